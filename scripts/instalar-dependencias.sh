@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds, runs and tests with.
+# Idempotent and quiet; runs as root (or through sudo when it is on the machine).
+set -euo pipefail
+
+paquetes=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git ca-certificates
+  # program libraries
+  nlohmann-json3-dev libsodium-dev libbrotli-dev libcurl4-openssl-dev libssl-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libnotify-dev
+  libsecret-1-dev libcups2-dev
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev openssl
+  xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools cups cups-client
+  # interface build and browser tests
+  nodejs npm chromium
+)
+
+if [ "$(id -u)" -eq 0 ]; then como_root=(); else como_root=(sudo); fi
+
+faltan=()
+for p in "${paquetes[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    faltan+=("$p")
+  fi
+done
+
+# node and npm may come from outside Debian on a developer machine; keep what works.
+if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then
+  filtrados=()
+  for p in "${faltan[@]}"; do
+    case "$p" in nodejs|npm) ;; *) filtrados+=("$p") ;; esac
+  done
+  faltan=("${filtrados[@]+"${filtrados[@]}"}")
+fi
+
+if [ "${#faltan[@]}" -eq 0 ]; then
+  exit 0
+fi
+
+echo "Instalando paquetes: ${faltan[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${como_root[@]}" apt-get update -qq
+"${como_root[@]}" apt-get install -y -qq --no-install-recommends "${faltan[@]}" >/dev/null

@@ -1,0 +1,24 @@
+#pragma once
+// Whole-file reads and crash-safe whole-file writes.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quenlora::archivo {
+
+// The whole content of a file; the error is the system's text.
+std::expected<std::string, std::string> leer(const std::filesystem::path& ruta);
+
+// Replaces the file's content with `contenido`: the bytes go to a temporary file beside it,
+// which is flushed to disk and renamed over the file, so a crash or a full disk leaves either
+// the old file or the new one, never a half one. A file that exists and may not be written by
+// this user is refused as a write into it would be. The error is the system's text.
+std::expected<void, std::string> escribir_atomico(const std::filesystem::path& ruta,
+                                                  std::string_view contenido);
+
+// Creates a folder and its missing parents; the error is the system's text.
+std::expected<void, std::string> crear_carpetas(const std::filesystem::path& ruta);
+
+} // namespace quenlora::archivo

@@ -1,0 +1,45 @@
+#include "nucleo/carpetas.hpp"
+
+#include <cstdlib>
+
+#include "contexto/configuracion.hpp"
+
+namespace quenlora {
+namespace {
+
+// An XDG variable counts only when it holds an absolute path; otherwise HOME + the default.
+std::expected<std::filesystem::path, std::string>
+base_xdg(const Entorno& entorno, std::string_view variable, std::string_view por_defecto) {
+    if (auto v = entorno(variable); v && !v->empty() && v->front() == '/') {
+        return std::filesystem::path(*v);
+    }
+    auto home = entorno("HOME");
+    if (!home || home->empty() || home->front() != '/') {
+        return std::unexpected("no se puede determinar la carpeta personal (HOME)");
+    }
+    return std::filesystem::path(*home) / por_defecto;
+}
+
+} // namespace
+
+Entorno entorno_del_proceso() {
+    return [](std::string_view nombre) -> std::optional<std::string> {
+        const char* v = std::getenv(std::string(nombre).c_str());
+        if (v == nullptr) return std::nullopt;
+        return std::string(v);
+    };
+}
+
+Carpetas carpetas_de_la_app(const Entorno& entorno) {
+    const std::filesystem::path id(configuracion::identificador);
+    Carpetas c;
+    c.configuracion =
+        base_xdg(entorno, "XDG_CONFIG_HOME", ".config").transform([&](auto p) { return p / id; });
+    c.datos = base_xdg(entorno, "XDG_DATA_HOME", ".local/share").transform([&](auto p) {
+        return p / id;
+    });
+    c.registros = c.datos.transform([](auto p) { return p / "logs"; });
+    return c;
+}
+
+} // namespace quenlora

@@ -1,0 +1,57 @@
+#pragma once
+// ErrorApp: the error record of the commands that talk to the panel, the session, the
+// product workspace, the settings and the log. Classified where the failure is found and
+// passed up unchanged.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "nucleo/json.hpp"
+
+namespace quenlora {
+
+// In this order; the order is part of the record.
+enum class TipoError : std::uint8_t {
+    unauthorized,
+    panel,
+    red,
+    cancelado,
+    bloqueada,
+    sin_verificacion,
+    timeout,
+    interno,
+};
+
+struct ErrorApp {
+    TipoError tipo = TipoError::interno;
+    std::string texto;              // panel: the body; red: transport text; interno: the detail
+    std::uint16_t status = 0;       // panel only
+    std::uint64_t milisegundos = 0; // timeout only
+
+    static ErrorApp unauthorized() { return {TipoError::unauthorized, {}, 0, 0}; }
+    static ErrorApp panel(std::uint16_t status, std::string cuerpo) {
+        return {TipoError::panel, std::move(cuerpo), status, 0};
+    }
+    static ErrorApp red(std::string texto) { return {TipoError::red, std::move(texto), 0, 0}; }
+    static ErrorApp cancelado() { return {TipoError::cancelado, {}, 0, 0}; }
+    static ErrorApp bloqueada() { return {TipoError::bloqueada, {}, 0, 0}; }
+    static ErrorApp sin_verificacion() { return {TipoError::sin_verificacion, {}, 0, 0}; }
+    static ErrorApp timeout(std::uint64_t ms) { return {TipoError::timeout, {}, 0, ms}; }
+    static ErrorApp interno(std::string detalle) {
+        return {TipoError::interno, std::move(detalle), 0, 0};
+    }
+
+    bool operator==(const ErrorApp&) const = default;
+};
+
+// The kind's wire text ("unauthorized", "panel", ...).
+std::string_view nombre_tipo(TipoError tipo);
+
+// The Spanish message with the error's data filled in.
+std::string describir_error_app(const ErrorApp& error);
+
+// {"kind": ..., "message": ...}, exactly these two members in this order.
+Json serializar_error_app(const ErrorApp& error);
+
+} // namespace quenlora

@@ -1,0 +1,39 @@
+#pragma once
+// JSON on nlohmann-json. Every value keeps its keys in the order they were written or read,
+// so answers go out with the key order the program gives them.
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace quenlora {
+
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+enum class Repetidas {
+    rechazar,     // a key that occurs twice in one object makes the text invalid
+    ultima_vale,  // the last occurrence wins, as a plain map would keep it
+};
+
+// Reads exactly one JSON value. White space (blank, tab, line feed, carriage return) may
+// surround it; anything else before or after it, a byte-order mark included, is an error.
+// Strings must be valid UTF-8. The error is a readable description of the first fault.
+std::expected<Json, std::string> leer(std::string_view texto,
+                                      Repetidas repetidas = Repetidas::rechazar);
+
+// Compact form: no blanks, no line breaks, keys in their order.
+std::string compacto(const Json& valor);
+
+// Pretty form: two blanks per level, a blank after each colon, "[]" and "{}" when empty,
+// no line break at the end.
+std::string con_sangria(const Json& valor);
+
+// Name of a value's JSON type, for error texts ("a string", "null", ...).
+std::string_view describir_tipo(const Json& valor);
+
+} // namespace json
+} // namespace quenlora

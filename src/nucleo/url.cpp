@@ -1,0 +1,1 @@
+#include "nucleo/url.hpp"

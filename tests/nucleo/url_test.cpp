@@ -1,0 +1,3 @@
+#include "nucleo/url.hpp"
+
+#include <gtest/gtest.h>
