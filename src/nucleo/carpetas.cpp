@@ -32,13 +32,15 @@ Entorno entorno_del_proceso() {
 
 Carpetas carpetas_de_la_app(const Entorno& entorno) {
     const std::filesystem::path id(configuracion::identificador);
+    auto debajo = [](std::expected<std::filesystem::path, std::string> base,
+                     const std::filesystem::path& sub) {
+        if (base) *base /= sub;
+        return base;
+    };
     Carpetas c;
-    c.configuracion =
-        base_xdg(entorno, "XDG_CONFIG_HOME", ".config").transform([&](auto p) { return p / id; });
-    c.datos = base_xdg(entorno, "XDG_DATA_HOME", ".local/share").transform([&](auto p) {
-        return p / id;
-    });
-    c.registros = c.datos.transform([](auto p) { return p / "logs"; });
+    c.configuracion = debajo(base_xdg(entorno, "XDG_CONFIG_HOME", ".config"), id);
+    c.datos = debajo(base_xdg(entorno, "XDG_DATA_HOME", ".local/share"), id);
+    c.registros = debajo(c.datos, "logs");
     return c;
 }
 

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the sanitizer configuration (AddressSanitizer +
+# UndefinedBehaviorSanitizer) and runs the whole test suite. Ends with CTest's summary.
+set -euo pipefail
+raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$raiz/scripts/instalar-dependencias.sh"
+
+compilacion="$raiz/build-pruebas"
+cmake -S "$raiz" -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENLORA_SANITIZAR=ON >/dev/null
+cmake --build "$compilacion"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+cd "$compilacion"
+ctest --output-on-failure -j "$(nproc)"

@@ -1,0 +1,265 @@
+#include "nucleo/ajustes.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "nucleo/archivo.hpp"
+#include "nucleo/utf8.hpp"
+
+namespace quenlora {
+namespace {
+
+using Lectura = std::expected<void, std::string>;
+
+std::string esperado(std::string_view que, const Json& v) {
+    return "invalid type: " + std::string(json::describir_tipo(v)) + ", expected " +
+           std::string(que);
+}
+
+Lectura leer_texto(const Json& v, std::string& destino) {
+    if (!v.is_string()) return std::unexpected(esperado("a string", v));
+    destino = v.get<std::string>();
+    return {};
+}
+
+Lectura leer_texto_o_nulo(const Json& v, std::optional<std::string>& destino) {
+    if (v.is_null()) {
+        destino.reset();
+        return {};
+    }
+    std::string t;
+    if (auto r = leer_texto(v, t); !r) return r;
+    destino = std::move(t);
+    return {};
+}
+
+Lectura leer_booleano(const Json& v, bool& destino) {
+    if (!v.is_boolean()) return std::unexpected(esperado("a boolean", v));
+    destino = v.get<bool>();
+    return {};
+}
+
+Lectura leer_numero(const Json& v, double& destino) {
+    if (!v.is_number()) return std::unexpected(esperado("f64", v));
+    destino = v.get<double>();
+    return {};
+}
+
+Lectura leer_numero_o_nulo(const Json& v, std::optional<double>& destino) {
+    if (v.is_null()) {
+        destino.reset();
+        return {};
+    }
+    double d = 0;
+    if (auto r = leer_numero(v, d); !r) return r;
+    destino = d;
+    return {};
+}
+
+Lectura leer_recientes(const Json& v, std::vector<std::string>& destino) {
+    if (!v.is_array()) return std::unexpected(esperado("a sequence", v));
+    destino.clear();
+    for (const auto& e : v) {
+        std::string t;
+        if (auto r = leer_texto(e, t); !r) return r;
+        destino.push_back(std::move(t));
+    }
+    return {};
+}
+
+Lectura leer_portapapeles(const Json& v, std::vector<ElementoPortapapeles>& destino) {
+    if (!v.is_array()) return std::unexpected(esperado("a sequence", v));
+    destino.clear();
+    for (const auto& e : v) {
+        auto elemento = elemento_desde_json(e);
+        if (!elemento) return std::unexpected(elemento.error());
+        destino.push_back(std::move(*elemento));
+    }
+    return {};
+}
+
+// One reader for both record shapes: `campos` names the fields in their order, `leer_campo`
+// reads field i from a value. Objects match keys exactly and skip unknown ones; arrays give
+// the fields by position and may be shorter, never longer.
+template <std::size_t N, class F>
+Lectura leer_registro(const Json& v, std::string_view nombre,
+                      const std::array<std::string_view, N>& campos, F&& leer_campo) {
+    if (v.is_object()) {
+        for (const auto& [clave, valor] : v.items()) {
+            const auto it = std::find(campos.begin(), campos.end(), clave);
+            if (it == campos.end()) continue;
+            if (auto r = leer_campo(static_cast<std::size_t>(it - campos.begin()), valor); !r) {
+                return r;
+            }
+        }
+        return {};
+    }
+    if (v.is_array()) {
+        if (v.size() > N) {
+            return std::unexpected("invalid length " + std::to_string(v.size()) + ", expected " +
+                                   std::string(nombre) + " with " + std::to_string(N) +
+                                   " elements");
+        }
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (auto r = leer_campo(i, v[i]); !r) return r;
+        }
+        return {};
+    }
+    return std::unexpected(esperado(nombre, v));
+}
+
+constexpr std::array<std::string_view, 6> campos_ajustes = {
+    "tema", "zoomUi", "zoomProductos", "recientes", "portapapeles", "cerrarEnBandeja"};
+constexpr std::array<std::string_view, 4> campos_elemento = {"id", "texto", "etiqueta",
+                                                             "fijado"};
+
+bool clave_valida(std::string_view clave) {
+    return !clave.empty() && clave.size() <= 40 &&
+           std::all_of(clave.begin(), clave.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+           });
+}
+
+std::string limpiar(std::string_view texto, std::size_t limite) {
+    return std::string(utf8::cortar(utf8::recortar(texto), limite));
+}
+
+} // namespace
+
+std::expected<ElementoPortapapeles, std::string> elemento_desde_json(const Json& v) {
+    ElementoPortapapeles e;
+    auto r = leer_registro(v, "struct ElementoPortapapeles", campos_elemento,
+                           [&](std::size_t i, const Json& valor) -> Lectura {
+                               switch (i) {
+                               case 0:
+                                   return leer_texto(valor, e.id);
+                               case 1:
+                                   return leer_texto(valor, e.texto);
+                               case 2:
+                                   return leer_texto_o_nulo(valor, e.etiqueta);
+                               default:
+                                   return leer_booleano(valor, e.fijado);
+                               }
+                           });
+    if (!r) return std::unexpected(r.error());
+    return e;
+}
+
+std::expected<Ajustes, std::string> ajustes_desde_json(const Json& v) {
+    Ajustes a;
+    auto r = leer_registro(v, "struct Ajustes", campos_ajustes,
+                           [&](std::size_t i, const Json& valor) -> Lectura {
+                               switch (i) {
+                               case 0:
+                                   return leer_texto(valor, a.tema);
+                               case 1:
+                                   return leer_numero(valor, a.zoomUi);
+                               case 2:
+                                   return leer_numero_o_nulo(valor, a.zoomProductos);
+                               case 3:
+                                   return leer_recientes(valor, a.recientes);
+                               case 4:
+                                   return leer_portapapeles(valor, a.portapapeles);
+                               default:
+                                   return leer_booleano(valor, a.cerrarEnBandeja);
+                               }
+                           });
+    if (!r) return std::unexpected(r.error());
+    return a;
+}
+
+Json ajustes_a_json(const Ajustes& a) {
+    Json portapapeles = Json::array();
+    for (const auto& e : a.portapapeles) {
+        Json j = Json::object();
+        j["id"] = e.id;
+        j["texto"] = e.texto;
+        j["etiqueta"] = e.etiqueta ? Json(*e.etiqueta) : Json(nullptr);
+        j["fijado"] = e.fijado;
+        portapapeles.push_back(std::move(j));
+    }
+    Json j = Json::object();
+    j["tema"] = a.tema;
+    j["zoomUi"] = a.zoomUi;
+    j["zoomProductos"] = a.zoomProductos ? Json(*a.zoomProductos) : Json(nullptr);
+    j["recientes"] = a.recientes;
+    j["portapapeles"] = std::move(portapapeles);
+    j["cerrarEnBandeja"] = a.cerrarEnBandeja;
+    return j;
+}
+
+Ajustes normalizar_ajustes(Ajustes a) {
+    if (a.tema != "claro" && a.tema != "oscuro" && a.tema != "sistema") a.tema = "sistema";
+    a.zoomUi = std::isfinite(a.zoomUi) ? std::clamp(a.zoomUi, 0.7, 1.5) : 1.0;
+    if (a.zoomProductos) {
+        const double z = *a.zoomProductos;
+        a.zoomProductos = std::isfinite(z) ? std::clamp(z, 0.5, 2.0) : 1.0;
+    }
+
+    std::vector<std::string> recientes;
+    for (auto& clave : a.recientes) {
+        if (recientes.size() == 6) break;
+        if (clave_valida(clave) &&
+            std::find(recientes.begin(), recientes.end(), clave) == recientes.end()) {
+            recientes.push_back(std::move(clave));
+        }
+    }
+    a.recientes = std::move(recientes);
+
+    std::vector<ElementoPortapapeles> elementos;
+    for (auto& e : a.portapapeles) {
+        if (elementos.size() == 12) break;
+        ElementoPortapapeles limpio{limpiar(e.id, 64), limpiar(e.texto, 2000), std::nullopt,
+                                    e.fijado};
+        if (e.etiqueta) {
+            if (auto etiqueta = limpiar(*e.etiqueta, 80); !etiqueta.empty()) {
+                limpio.etiqueta = std::move(etiqueta);
+            }
+        }
+        const bool repetido = std::any_of(elementos.begin(), elementos.end(),
+                                          [&](const auto& k) { return k.id == limpio.id; });
+        if (!limpio.id.empty() && !limpio.texto.empty() && !repetido) {
+            elementos.push_back(std::move(limpio));
+        }
+    }
+    a.portapapeles = std::move(elementos);
+    return a;
+}
+
+std::string texto_archivo_ajustes(const Ajustes& a) { return json::con_sangria(ajustes_a_json(a)); }
+
+std::expected<std::filesystem::path, ErrorApp> ruta_ajustes(const Carpetas& carpetas) {
+    if (!carpetas.configuracion) return std::unexpected(ErrorApp::interno(carpetas.configuracion.error()));
+    return *carpetas.configuracion / "ajustes.json";
+}
+
+Ajustes leer_ajustes(const Carpetas& carpetas) {
+    const auto ruta = ruta_ajustes(carpetas);
+    if (!ruta) return Ajustes{};
+    const auto texto = archivo::leer(*ruta);
+    if (!texto || !utf8::es_valido(*texto)) return Ajustes{};
+    const auto valor = json::leer(*texto);
+    if (!valor) return Ajustes{};
+    auto ajustes = ajustes_desde_json(*valor);
+    if (!ajustes) return Ajustes{};
+    return normalizar_ajustes(std::move(*ajustes));
+}
+
+Json ajustes_leer(const Carpetas& carpetas) { return ajustes_a_json(leer_ajustes(carpetas)); }
+
+std::expected<Json, ErrorApp> ajustes_guardar(const Carpetas& carpetas, const Ajustes& ajustes) {
+    const auto ruta = ruta_ajustes(carpetas);
+    if (!ruta) return std::unexpected(ruta.error());
+    const Ajustes normalizados = normalizar_ajustes(ajustes);
+    if (auto r = archivo::crear_carpetas(ruta->parent_path()); !r) {
+        return std::unexpected(ErrorApp::interno(r.error()));
+    }
+    if (auto r = archivo::escribir_atomico(*ruta, texto_archivo_ajustes(normalizados)); !r) {
+        return std::unexpected(ErrorApp::interno(r.error()));
+    }
+    return ajustes_a_json(normalizados);
+}
+
+} // namespace quenlora
