@@ -112,8 +112,7 @@ Lectura leer_registro(const Json& v, std::string_view nombre,
 
 constexpr std::array<std::string_view, 6> campos_ajustes = {
     "tema", "zoomUi", "zoomProductos", "recientes", "portapapeles", "cerrarEnBandeja"};
-constexpr std::array<std::string_view, 4> campos_elemento = {"id", "texto", "etiqueta",
-                                                             "fijado"};
+constexpr std::array<std::string_view, 4> campos_elemento = {"id", "texto", "etiqueta", "fijado"};
 
 bool clave_valida(std::string_view clave) {
     return !clave.empty() && clave.size() <= 40 &&
@@ -228,10 +227,13 @@ Ajustes normalizar_ajustes(Ajustes a) {
     return a;
 }
 
-std::string texto_archivo_ajustes(const Ajustes& a) { return json::con_sangria(ajustes_a_json(a)); }
+std::string texto_archivo_ajustes(const Ajustes& a) {
+    return json::con_sangria(ajustes_a_json(a));
+}
 
 std::expected<std::filesystem::path, ErrorApp> ruta_ajustes(const Carpetas& carpetas) {
-    if (!carpetas.configuracion) return std::unexpected(ErrorApp::interno(carpetas.configuracion.error()));
+    if (!carpetas.configuracion)
+        return std::unexpected(ErrorApp::interno(carpetas.configuracion.error()));
     return *carpetas.configuracion / "ajustes.json";
 }
 
@@ -247,7 +249,9 @@ Ajustes leer_ajustes(const Carpetas& carpetas) {
     return normalizar_ajustes(std::move(*ajustes));
 }
 
-Json ajustes_leer(const Carpetas& carpetas) { return ajustes_a_json(leer_ajustes(carpetas)); }
+Json ajustes_leer(const Carpetas& carpetas) {
+    return ajustes_a_json(leer_ajustes(carpetas));
+}
 
 std::expected<Json, ErrorApp> ajustes_guardar(const Carpetas& carpetas, const Ajustes& ajustes) {
     const auto ruta = ruta_ajustes(carpetas);

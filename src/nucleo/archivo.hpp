@@ -18,6 +18,9 @@ std::expected<std::string, std::string> leer(const std::filesystem::path& ruta);
 std::expected<void, std::string> escribir_atomico(const std::filesystem::path& ruta,
                                                   std::string_view contenido);
 
+// The system's text for an errno value, as every file error of the program reads.
+std::string texto_del_sistema(int numero_de_error);
+
 // Creates a folder and its missing parents; the error is the system's text.
 std::expected<void, std::string> crear_carpetas(const std::filesystem::path& ruta);
 

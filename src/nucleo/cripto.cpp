@@ -15,8 +15,7 @@ std::string codificar(std::string_view datos, int variante) {
     iniciar();
     std::string salida(sodium_base64_encoded_len(datos.size(), variante), '\0');
     sodium_bin2base64(salida.data(), salida.size(),
-                      reinterpret_cast<const unsigned char*>(datos.data()), datos.size(),
-                      variante);
+                      reinterpret_cast<const unsigned char*>(datos.data()), datos.size(), variante);
     salida.resize(salida.size() - 1); // the terminating NUL
     return salida;
 }
@@ -52,7 +51,9 @@ std::array<unsigned char, 32> sha256(std::string_view datos) {
     return resumen;
 }
 
-std::string base64(std::string_view d) { return codificar(d, sodium_base64_VARIANT_ORIGINAL); }
+std::string base64(std::string_view d) {
+    return codificar(d, sodium_base64_VARIANT_ORIGINAL);
+}
 std::string base64_url(std::string_view d) {
     return codificar(d, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
 }

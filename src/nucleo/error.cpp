@@ -1,6 +1,5 @@
 #include "nucleo/error.hpp"
 
-
 namespace quenlora {
 
 std::string_view nombre_tipo(TipoError tipo) {

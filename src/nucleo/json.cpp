@@ -81,7 +81,8 @@ class Constructor : public nlohmann::json_sax<Json> {
 
 std::expected<Json, std::string> leer(std::string_view texto, Repetidas repetidas) {
     // The library skips a leading byte-order mark by itself; our files must not carry one.
-    if (texto.starts_with("\xEF\xBB\xBF")) return std::unexpected("byte-order mark before the value");
+    if (texto.starts_with("\xEF\xBB\xBF"))
+        return std::unexpected("byte-order mark before the value");
     Constructor c(repetidas);
     bool bien = false;
     try {

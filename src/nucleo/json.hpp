@@ -15,8 +15,8 @@ using Json = nlohmann::ordered_json;
 namespace json {
 
 enum class Repetidas {
-    rechazar,     // a key that occurs twice in one object makes the text invalid
-    ultima_vale,  // the last occurrence wins, as a plain map would keep it
+    rechazar,    // a key that occurs twice in one object makes the text invalid
+    ultima_vale, // the last occurrence wins, as a plain map would keep it
 };
 
 // Reads exactly one JSON value. White space (blank, tab, line feed, carriage return) may

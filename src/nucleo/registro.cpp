@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,10 +11,8 @@
 namespace quenlora::registro {
 namespace {
 
-std::string dos(unsigned v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); }
-
-std::string texto_errno(int e) {
-    return std::string(std::strerror(e)) + " (os error " + std::to_string(e) + ")";
+std::string dos(unsigned v) {
+    return v < 10 ? "0" + std::to_string(v) : std::to_string(v);
 }
 
 } // namespace
@@ -51,7 +48,8 @@ std::string limpiar_origen(std::string_view origen) {
 std::string limpiar_texto(std::string_view texto) {
     std::string sin_controles;
     sin_controles.reserve(texto.size());
-    for (char32_t c : utf8::Escalares(texto)) utf8::anadir(sin_controles, utf8::es_control(c) ? U' ' : c);
+    for (char32_t c : utf8::Escalares(texto))
+        utf8::anadir(sin_controles, utf8::es_control(c) ? U' ' : c);
     std::string unido;
     for (auto pieza : utf8::dividir_en_blancos(sin_controles)) {
         if (!unido.empty()) unido.push_back(' ');
@@ -63,7 +61,8 @@ std::string limpiar_texto(std::string_view texto) {
 std::optional<std::string> parte_tras_corte(std::string_view contenido) {
     if (contenido.size() <= tamano_maximo) return std::nullopt;
     std::size_t inicio = contenido.size() - tamano_tras_corte;
-    while (inicio < contenido.size() && (static_cast<unsigned char>(contenido[inicio]) & 0xC0) == 0x80) {
+    while (inicio < contenido.size() &&
+           (static_cast<unsigned char>(contenido[inicio]) & 0xC0) == 0x80) {
         ++inicio;
     }
     const auto salto = contenido.find('\n', inicio);
@@ -90,16 +89,19 @@ std::expected<void, ErrorApp> anotar_registro(const Carpetas& carpetas, const Re
     }
 
     const int fd = ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(ErrorApp::interno(texto_errno(errno)));
-    const std::string linea = sello + " [" + limpiar_origen(origen) + "] " + limpiar_texto(texto) + "\n";
+    if (fd < 0) return std::unexpected(ErrorApp::interno(archivo::texto_del_sistema(errno)));
+    const std::string linea =
+        sello + " [" + limpiar_origen(origen) + "] " + limpiar_texto(texto) + "\n";
     // One write call, so the line lands whole at the end of the file.
     ssize_t n = -1;
     do {
         n = ::write(fd, linea.data(), linea.size());
     } while (n < 0 && errno == EINTR);
-    const int error_escritura = n < 0 ? errno : (static_cast<std::size_t>(n) != linea.size() ? EIO : 0);
+    const int error_escritura =
+        n < 0 ? errno : (static_cast<std::size_t>(n) != linea.size() ? EIO : 0);
     ::close(fd);
-    if (error_escritura != 0) return std::unexpected(ErrorApp::interno(texto_errno(error_escritura)));
+    if (error_escritura != 0)
+        return std::unexpected(ErrorApp::interno(archivo::texto_del_sistema(error_escritura)));
     return {};
 }
 

@@ -14,7 +14,7 @@
 
 namespace quenlora::registro {
 
-inline constexpr std::size_t tamano_maximo = 204800; // bytes; past it the file is cut
+inline constexpr std::size_t tamano_maximo = 204800;     // bytes; past it the file is cut
 inline constexpr std::size_t tamano_tras_corte = 102400; // at most this many last bytes stay
 
 // "2026-03-05T07:08:09Z"; a time before 1970 counts as 1970-01-01T00:00:00Z.

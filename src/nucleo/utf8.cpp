@@ -130,17 +130,21 @@ bool es_espacio_blanco(char32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
-bool es_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+bool es_control(char32_t c) {
+    return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
+}
 
 std::size_t contar(std::string_view texto) {
     std::size_t n = 0;
-    for (std::size_t pos = 0; pos < texto.size(); ++n) leer(texto, pos);
+    for (std::size_t pos = 0; pos < texto.size(); ++n)
+        leer(texto, pos);
     return n;
 }
 
 std::string_view cortar(std::string_view texto, std::size_t n) {
     std::size_t pos = 0;
-    for (std::size_t i = 0; i < n && pos < texto.size(); ++i) leer(texto, pos);
+    for (std::size_t i = 0; i < n && pos < texto.size(); ++i)
+        leer(texto, pos);
     return texto.substr(0, pos);
 }
 

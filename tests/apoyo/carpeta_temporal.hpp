@@ -12,7 +12,8 @@ namespace quenlora::prueba {
 class CarpetaTemporal {
   public:
     CarpetaTemporal() {
-        std::string plantilla = (std::filesystem::temp_directory_path() / "quenlora-XXXXXX").string();
+        std::string plantilla =
+            (std::filesystem::temp_directory_path() / "quenlora-XXXXXX").string();
         if (::mkdtemp(plantilla.data()) == nullptr) std::abort();
         ruta_ = plantilla;
     }
@@ -27,10 +28,11 @@ class CarpetaTemporal {
 
     // The program's folders as they would be for a user whose home is this folder.
     Carpetas carpetas() const {
-        return carpetas_de_la_app([home = ruta_.string()](std::string_view n) -> std::optional<std::string> {
-            if (n == "HOME") return home;
-            return std::nullopt;
-        });
+        return carpetas_de_la_app(
+            [home = ruta_.string()](std::string_view n) -> std::optional<std::string> {
+                if (n == "HOME") return home;
+                return std::nullopt;
+            });
     }
 
   private:

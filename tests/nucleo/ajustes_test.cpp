@@ -25,7 +25,9 @@ class AjustesEnCarpeta : public ::testing::Test {
     std::string leer_archivo() const { return archivo::leer(ruta()).value_or("<sin archivo>"); }
 };
 
-Ajustes desde(const char* texto) { return ajustes_desde_json(json::leer(texto).value()).value(); }
+Ajustes desde(const char* texto) {
+    return ajustes_desde_json(json::leer(texto).value()).value();
+}
 
 TEST_F(AjustesEnCarpeta, SinArchivoSeLeenLosValoresPorDefecto) {
     EXPECT_EQ(json::compacto(ajustes_leer(carpetas)), defaults_compactos);
@@ -124,13 +126,14 @@ TEST(Ajustes, RecientesGuardaSeisClavesValidasSinRepetir) {
 TEST(Ajustes, PortapapelesLimpiaYGuardaDoceElementos) {
     Ajustes a;
     a.portapapeles = {
-        {" a ", "  ", std::nullopt, false},       // only blanks: dropped
-        {" b ", " texto\n", "  \u00A0 ", true},   // blank label becomes null
-        {"b", "otro", std::nullopt, false},       // same id after trimming: dropped
-        {"", "sin id", std::nullopt, false},      // empty id: dropped
+        {" a ", "  ", std::nullopt, false},     // only blanks: dropped
+        {" b ", " texto\n", "  \u00A0 ", true}, // blank label becomes null
+        {"b", "otro", std::nullopt, false},     // same id after trimming: dropped
+        {"", "sin id", std::nullopt, false},    // empty id: dropped
         {std::string(70, 'i'), std::string(2100, 't'), std::string(90, 'e'), false},
     };
-    for (int i = 0; i < 14; ++i) a.portapapeles.push_back({"n" + std::to_string(i), "x", "y", false});
+    for (int i = 0; i < 14; ++i)
+        a.portapapeles.push_back({"n" + std::to_string(i), "x", "y", false});
     const auto n = normalizar_ajustes(a);
     ASSERT_EQ(n.portapapeles.size(), 12u);
     EXPECT_EQ(n.portapapeles[0], (ElementoPortapapeles{"b", "texto", std::nullopt, true}));
@@ -181,8 +184,9 @@ TEST_F(AjustesEnCarpeta, GuardarNormalizaEscribeYContestaLoQueQuedaEnElArchivo) 
     a.tema = "Claro";
     const auto respuesta = ajustes_guardar(carpetas, a);
     ASSERT_TRUE(respuesta);
-    EXPECT_EQ(json::compacto(*respuesta),
-              R"({"tema":"sistema","zoomUi":1.5,"zoomProductos":null,"recientes":[],"portapapeles":[],"cerrarEnBandeja":true})");
+    EXPECT_EQ(
+        json::compacto(*respuesta),
+        R"({"tema":"sistema","zoomUi":1.5,"zoomProductos":null,"recientes":[],"portapapeles":[],"cerrarEnBandeja":true})");
     EXPECT_EQ(json::compacto(json::leer(leer_archivo()).value()), json::compacto(*respuesta));
     EXPECT_EQ(json::compacto(ajustes_leer(carpetas)), json::compacto(*respuesta));
 

@@ -26,12 +26,20 @@ TEST(Json, SoloAdmiteUnValorConBlancosAlrededor) {
         const char* texto;
         bool vale;
     } casos[] = {
-        {" \t\r\n{}\n ", true},     {"\xEF\xBB\xBF{}", false}, {"{} {}", false},
-        {"{}x", false},             {"", false},               {"\f{}", false},
-        {"[1,]", false},            {"/*c*/{}", false},        {"\"\xC3\x28\"", false},
-        {"\"caf\xC3\xA9\"", true},  {"1e400", false},
+        {" \t\r\n{}\n ", true},
+        {"\xEF\xBB\xBF{}", false},
+        {"{} {}", false},
+        {"{}x", false},
+        {"", false},
+        {"\f{}", false},
+        {"[1,]", false},
+        {"/*c*/{}", false},
+        {"\"\xC3\x28\"", false},
+        {"\"caf\xC3\xA9\"", true},
+        {"1e400", false},
     };
-    for (const auto& c : casos) EXPECT_EQ(leer(c.texto).has_value(), c.vale) << c.texto;
+    for (const auto& c : casos)
+        EXPECT_EQ(leer(c.texto).has_value(), c.vale) << c.texto;
 }
 
 TEST(Json, DistingueEnterosDeDecimalesYGuardaElOrden) {

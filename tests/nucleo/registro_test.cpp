@@ -35,7 +35,8 @@ TEST(Registro, ElOrigenConservaSoloLetrasCifrasYGuiones) {
         {"!?.,", "app"},
         {"a_b-C9", "a_b-C9"},
     };
-    for (const auto& c : casos) EXPECT_EQ(limpiar_origen(c.entrada), c.limpio) << c.entrada;
+    for (const auto& c : casos)
+        EXPECT_EQ(limpiar_origen(c.entrada), c.limpio) << c.entrada;
 }
 
 TEST(Registro, ElTextoSinControlesNiBlancosRepetidosYHasta600Caracteres) {
@@ -49,10 +50,12 @@ TEST(Registro, ElTextoSinControlesNiBlancosRepetidosYHasta600Caracteres) {
         {"", ""},
         {std::string(700, 'x'), std::string(600, 'x')},
     };
-    for (const auto& c : casos) EXPECT_EQ(limpiar_texto(c.entrada), c.limpio) << c.entrada;
+    for (const auto& c : casos)
+        EXPECT_EQ(limpiar_texto(c.entrada), c.limpio) << c.entrada;
     // Cut by characters, not bytes: 700 two-byte characters keep 600 of them (1200 bytes).
     std::string enes;
-    for (int i = 0; i < 700; ++i) enes += "ñ";
+    for (int i = 0; i < 700; ++i)
+        enes += "ñ";
     EXPECT_EQ(limpiar_texto(enes).size(), 1200u);
 }
 
@@ -72,7 +75,8 @@ TEST(Registro, ElCorteGuardaLoQueSigueAlPrimerSaltoDeLosUltimos102400Bytes) {
 
     // A start in the middle of a multi-byte character moves past it first.
     std::string varios = std::string(150000, 'a') + "\n";
-    while (varios.size() < 300000) varios += "ñ";
+    while (varios.size() < 300000)
+        varios += "ñ";
     varios += "\nfin\n";
     if ((static_cast<unsigned char>(varios[varios.size() - 102400]) & 0xC0) != 0x80) {
         varios.insert(0, "a");

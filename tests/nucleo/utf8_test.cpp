@@ -15,9 +15,9 @@ TEST(Utf8, ValidaYDecodificaConPerdidaPorSubpartesMaximas) {
         {"", true, ""},
         {"año €𝄞", true, "año €𝄞"},
         {"a\x80z", false, "a\uFFFDz"},
-        {"\xC0\xAF", false, "\uFFFD\uFFFD"},             // overlong
-        {"\xED\xA0\x80", false, "\uFFFD\uFFFD\uFFFD"},   // surrogate
-        {"\xE2\x82", false, "\uFFFD"},                    // truncated: one maximal subpart
+        {"\xC0\xAF", false, "\uFFFD\uFFFD"},           // overlong
+        {"\xED\xA0\x80", false, "\uFFFD\uFFFD\uFFFD"}, // surrogate
+        {"\xE2\x82", false, "\uFFFD"},                 // truncated: one maximal subpart
         {"\xE2\x82z", false, "\uFFFDz"},
         {"\xF4\x90\x80\x80", false, "\uFFFD\uFFFD\uFFFD\uFFFD"}, // beyond U+10FFFF
         {"\xF0\x9D\x84", false, "\uFFFD"},
@@ -43,16 +43,18 @@ TEST(Utf8, RecorreEscalaresYLosVuelveAEscribir) {
 }
 
 TEST(Utf8, EspaciosBlancosYControles) {
-    for (char32_t c : {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'\u0085', U'\u00A0', U'\u1680',
-                       U'\u2000', U'\u200A', U'\u2028', U'\u2029', U'\u202F', U'\u205F',
-                       U'\u3000'}) {
+    for (char32_t c :
+         {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'\u0085', U'\u00A0', U'\u1680', U'\u2000',
+          U'\u200A', U'\u2028', U'\u2029', U'\u202F', U'\u205F', U'\u3000'}) {
         EXPECT_TRUE(es_espacio_blanco(c)) << static_cast<unsigned>(c);
     }
     for (char32_t c : {U'a', U'\u200B', U'\uFEFF', U'\u180E', U'\0'}) {
         EXPECT_FALSE(es_espacio_blanco(c)) << static_cast<unsigned>(c);
     }
-    for (char32_t c : {U'\0', U'\x1F', U'\x7F', U'\u0085', U'\u009F'}) EXPECT_TRUE(es_control(c));
-    for (char32_t c : {U' ', U'~', U'\u00A0'}) EXPECT_FALSE(es_control(c));
+    for (char32_t c : {U'\0', U'\x1F', U'\x7F', U'\u0085', U'\u009F'})
+        EXPECT_TRUE(es_control(c));
+    for (char32_t c : {U' ', U'~', U'\u00A0'})
+        EXPECT_FALSE(es_control(c));
 }
 
 TEST(Utf8, CortaRecortaYDividePorCaracteres) {
