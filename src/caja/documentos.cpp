@@ -328,7 +328,8 @@ std::expected<DocumentoImpresion, std::string> leer_argumento_documento(const Js
     return documento;
 }
 
-std::expected<DocumentoImpresion, std::string> leer_argumento_documento(std::string_view texto) {
+std::expected<DocumentoImpresion, std::string>
+leer_argumento_documento_de_texto(std::string_view texto) {
     const auto argumentos = json::leer(texto, json::Repetidas::rechazar);
     if (!argumentos) return std::unexpected(std::string(argumento_invalido) + argumentos.error());
     return leer_argumento_documento(*argumentos);

@@ -138,6 +138,7 @@ std::expected<DocumentoImpresion, std::string> leer_argumento_documento(const Js
 
 // The same from the argument record's JSON text, read strictly: a key written twice anywhere in
 // it refuses the call (a parsed value can no longer show the repetition).
-std::expected<DocumentoImpresion, std::string> leer_argumento_documento(std::string_view texto);
+std::expected<DocumentoImpresion, std::string>
+leer_argumento_documento_de_texto(std::string_view texto);
 
 } // namespace quenlora::caja

@@ -223,3 +223,5 @@ renderizar_documento(const DocumentoImpresion& documento, std::optional<std::uin
 }
 
 } // namespace quenlora::caja
+
+#undef COMPROBAR

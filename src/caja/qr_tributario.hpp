@@ -2,7 +2,6 @@
 // The tax QR code of a receipt may only encode an address of the tax agency's QR validation
 // service, so a till page cannot make the printer hand customers a link to anywhere else.
 
-#include <array>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -16,9 +15,6 @@ inline constexpr std::string_view qr_fuera_de_la_aeat =
 
 // The QR's address in bytes, at most.
 inline constexpr std::size_t maximo_bytes_qr = 2048;
-
-// The production and pre-production validation endpoints, fixed when the program is built.
-const std::array<std::string_view, 2>& extremos_qr_tributario();
 
 // Passes an absolute https address whose origin and path are one of the two endpoints, with no
 // user name or password; the query and the fragment are free.

@@ -228,12 +228,12 @@ TEST(Documentos, ElArgumentoNombraElArgumentoYElComando) {
                            "imprimir_documento missing required key documento"},
     };
     for (const auto& c : casos) {
-        const auto d = leer_argumento_documento(std::string_view(c.argumentos));
+        const auto d = leer_argumento_documento_de_texto(c.argumentos);
         ASSERT_FALSE(d) << c.argumentos;
         EXPECT_EQ(d.error(), c.error);
     }
-    const auto bien = leer_argumento_documento(
-        std::string_view(R"({"documento": ["pedido", 3, "Listo", []], "otro": 1})"));
+    const auto bien = leer_argumento_documento_de_texto(
+        (R"({"documento": ["pedido", 3, "Listo", []], "otro": 1})"));
     ASSERT_TRUE(bien) << bien.error();
     EXPECT_EQ(std::get<Pedido>(*bien).numero, 3u);
 }

@@ -37,6 +37,7 @@ TEST(QrTributario, SoloAdmiteLosDosExtremosDeValidacion) {
         {"https://prewww2.aeat.es/wlpl/TIKE-CONT/ValidarQR?x=1@otra.example", nullptr},
         {"https://otra.example/?https://www2.agenciatributaria.gob.es/wlpl/TIKE-CONT/ValidarQR",
          fuera},
+        {"blob:https://www2.agenciatributaria.gob.es/wlpl/TIKE-CONT/ValidarQR", fuera},
         {"/wlpl/TIKE-CONT/ValidarQR", no_url},
         {"www2.agenciatributaria.gob.es/wlpl/TIKE-CONT/ValidarQR", no_url},
         {"", no_url},
