@@ -12,16 +12,6 @@ namespace {
 // Idle transfer channels (each with its own connections) kept by one client.
 constexpr std::size_t canales_inactivos_max = 8;
 
-char minuscula(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool iguales_sin_mayusculas(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return minuscula(x) == minuscula(y);
-           });
-}
-
 std::string_view recortar_ows(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
@@ -67,7 +57,7 @@ std::optional<std::string> variable(const Entorno& entorno, std::string_view may
 }
 
 bool es_https(std::string_view url) {
-    return url.size() >= 8 && iguales_sin_mayusculas(url.substr(0, 8), "https://");
+    return url.size() >= 8 && iguales_sin_mayusculas_ascii(url.substr(0, 8), "https://");
 }
 
 bool cabecera_valida(const CabeceraHttp& c) {
@@ -79,6 +69,15 @@ bool cabecera_valida(const CabeceraHttp& c) {
 }
 
 } // namespace
+
+bool iguales_sin_mayusculas_ascii(std::string_view a, std::string_view b) {
+    auto minuscula = [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return minuscula(x) == minuscula(y);
+           });
+}
 
 struct ClienteHttp::Estado {
     OpcionesClienteHttp opciones;
@@ -174,7 +173,7 @@ struct RespuestaHttp::Transferencia {
     bool bloque_es_redireccion_seguida() const {
         if (!sigue_redirecciones || estado_en_curso < 300 || estado_en_curso > 399) return false;
         return std::any_of(cabeceras_en_curso.begin(), cabeceras_en_curso.end(), [](auto& c) {
-            return iguales_sin_mayusculas(c.nombre, "Location") && !c.valor.empty();
+            return iguales_sin_mayusculas_ascii(c.nombre, "Location") && !c.valor.empty();
         });
     }
 
@@ -315,7 +314,7 @@ std::expected<RespuestaHttp, ErrorHttp> ClienteHttp::enviar(const PeticionHttp& 
 
     auto tiene = [&](std::string_view nombre) {
         return std::any_of(peticion.cabeceras.begin(), peticion.cabeceras.end(),
-                           [&](auto& c) { return iguales_sin_mayusculas(c.nombre, nombre); });
+                           [&](auto& c) { return iguales_sin_mayusculas_ascii(c.nombre, nombre); });
     };
     auto anadir = [&](const std::string& linea) {
         if (curl_slist* l = curl_slist_append(t->lista, linea.c_str())) {
@@ -414,7 +413,7 @@ const std::vector<CabeceraHttp>& RespuestaHttp::cabeceras() const {
 
 std::optional<std::string_view> RespuestaHttp::cabecera(std::string_view nombre) const {
     for (const auto& c : t_->cabeceras) {
-        if (iguales_sin_mayusculas(c.nombre, nombre)) return std::string_view(c.valor);
+        if (iguales_sin_mayusculas_ascii(c.nombre, nombre)) return std::string_view(c.valor);
     }
     return std::nullopt;
 }

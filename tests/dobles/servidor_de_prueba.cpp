@@ -15,6 +15,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "nucleo/http.hpp"
+
 namespace quenlora::prueba {
 namespace {
 
@@ -22,12 +24,6 @@ constexpr std::size_t cabecera_max = 64 * 1024;
 
 char minuscula(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool iguales_sin_mayusculas(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return minuscula(x) == minuscula(y);
-           });
 }
 
 std::string_view recortar(std::string_view s) {
@@ -118,7 +114,7 @@ std::string hex(std::size_t n) {
 
 std::optional<std::string> PeticionRecibida::cabecera(std::string_view nombre) const {
     for (const auto& [n, v] : cabeceras) {
-        if (iguales_sin_mayusculas(n, nombre)) return v;
+        if (iguales_sin_mayusculas_ascii(n, nombre)) return v;
     }
     return std::nullopt;
 }
@@ -202,7 +198,7 @@ class ServidorDePrueba::Conexion {
         pendiente_.erase(0, fin_cabecera + 4);
 
         auto codificacion = p.cabecera("Transfer-Encoding");
-        if (codificacion && iguales_sin_mayusculas(*codificacion, "chunked")) {
+        if (codificacion && iguales_sin_mayusculas_ascii(*codificacion, "chunked")) {
             if (!leer_trozos(p.cuerpo)) return std::nullopt;
         } else if (auto longitud = p.cabecera("Content-Length")) {
             std::size_t n = 0;
@@ -215,7 +211,7 @@ class ServidorDePrueba::Conexion {
         }
         if (auto tipo = p.cabecera("Content-Type")) {
             auto base = recortar(std::string_view(*tipo).substr(0, tipo->find(';')));
-            if (iguales_sin_mayusculas(base, "application/x-www-form-urlencoded")) {
+            if (iguales_sin_mayusculas_ascii(base, "application/x-www-form-urlencoded")) {
                 p.formulario = decodificar_formulario(p.cuerpo);
             }
         }
@@ -484,7 +480,7 @@ void ServidorDePrueba::atender(int s) {
             auto peticion = c.leer_peticion();
             if (!peticion) break;
             auto cierre = peticion->cabecera("Connection");
-            const bool cerrar_despues = cierre && iguales_sin_mayusculas(*cierre, "close");
+            const bool cerrar_despues = cierre && iguales_sin_mayusculas_ascii(*cierre, "close");
             fin = enviar(c, elegir(*peticion));
             if (fin != Fin::seguir) break;
             if (cerrar_despues) {
