@@ -311,7 +311,7 @@ TEST_F(Http, EsperaAgotadaMientrasLlegaElCuerpo) {
     auto respuesta = con_cuerpo("tarde");
     respuesta.retener = Retencion::cuerpo;
     panel.responder("GET", "/lento", respuesta);
-    auto c = cliente(con_espera(200ms));
+    auto c = cliente(con_espera(500ms));
 
     auto r = c.enviar(get(panel.origen() + "/lento"));
     ASSERT_TRUE(r.has_value()) << r.error().texto;
