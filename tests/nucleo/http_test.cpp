@@ -273,23 +273,27 @@ TEST_F(Http, AuthorizationYCookiesNoSiguenUnaRedireccionAOtroOrigen) {
     otro_puerto.responder("GET", "/destino", con_cuerpo("otro puerto"));
     sin_tls.responder("GET", "/destino", con_cuerpo("otro esquema"));
     panel.responder("GET", "/destino", con_cuerpo("mismo origen"));
+    const std::string otro_host = "https://localhost:" + std::to_string(panel.puerto());
     const struct {
         const char* caso;
         ServidorDePrueba& destino;
+        std::string origen;
+        const char* cuerpo;
         bool conserva;
     } casos[] = {
-        {"otro puerto", otro_puerto, false},
-        {"otro esquema", sin_tls, false},
-        {"mismo origen", panel, true},
+        {"otro puerto", otro_puerto, otro_puerto.origen(), "otro puerto", false},
+        {"otro esquema", sin_tls, sin_tls.origen(), "otro esquema", false},
+        {"otro host", panel, otro_host, "mismo origen", false},
+        {"mismo origen", panel, panel.origen(), "mismo origen", true},
     };
     auto c = cliente();
     for (const auto& caso : casos) {
-        panel.encolar("GET", "/ir", redireccion(caso.destino.origen() + "/destino"));
+        panel.encolar("GET", "/ir", redireccion(caso.origen + "/destino"));
         PeticionHttp p = get(panel.origen() + "/ir");
         p.cabeceras = {{"Authorization", "Bearer secreto"}, {"Cookie", "correo_sesion=s"}};
         auto r = c.enviar(p);
         ASSERT_TRUE(r.has_value()) << caso.caso << ": " << r.error().texto;
-        EXPECT_EQ(r->leer_todo().value(), caso.caso);
+        EXPECT_EQ(r->leer_todo().value(), caso.cuerpo);
         auto llegada = caso.destino.peticiones().back();
         EXPECT_EQ(llegada.ruta, "/destino");
         EXPECT_EQ(llegada.cabecera("Authorization").has_value(), caso.conserva) << caso.caso;
