@@ -12,7 +12,7 @@ namespace quenlora::registro {
 namespace {
 
 std::string dos(unsigned v) {
-    return v < 10 ? "0" + std::to_string(v) : std::to_string(v);
+    return {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
 }
 
 } // namespace
