@@ -138,13 +138,20 @@ std::string fuente(const std::vector<Archivo>& archivos, const std::string& func
     std::vector<std::string> entradas, globales, paginas;
     for (std::size_t i = 0; i < archivos.size(); ++i) {
         const std::string datos = "datos_" + std::to_string(i);
-        entradas.push_back("{" + literal(archivos[i].clave) + ", {" + datos + ", sizeof " + datos +
-                           " - 1}}");
+        const std::string clave = literal(archivos[i].clave);
+        entradas.push_back(std::string("{")
+                               .append(clave)
+                               .append(", {")
+                               .append(datos)
+                               .append(", sizeof ")
+                               .append(datos)
+                               .append(" - 1}}"));
         if (archivos[i].es_script)
-            globales.push_back("{TipoDeHash::script, " + literal(archivos[i].hash) + "}");
+            globales.push_back(
+                std::string("{TipoDeHash::script, ").append(literal(archivos[i].hash)).append("}"));
         // Pages carry no inline script or style of their own: their lists stay empty.
         if (archivos[i].clave.ends_with(".html"))
-            paginas.push_back("{" + literal(archivos[i].clave) + ", {}}");
+            paginas.push_back(std::string("{").append(clave).append(", {}}"));
     }
     lista("Entrada", "entradas", entradas);
     lista("Hash", "globales", globales);
@@ -175,7 +182,7 @@ int main(int argc, char** argv) {
          i.increment(error)) {
         if (!i->is_regular_file()) continue;
         Archivo a;
-        a.clave = "/" + fs::relative(i->path(), carpeta).generic_string();
+        a.clave = std::string("/").append(fs::relative(i->path(), carpeta).generic_string());
         const std::string datos = leer(i->path());
         a.comprimido = comprimir(datos, modo_para(a.clave));
         a.es_script = termina_en(a.clave, {".js", ".mjs"});

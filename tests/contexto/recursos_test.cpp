@@ -28,7 +28,8 @@ TEST(Recursos, CadaArchivoDeLaCarpetaEsUnaEntradaConSusBytes) {
     std::set<std::string> en_disco;
     for (const auto& a : fs::recursive_directory_iterator(carpeta))
         if (a.is_regular_file())
-            en_disco.insert("/" + fs::relative(a.path(), carpeta).generic_string());
+            en_disco.insert(
+                std::string("/").append(fs::relative(a.path(), carpeta).generic_string()));
     std::set<std::string> en_tabla;
     for (const Entrada& e : tabla_de_prueba().entradas)
         en_tabla.insert(std::string(e.clave));
