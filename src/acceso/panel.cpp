@@ -1,15 +1,12 @@
 #include "acceso/panel.hpp"
 
+#include "contexto/valores_de_compilacion.hpp"
 #include "nucleo/utf8.hpp"
-
-#ifndef QUENLORA_URL_PANEL
-#error "QUENLORA_URL_PANEL comes from the build configuration"
-#endif
 
 namespace quenlora {
 
 std::string_view direccion_integrada_del_panel() {
-    return QUENLORA_URL_PANEL;
+    return configuracion::compilacion::url_del_panel;
 }
 
 std::string elegir_url_del_panel(std::optional<std::string_view> valor,

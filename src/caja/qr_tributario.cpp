@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "contexto/valores_de_compilacion.hpp"
 #include "nucleo/url.hpp"
 
 namespace quenlora::caja {
@@ -10,8 +11,8 @@ namespace quenlora::caja {
 namespace {
 
 // Production and pre-production, fixed when the program is built; both hold at all times.
-constexpr std::array<std::string_view, 2> extremos = {QUENLORA_QR_TRIBUTARIO_PRODUCCION,
-                                                      QUENLORA_QR_TRIBUTARIO_PREPRODUCCION};
+constexpr std::array<std::string_view, 2> extremos = {
+    configuracion::compilacion::validacion_qr, configuracion::compilacion::validacion_qr_pruebas};
 
 } // namespace
 

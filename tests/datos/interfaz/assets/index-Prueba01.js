@@ -1,0 +1,2 @@
+const p = await import("./App-Prueba03.js");
+console.log("Menú", p.nombre);
