@@ -11,7 +11,8 @@ export default defineConfig({
   plugins: [react(), tailwindcss()],
   base: '/',
   resolve: { alias: { '@traducciones': traducciones } },
-  server: { fs: { allow: [raiz] } },
+  // The program's development runs load the page from this address.
+  server: { port: 3727, strictPort: true, fs: { allow: [raiz] } },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -27,7 +27,7 @@ describe('invocar', () => {
       'Command ajustes_guardar not allowed by ACL',
     );
     const oculta = ocultarVentana();
-    falso.pendiente('ocultarVentana').resolver();
+    falso.pendiente('plugin:window|hide').resolver();
     await expect(oculta).resolves.toBeNull();
   });
 });

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { create } from 'zustand';
 import { fijarTransporte } from '../puente';
@@ -87,17 +88,18 @@ describe('almacén de red', () => {
     const { sesion } = sesionDePrueba();
     const productos = crearAlmacenDeProductos(sesion);
     const red = crearAlmacenDeRed(true);
-    seguirConexion(red, productos, window);
+    const ventana = new EventTarget();
+    seguirConexion(red, productos, ventana);
 
-    window.dispatchEvent(new Event('offline'));
+    ventana.dispatchEvent(new Event('offline'));
     expect(red.getState().enLinea).toBe(false);
-    window.dispatchEvent(new Event('online'));
+    ventana.dispatchEvent(new Event('online'));
     expect(red.getState().enLinea).toBe(true);
     expect(falso.de('productos_de_la_persona')).toHaveLength(0);
 
     productos.setState({ error: 'red' });
-    window.dispatchEvent(new Event('offline'));
-    window.dispatchEvent(new Event('online'));
+    ventana.dispatchEvent(new Event('offline'));
+    ventana.dispatchEvent(new Event('online'));
     expect(falso.de('productos_de_la_persona')).toHaveLength(1);
   });
 });

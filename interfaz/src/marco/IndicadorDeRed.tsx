@@ -12,8 +12,8 @@ export function IndicadorDeRed() {
       className="flex h-7 shrink-0 items-center gap-1.5 rounded-full border border-warn/40 bg-warn/10 px-2 text-xs font-medium text-warn"
     >
       <WifiOff className="size-3.5" aria-hidden="true" />
-      <span className="hidden sm:inline">{t('red.sinConexion')}</span>
-      <span className="sr-only sm:hidden">{t('red.sinConexion')}</span>
+      {/* Narrow windows show the icon alone; the text stays for assistive technology. */}
+      <span className="sr-only sm:not-sr-only">{t('red.sinConexion')}</span>
     </m.span>
   );
 }

@@ -23,14 +23,15 @@ const SOLO_MAIN = [
   'soluciones_publicas', 'ultimo_producto', 'ver_catalogo_en_la_web', 'zoom_producto',
   'abrir_cajon', 'elegir_impresora', 'entrar_quiosco', 'estado_app', 'fijar_columnas',
   'imprimir_documento', 'listar_impresoras', 'salir_modo_tpv', 'salir_quiosco',
-  'fijarZoomDeVista', 'reiniciarApp', 'buscarActualizacion', 'descargarActualizacion',
-  'instalarActualizacion',
+  'plugin:webview|set_webview_zoom', 'plugin:process|restart', 'plugin:updater|check',
+  'plugin:updater|download', 'plugin:updater|install',
 ];
 const AMBAS = [
   'ajustes_leer', 'enfocar_producto', 'portapapeles_escribir', 'window_backdrop_kind',
-  'window_set_backdrop', 'listen', 'fijarTemaDeVentana', 'versionDeApp',
+  'window_set_backdrop', 'plugin:event|listen', 'plugin:event|unlisten', 'plugin:window|set_theme',
+  'plugin:app|version',
 ];
-const SOLO_CALCULADORA = ['ocultarVentana'];
+const SOLO_CALCULADORA = ['plugin:window|hide'];
 
 export function admitido(ventana: Ventana, clave: string): boolean {
   if (AMBAS.includes(clave)) return true;
@@ -108,7 +109,9 @@ export function crearTransporteFalso(ventana: Ventana = 'main'): TransporteFalso
 
     invoke: (comando, argumentos) => llamar(comando, argumentos),
     listen(evento, alRecibir) {
-      if (!admitido(ventana, 'listen')) return Promise.reject('Command listen not allowed by ACL');
+      if (!admitido(ventana, 'plugin:event|listen')) {
+        return Promise.reject('Command plugin:event|listen not allowed by ACL');
+      }
       if (falso.fallarRegistros) return Promise.reject('no se pudo escuchar');
       return new Promise<Desescuchar>((resolve) => {
         const registrar = () => {
@@ -121,14 +124,15 @@ export function crearTransporteFalso(ventana: Ventana = 'main'): TransporteFalso
         else registrar();
       });
     },
-    fijarTemaDeVentana: (tema) => llamar('fijarTemaDeVentana', { tema }) as Promise<void>,
-    ocultarVentana: () => llamar('ocultarVentana', {}) as Promise<void>,
-    fijarZoomDeVista: (factor) => llamar('fijarZoomDeVista', { factor }) as Promise<void>,
-    versionDeApp: () => llamar('versionDeApp', {}) as Promise<string>,
-    reiniciarApp: () => llamar('reiniciarApp', {}) as Promise<void>,
-    buscarActualizacion: () => llamar('buscarActualizacion', {}) as ReturnType<ObjetoDePagina['buscarActualizacion']>,
-    descargarActualizacion: (id) => llamar('descargarActualizacion', { id }) as Promise<void>,
-    instalarActualizacion: (id) => llamar('instalarActualizacion', { id }) as Promise<void>,
+    fijarTemaDeVentana: (tema) => llamar('plugin:window|set_theme', { tema }) as Promise<void>,
+    ocultarVentana: () => llamar('plugin:window|hide', {}) as Promise<void>,
+    fijarZoomDeVista: (factor) => llamar('plugin:webview|set_webview_zoom', { factor }) as Promise<void>,
+    versionDeApp: () => llamar('plugin:app|version', {}) as Promise<string>,
+    reiniciarApp: () => llamar('plugin:process|restart', {}) as Promise<void>,
+    buscarActualizacion: () =>
+      llamar('plugin:updater|check', {}) as ReturnType<ObjetoDePagina['buscarActualizacion']>,
+    descargarActualizacion: (id) => llamar('plugin:updater|download', { id }) as Promise<void>,
+    instalarActualizacion: (id) => llamar('plugin:updater|install', { id }) as Promise<void>,
   };
   return falso;
 }

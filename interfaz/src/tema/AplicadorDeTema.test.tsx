@@ -13,7 +13,7 @@ beforeEach(() => {
   falso = crearTransporteFalso();
   falso.automaticas.set('window_backdrop_kind', () => 'mica');
   falso.automaticas.set('window_set_backdrop', () => null);
-  falso.automaticas.set('fijarTemaDeVentana', () => null);
+  falso.automaticas.set('plugin:window|set_theme', () => null);
   fijarTransporte(falso);
 });
 afterEach(async () => {
@@ -21,7 +21,7 @@ afterEach(async () => {
   fijarTransporte(null);
 });
 
-const temas = () => falso.de('fijarTemaDeVentana').map((l) => l.argumentos.tema);
+const temas = () => falso.de('plugin:window|set_theme').map((l) => l.argumentos.tema);
 const fondos = () => falso.de('window_set_backdrop').map((l) => l.argumentos.dark);
 
 async function fijarTema(tema: string) {
