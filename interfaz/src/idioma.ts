@@ -1,0 +1,77 @@
+import i18next, { type i18n, type TOptions } from 'i18next';
+import { initReactI18next } from 'react-i18next';
+
+export type Idioma = 'es' | 'en' | 'ca';
+export type Tabla = Record<string, unknown>;
+export type Tablas = Record<Idioma, Tabla>;
+
+const IDIOMAS: readonly Idioma[] = ['es', 'en', 'ca'];
+
+/** The page's language: the first two letters of the browser's first language, Spanish otherwise. */
+export function elegirIdioma(preferidos: readonly string[]): Idioma {
+  const primero = preferidos[0] || 'es';
+  const codigo = primero.slice(0, 2).toLowerCase();
+  return (IDIOMAS as readonly string[]).includes(codigo) ? (codigo as Idioma) : 'es';
+}
+
+export function idiomasDelNavegador(): string[] {
+  if (navigator.languages && navigator.languages.length > 0) return [...navigator.languages];
+  return [navigator.language ?? ''];
+}
+
+// The tables hold only the "_one" and "_other" forms: every other plural category of the
+// language's rule ("many" for a million in Spanish or Catalan, for instance) must read "_other".
+function formaPlural(idioma: string, cuenta: number): 'one' | 'other' {
+  try {
+    return new Intl.PluralRules(idioma).select(cuenta) === 'one' ? 'one' : 'other';
+  } catch {
+    return cuenta === 1 ? 'one' : 'other';
+  }
+}
+
+function marcarIdiomaDelDocumento(idioma: string): void {
+  if (typeof document !== 'undefined') {
+    document.documentElement.lang = idioma.slice(0, 2).toLowerCase();
+  }
+}
+
+/**
+ * Sets up a translation instance with the three tables in the namespace "common", Spanish as the
+ * fallback and values inserted as plain text (the view layer escapes what it shows).
+ */
+export function crearTraducciones(idioma: Idioma, tablas: Tablas): i18n {
+  const instancia = i18next.createInstance();
+  instancia.use(initReactI18next);
+  instancia.on('languageChanged', marcarIdiomaDelDocumento);
+  void instancia.init({
+    lng: idioma,
+    fallbackLng: 'es',
+    supportedLngs: [...IDIOMAS],
+    ns: ['common'],
+    defaultNS: 'common',
+    resources: {
+      es: { common: tablas.es },
+      en: { common: tablas.en },
+      ca: { common: tablas.ca },
+    },
+    interpolation: { escapeValue: false },
+    react: { useSuspense: false },
+    initAsync: false,
+    returnNull: false,
+  });
+  const resolutor = instancia.services.pluralResolver;
+  const separador = instancia.options.pluralSeparator ?? '_';
+  const original = resolutor.getSuffix.bind(resolutor);
+  resolutor.getSuffix = (codigo: string, cuenta: number, opciones?: TOptions) =>
+    opciones?.ordinal ? original(codigo, cuenta, opciones) : `${separador}${formaPlural(codigo, cuenta)}`;
+  marcarIdiomaDelDocumento(instancia.language ?? idioma);
+  activa = instancia;
+  return instancia;
+}
+
+let activa: i18n | null = null;
+
+/** Translation outside the view layer (store actions); the key itself before set-up. */
+export function traducir(clave: string, valores?: TOptions): string {
+  return activa ? activa.t(clave, valores) : clave;
+}

@@ -1,0 +1,57 @@
+import { lazy, Suspense } from 'react';
+import { Route, Routes } from 'react-router';
+import { useInterfaz } from '../estado/interfaz';
+import { PaletaDeComandos } from '../paleta/PaletaDeComandos';
+import { useEnlacesPendientes } from '../producto/useEnlacesPendientes';
+import { useModoTpvAlEntrar } from '../producto/useModoTpvAlEntrar';
+import { useZoom } from '../producto/useZoom';
+import { VistaDeProducto } from '../producto/VistaDeProducto';
+import { useAvisosDeSesion } from '../sesion/useAvisosDeSesion';
+import { BarraSuperior } from './BarraSuperior';
+import { RutaDeInicio } from './RutaDeInicio';
+
+const Portapapeles = lazy(() => import('../portapapeles/Portapapeles'));
+const DocumentosRecientes = lazy(() => import('../documentos/DocumentosRecientes'));
+const Ajustes = lazy(() => import('../ajustes/Ajustes'));
+
+/** The layout of the main window: top bar, routed screen, side panel and the overlays. */
+export function Marco() {
+  useEnlacesPendientes();
+  useModoTpvAlEntrar();
+  useAvisosDeSesion();
+  useZoom();
+  const quiosco = useInterfaz((s) => s.quiosco);
+  const documentosAbiertos = useInterfaz((s) => s.documentosAbiertos);
+  const ajustesAbiertos = useInterfaz((s) => s.ajustesAbiertos);
+
+  return (
+    <div className="flex h-full flex-col bg-canvas text-fg">
+      {!quiosco && <BarraSuperior />}
+      <div className="flex min-h-0 flex-1">
+        <main className="relative min-w-0 flex-1 bg-canvas">
+          <Routes>
+            <Route path="/" element={<RutaDeInicio />} />
+            <Route path="/p/:clave" element={<VistaDeProducto />} />
+            <Route path="*" element={null} />
+          </Routes>
+        </main>
+        {!quiosco && (
+          <Suspense fallback={<div className="w-9 shrink-0" />}>
+            <Portapapeles />
+          </Suspense>
+        )}
+      </div>
+      {!quiosco && <PaletaDeComandos />}
+      {documentosAbiertos && (
+        <Suspense fallback={null}>
+          <DocumentosRecientes />
+        </Suspense>
+      )}
+      {ajustesAbiertos && (
+        <Suspense fallback={null}>
+          <Ajustes />
+        </Suspense>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,2 @@
+// PLACEHOLDER (register mode at start): a hook of the layout, run for the whole page life; the product host fills it in.
+export function useModoTpvAlEntrar(): void {}

@@ -1,0 +1,28 @@
+import { fileURLToPath } from 'node:url';
+import react from '@vitejs/plugin-react';
+import tailwindcss from '@tailwindcss/vite';
+import { defineConfig } from 'vitest/config';
+
+// The translation tables live once, with the native sources, and are embedded by both sides.
+const traducciones = fileURLToPath(new URL('../src/contexto/traducciones', import.meta.url));
+const raiz = fileURLToPath(new URL('..', import.meta.url));
+
+export default defineConfig({
+  plugins: [react(), tailwindcss()],
+  base: '/',
+  resolve: { alias: { '@traducciones': traducciones } },
+  // The program's development runs load the page from this address.
+  server: { port: 3727, strictPort: true, fs: { allow: [raiz] } },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    // Every asset stays a file of its own: the program serves dist/ file by file.
+    assetsInlineLimit: 0,
+    sourcemap: false,
+  },
+  test: {
+    environment: 'jsdom',
+    include: ['src/**/*.test.{ts,tsx}'],
+    restoreMocks: true,
+  },
+});
