@@ -5,6 +5,9 @@ set -euo pipefail
 raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$raiz/scripts/instalar-dependencias.sh"
 
+# The embedded interface first: its unit tests (Vitest) and browser tests (Chromium).
+bash "$raiz/scripts/probar-interfaz.sh"
+
 compilacion="$raiz/build-pruebas"
 cmake -S "$raiz" -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENLORA_SANITIZAR=ON >/dev/null
 cmake --build "$compilacion"

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the embedded interface. With an argument, writes the build there instead of
+# interfaz/dist (the native build keeps its copy in its own build folder).
+set -euo pipefail
+raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$raiz/interfaz"
+
+# Install the locked packages only when they are missing or the lock file changed.
+instalado=node_modules/.quenlora-package-lock.json
+if [ ! -d node_modules ] || ! cmp -s package-lock.json "$instalado"; then
+  npm ci --no-audit --no-fund --loglevel=error
+  cp package-lock.json "$instalado"
+fi
+
+if [ $# -gt 0 ]; then
+  npm run --silent build -- --outDir "$1" --emptyOutDir
+else
+  npm run --silent build
+fi
