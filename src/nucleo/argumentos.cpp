@@ -5,6 +5,12 @@
 namespace quenlora::argumentos {
 namespace {
 
+// A JSON reader keeps a non-negative integer as unsigned; a value built in the program may
+// hold it as signed.
+bool es_natural(const Json& v) {
+    return v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0);
+}
+
 std::string tipo_no_valido(const Json& v, std::string_view esperado) {
     return "invalid type: " + std::string(json::describir_tipo(v)) + ", expected " +
            std::string(esperado);
@@ -60,7 +66,7 @@ std::expected<double, std::string> como_numero(const Json& v) {
 }
 
 std::expected<std::uint64_t, std::string> como_entero(const Json& v) {
-    if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+    if (es_natural(v)) return v.get<std::uint64_t>();
     if (v.is_number_integer())
         return std::unexpected("invalid value: integer `" + std::to_string(v.get<std::int64_t>()) +
                                "`, expected u64");
@@ -68,10 +74,9 @@ std::expected<std::uint64_t, std::string> como_entero(const Json& v) {
 }
 
 std::expected<std::uint8_t, std::string> como_entero_pequeno(const Json& v) {
-    if (v.is_number_unsigned() &&
-        v.get<std::uint64_t>() <= std::numeric_limits<std::uint8_t>::max())
+    if (es_natural(v) && v.get<std::uint64_t>() <= std::numeric_limits<std::uint8_t>::max())
         return static_cast<std::uint8_t>(v.get<std::uint64_t>());
-    if (v.is_number_unsigned())
+    if (es_natural(v))
         return std::unexpected("invalid value: integer `" + std::to_string(v.get<std::uint64_t>()) +
                                "`, expected u8");
     if (v.is_number_integer())
