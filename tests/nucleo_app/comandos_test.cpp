@@ -221,7 +221,9 @@ TEST(Comandos, CadaNombreSeAtiendeConUnaSolaRespuesta) {
         });
         EXPECT_TRUE(atendida);
         testigo.esperar();
-        if (e.modo == M::sincrono) EXPECT_EQ(usos_al_volver, 1);
+        if (e.modo == M::sincrono) {
+            EXPECT_EQ(usos_al_volver, 1);
+        }
         m.app.hilo_principal().esperar_vacio();
         EXPECT_EQ(testigo.usos(), 1);
     }
