@@ -115,18 +115,24 @@ void AplicacionEnMemoria::olvidar_vista(const std::string& etiqueta) {
     });
 }
 
-Aplicacion::Hecho AplicacionEnMemoria::emitir(std::string_view evento, const Json& carga) {
-    if (auto f = fallos_.comprobar("emitir"); !f) return f;
+void AplicacionEnMemoria::repartir(std::vector<Emision>& lista, std::string_view evento,
+                                   const Json& carga) {
     std::vector<std::function<void(const Json&)>> oyentes;
     {
         std::lock_guard l(m_);
-        emisiones_.push_back({std::nullopt, std::string(evento), carga});
+        lista.push_back({std::nullopt, std::string(evento), carga});
         auto [desde, hasta] = oyentes_.equal_range(std::string(evento));
         for (auto it = desde; it != hasta; ++it)
             oyentes.push_back(it->second);
     }
+    // Outside the lock: a listener may use the application.
     for (auto& o : oyentes)
         o(carga);
+}
+
+Aplicacion::Hecho AplicacionEnMemoria::emitir(std::string_view evento, const Json& carga) {
+    if (auto f = fallos_.comprobar("emitir"); !f) return f;
+    repartir(emisiones_, evento, carga);
     return {};
 }
 
@@ -144,16 +150,7 @@ void AplicacionEnMemoria::escuchar(std::string evento, std::function<void(const 
 }
 
 void AplicacionEnMemoria::anunciar(std::string_view evento, const Json& carga) {
-    std::vector<std::function<void(const Json&)>> oyentes;
-    {
-        std::lock_guard l(m_);
-        anuncios_.push_back({std::nullopt, std::string(evento), carga});
-        auto [desde, hasta] = oyentes_.equal_range(std::string(evento));
-        for (auto it = desde; it != hasta; ++it)
-            oyentes.push_back(it->second);
-    }
-    for (auto& o : oyentes)
-        o(carga);
+    repartir(anuncios_, evento, carga);
 }
 
 void AplicacionEnMemoria::en_hilo_principal(std::move_only_function<void()> trabajo) {

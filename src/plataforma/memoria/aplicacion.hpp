@@ -100,6 +100,8 @@ class AplicacionEnMemoria final : public Aplicacion {
   private:
     void olvidar_ventana(const std::string& etiqueta);
     void olvidar_vista(const std::string& etiqueta);
+    // Records the event in `lista` and hands it to the application's listeners.
+    void repartir(std::vector<Emision>& lista, std::string_view evento, const Json& carga);
 
     Carpetas carpetas_;
     RelojMonotonoDePrueba reloj_monotono_;
