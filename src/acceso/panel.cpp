@@ -30,4 +30,10 @@ std::string url_del_panel() {
     return url_del_panel(entorno_del_proceso());
 }
 
+std::string url_del_panel(const Sistema& sistema) {
+    const auto valor = sistema.variable_de_entorno("QUENLORA_PANEL_URL");
+    return elegir_url_del_panel(valor ? std::optional<std::string_view>(*valor) : std::nullopt,
+                                direccion_integrada_del_panel());
+}
+
 } // namespace quenlora

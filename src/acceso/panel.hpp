@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "nucleo/carpetas.hpp"
+#include "plataforma/sistema.hpp"
 
 namespace quenlora {
 
@@ -22,5 +23,7 @@ std::string elegir_url_del_panel(std::optional<std::string_view> valor,
 // the built-in address. Computed anew at each call.
 std::string url_del_panel(const Entorno& entorno);
 std::string url_del_panel();
+// The same, from the system facts of the running application.
+std::string url_del_panel(const Sistema& sistema);
 
 } // namespace quenlora

@@ -1,0 +1,45 @@
+#pragma once
+// What the program knows about the signed-in person while it runs.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "nucleo/protegido.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/senales.hpp"
+
+namespace quenlora {
+
+struct Persona {
+    std::string email;
+    std::optional<std::string> nombre;
+    bool operator==(const Persona&) const = default;
+};
+
+// The signed-in state. The refresh token is never kept in memory.
+struct Acceso {
+    Persona persona;
+    std::string access_token;
+    RelojMonotono::Instante caduca{};
+};
+
+// Managed state, registered first at start-up, empty.
+struct Sesion {
+    // Held only to copy or replace the state, never across a request, the credential store
+    // or a verification.
+    Protegido<std::optional<Acceso>> acceso;
+    // Wakes every sign-in that waits for the browser.
+    Notificacion cancelar;
+    // True once, in this run, tokens were stored or the lock was passed; never false again.
+    std::atomic<bool> desbloqueada{false};
+    // Renewals run one at a time: a panel that accepts a refresh token only once would refuse
+    // a second renewal started with the same token.
+    std::mutex renovacion;
+    // Counts sign-outs, so that a renewal that started before one stores nothing after it.
+    std::atomic<std::uint64_t> cierres{0};
+};
+
+} // namespace quenlora

@@ -1,0 +1,50 @@
+#include "espacio/comandos_espacio.hpp"
+
+#include "espacio/catalogo.hpp"
+#include "espacio/productos.hpp"
+
+namespace quenlora {
+
+std::vector<Fila> filas_del_espacio() {
+    using namespace argumentos;
+    using M = Modo;
+    using E = FormaDeError;
+    std::vector<Fila> filas;
+    filas.push_back(fila_pendiente("abrir_documento", M::sincrono, E::error_app, Entero{"id"}));
+    filas.push_back(fila_pendiente("abrir_producto", M::asincrono, E::error_app, Texto{"clave"},
+                                   RegistroSinLector{"zona", "Zona"}, Bandera{"oscuro"},
+                                   Texto{"agente"}, TextoOpcional{"ruta"},
+                                   EnteroOpcional{"secuencia"}));
+    filas.push_back(fila_pendiente("atras_producto", M::sincrono, E::error_app));
+    filas.push_back(fila_pendiente("catalogo_publico", M::asincrono, E::ninguna));
+    filas.push_back(fila_pendiente("cerrar_producto", M::sincrono, E::ninguna));
+    filas.push_back(fila_pendiente("correo_no_leidos", M::sincrono, E::ninguna));
+    filas.push_back(fila_pendiente("documentos_recientes", M::sincrono, E::ninguna));
+    filas.push_back(fila(
+        "enfocar_producto", M::sincrono, E::error_app,
+        [](Llamada& ll, const std::shared_ptr<Productos>& productos) {
+            return enfocar_producto(*ll.aplicacion, *productos);
+        },
+        Gestionado<Productos>{"productos"}));
+    filas.push_back(
+        fila_pendiente("mostrar_calculadora", M::asincrono, E::error_app, Texto{"titulo"}));
+    filas.push_back(fila_pendiente("mostrar_descarga", M::sincrono, E::error_app));
+    filas.push_back(fila_pendiente("mostrar_documento", M::sincrono, E::error_app, Entero{"id"}));
+    filas.push_back(fila_pendiente("mover_producto", M::sincrono, E::error_app,
+                                   RegistroSinLector{"zona", "Zona"}));
+    filas.push_back(
+        fila_pendiente("ocultar_producto", M::sincrono, E::error_app, EnteroOpcional{"secuencia"}));
+    filas.push_back(
+        fila_pendiente("portapapeles_escribir", M::asincrono, E::error_app, Texto{"texto"}));
+    filas.push_back(fila_pendiente("portapapeles_leer", M::asincrono, E::error_app));
+    filas.push_back(fila_pendiente("productos_de_la_persona", M::asincrono, E::error_app));
+    filas.push_back(fila_pendiente("recargar_producto", M::sincrono, E::error_app));
+    filas.push_back(fila_pendiente("soluciones_publicas", M::asincrono, E::ninguna));
+    filas.push_back(fila_pendiente("ultimo_producto", M::sincrono, E::ninguna));
+    filas.push_back(fila("ver_catalogo_en_la_web", M::sincrono, E::error_app,
+                         [](Llamada& ll) { return ver_catalogo_en_la_web(*ll.aplicacion); }));
+    filas.push_back(fila_pendiente("zoom_producto", M::sincrono, E::ninguna, Numero{"zoom"}));
+    return filas;
+}
+
+} // namespace quenlora

@@ -1,0 +1,38 @@
+#include "espacio/productos.hpp"
+
+#include <string>
+
+namespace quenlora {
+
+std::expected<void, ErrorApp> enfocar_producto(Aplicacion& app, Productos& productos) {
+    auto activo = productos.vistas.con([](EstadoDeVistas& v) { return v.activo; });
+    if (!activo) return {};
+    auto vista = app.vista(std::string(prefijo_vista_producto) + *activo);
+    if (!vista) return {};
+    if (auto hecho = vista->enfocar(); !hecho)
+        return std::unexpected(ErrorApp::interno(hecho.error()));
+    return {};
+}
+
+void cerrar_todos_los_productos(Aplicacion& app, Productos& productos) {
+    for (const auto& vista : app.vistas()) {
+        std::string etiqueta = vista->etiqueta();
+        if (etiqueta.size() > prefijo_vista_producto.size() &&
+            etiqueta.starts_with(prefijo_vista_producto))
+            (void)vista->cerrar();
+    }
+    productos.vistas.con([](EstadoDeVistas& v) {
+        v.activo.reset();
+        v.abiertos.clear();
+        v.cargados.clear();
+        v.oculto = false;
+    });
+}
+
+std::optional<std::filesystem::path> ruta_ultimo_producto(Aplicacion& app) {
+    const auto& carpeta = app.carpetas().configuracion;
+    if (!carpeta) return std::nullopt;
+    return *carpeta / "ultimo-producto";
+}
+
+} // namespace quenlora

@@ -1,0 +1,121 @@
+#pragma once
+// One row of the command table: the name, whether the body runs on the main thread or as a
+// task, the form of its errors, its arguments in reading order, and the body. A row reads
+// every argument first and runs nothing of the body when one cannot be read.
+
+#include <cstdint>
+#include <exception>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "nucleo/argumentos.hpp"
+#include "nucleo/error.hpp"
+#include "plataforma/llamada.hpp"
+
+namespace quenlora {
+
+enum class Modo : std::uint8_t {
+    sincrono,  // on the main thread, inside the dispatcher call
+    asincrono, // as a task of the runtime
+};
+
+enum class FormaDeError : std::uint8_t {
+    error_app, // an ErrorApp object
+    texto,     // a Spanish sentence as a JSON string
+    ninguna,   // the body never fails
+};
+
+struct Fila {
+    std::string_view nombre;
+    Modo modo = Modo::sincrono;
+    FormaDeError forma = FormaDeError::ninguna;
+    std::vector<argumentos::Descripcion> argumentos;
+    std::function<Resultado(Llamada&)> ejecutar;
+};
+
+// A body's answer as the page receives it.
+inline Resultado a_resultado(Resultado r) {
+    return r;
+}
+inline Resultado a_resultado(Json v) {
+    return v;
+}
+inline Resultado a_resultado(const std::expected<Json, ErrorApp>& r) {
+    if (r) return *r;
+    return std::unexpected(serializar_error_app(r.error()));
+}
+inline Resultado a_resultado(const std::expected<Json, std::string>& r) {
+    if (r) return *r;
+    return std::unexpected(Json(r.error()));
+}
+inline Resultado a_resultado(const std::expected<void, ErrorApp>& r) {
+    if (r) return Json(nullptr);
+    return std::unexpected(serializar_error_app(r.error()));
+}
+inline Resultado a_resultado(const std::expected<void, std::string>& r) {
+    if (r) return Json(nullptr);
+    return std::unexpected(Json(r.error()));
+}
+
+// An internal failure in the row's error form.
+Resultado fallo_interno(FormaDeError forma, std::string detalle);
+
+namespace detalle {
+
+template <class Cuerpo, class Leidos>
+Resultado leer_y_ejecutar(Llamada& ll, std::string_view, const Cuerpo& cuerpo, Leidos leidos) {
+    return a_resultado(
+        std::apply([&](auto&&... v) { return cuerpo(ll, std::forward<decltype(v)>(v)...); },
+                   std::move(leidos)));
+}
+
+template <class Cuerpo, class Leidos, class A, class... Resto>
+Resultado leer_y_ejecutar(Llamada& ll, std::string_view nombre, const Cuerpo& cuerpo, Leidos leidos,
+                          const A& a, const Resto&... resto) {
+    auto v = a.leer(ll, nombre);
+    if (!v) return std::unexpected(Json(v.error()));
+    return leer_y_ejecutar(ll, nombre, cuerpo,
+                           std::tuple_cat(std::move(leidos), std::make_tuple(std::move(*v))),
+                           resto...);
+}
+
+} // namespace detalle
+
+// Builds a row. `cuerpo` receives the call and the values of `args` in order, and answers a
+// JSON value or an `std::expected` of JSON (or void) with an ErrorApp or a text.
+template <class Cuerpo, class... Args>
+Fila fila(std::string_view nombre, Modo modo, FormaDeError forma, Cuerpo cuerpo, Args... args) {
+    Fila f{nombre, modo, forma, {}, {}};
+    (
+        [&] {
+            if constexpr (requires { args.describir(); }) f.argumentos.push_back(args.describir());
+        }(),
+        ...);
+    f.ejecutar = [nombre, forma, cuerpo, args...](Llamada& ll) -> Resultado {
+        // JSON readers and the standard library throw; nothing may cross the bridge.
+        try {
+            return detalle::leer_y_ejecutar(ll, nombre, cuerpo, std::tuple<>{}, args...);
+        } catch (const std::exception& e) {
+            return fallo_interno(forma, e.what());
+        }
+    };
+    return f;
+}
+
+// A row whose body comes with a later part of the program: its arguments are read as the
+// table says, then it fails in its row's form.
+template <class... Args>
+Fila fila_pendiente(std::string_view nombre, Modo modo, FormaDeError forma, Args... args) {
+    return fila(
+        nombre, modo, forma,
+        [forma](Llamada&, auto&&...) {
+            return fallo_interno(forma, "orden no disponible todavía");
+        },
+        args...);
+}
+
+} // namespace quenlora

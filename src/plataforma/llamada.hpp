@@ -1,0 +1,70 @@
+#pragma once
+// A page's call of a native command, as the shell hands it to the dispatcher.
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "nucleo/json.hpp"
+
+namespace quenlora {
+
+class Aplicacion;
+class VistaWeb;
+
+// The answer of a call: a JSON value, or the JSON value that rejects the call.
+using Resultado = std::expected<Json, Json>;
+
+// Answers the page's pending call. It is used exactly once: a handle dropped unused rejects
+// the call, so a page never waits forever.
+class Respuesta {
+  public:
+    using Destino = std::move_only_function<void(Resultado)>;
+
+    Respuesta() = default;
+    explicit Respuesta(Destino destino) : destino_(std::move(destino)) {}
+    Respuesta(Respuesta&& o) noexcept : destino_(std::move(o.destino_)) { o.destino_ = nullptr; }
+    Respuesta& operator=(Respuesta&& o) noexcept {
+        if (this != &o) {
+            abandonar();
+            destino_ = std::move(o.destino_);
+            o.destino_ = nullptr;
+        }
+        return *this;
+    }
+    ~Respuesta() { abandonar(); }
+
+    void enviar(Resultado r) {
+        if (!destino_) return;
+        auto d = std::move(destino_);
+        destino_ = nullptr;
+        d(std::move(r));
+    }
+    void responder(Json valor) { enviar(std::move(valor)); }
+    void rechazar(Json error) { enviar(std::unexpected(std::move(error))); }
+    bool pendiente() const { return static_cast<bool>(destino_); }
+
+  private:
+    void abandonar() {
+        if (destino_) rechazar(Json("la orden terminó sin respuesta"));
+    }
+    Destino destino_;
+};
+
+// Bytes sent in place of an argument object; no page of this program sends them.
+struct CargaBruta {
+    std::string bytes;
+};
+
+struct Llamada {
+    std::string comando;
+    std::variant<Json, CargaBruta> argumentos = Json::object();
+    Aplicacion* aplicacion = nullptr;
+    // The web view whose page made the call.
+    std::shared_ptr<VistaWeb> vista;
+    Respuesta respuesta;
+};
+
+} // namespace quenlora

@@ -1,0 +1,297 @@
+#include "plataforma/memoria/servicios.hpp"
+
+namespace quenlora::memoria {
+
+std::expected<void, std::string> BandejaEnMemoria::crear(DescripcionBandeja descripcion) {
+    if (auto f = fallos_.comprobar("crear"); !f) return f;
+    std::lock_guard l(m_);
+    creada_ = std::move(descripcion);
+    return {};
+}
+
+std::optional<DescripcionBandeja> BandejaEnMemoria::creada() const {
+    std::lock_guard l(m_);
+    return creada_;
+}
+
+void BandejaEnMemoria::elegir(const std::string& id) {
+    auto d = creada();
+    if (!d || !d->al_elegir) return;
+    hilo_->ejecutar([&] { d->al_elegir(id); });
+}
+
+void BandejaEnMemoria::evento_icono(const EventoIcono& evento) {
+    auto d = creada();
+    if (!d || !d->al_evento_icono) return;
+    hilo_->ejecutar([&] { d->al_evento_icono(evento); });
+}
+
+std::uint32_t PortapapelesEnMemoria::numero_de_secuencia() {
+    std::lock_guard l(m_);
+    return secuencia_;
+}
+
+std::expected<std::string, FalloPortapapeles> PortapapelesEnMemoria::leer_texto() {
+    std::lock_guard l(m_);
+    ++lecturas_;
+    if (fallo_lectura_) return std::unexpected(*fallo_lectura_);
+    return texto_;
+}
+
+std::expected<void, FalloPortapapeles> PortapapelesEnMemoria::escribir_texto(std::string_view texto,
+                                                                             const Ventana* dueno) {
+    std::lock_guard l(m_);
+    if (fallo_escritura_) return std::unexpected(*fallo_escritura_);
+    texto_ = texto;
+    ++secuencia_;
+    duenos_.push_back(dueno ? dueno->etiqueta() : "");
+    return {};
+}
+
+void PortapapelesEnMemoria::poner(std::string texto) {
+    std::lock_guard l(m_);
+    texto_ = std::move(texto);
+    ++secuencia_;
+}
+
+void PortapapelesEnMemoria::fallar_lectura(std::optional<FalloPortapapeles> fallo) {
+    std::lock_guard l(m_);
+    fallo_lectura_ = fallo;
+}
+
+void PortapapelesEnMemoria::fallar_escritura(std::optional<FalloPortapapeles> fallo) {
+    std::lock_guard l(m_);
+    fallo_escritura_ = fallo;
+}
+
+std::string PortapapelesEnMemoria::texto() const {
+    std::lock_guard l(m_);
+    return texto_;
+}
+
+int PortapapelesEnMemoria::lecturas() const {
+    std::lock_guard l(m_);
+    return lecturas_;
+}
+
+std::vector<std::string> PortapapelesEnMemoria::duenos() const {
+    std::lock_guard l(m_);
+    return duenos_;
+}
+
+std::expected<std::optional<std::string>, std::string>
+CredencialesEnMemoria::leer(std::string_view servicio, std::string_view entrada) {
+    if (auto f = fallos_.comprobar("leer"); !f) return std::unexpected(f.error());
+    std::lock_guard l(m_);
+    auto it = entradas_.find({std::string(servicio), std::string(entrada)});
+    if (it == entradas_.end()) return std::optional<std::string>{};
+    return std::optional<std::string>(it->second);
+}
+
+std::expected<void, std::string> CredencialesEnMemoria::guardar(std::string_view servicio,
+                                                                std::string_view entrada,
+                                                                std::string_view valor) {
+    if (auto f = fallos_.comprobar("guardar"); !f) return f;
+    std::lock_guard l(m_);
+    entradas_[{std::string(servicio), std::string(entrada)}] = std::string(valor);
+    return {};
+}
+
+std::expected<void, std::string> CredencialesEnMemoria::borrar(std::string_view servicio,
+                                                               std::string_view entrada) {
+    if (auto f = fallos_.comprobar("borrar"); !f) return f;
+    std::lock_guard l(m_);
+    entradas_.erase({std::string(servicio), std::string(entrada)});
+    return {};
+}
+
+std::map<std::pair<std::string, std::string>, std::string> CredencialesEnMemoria::entradas() const {
+    std::lock_guard l(m_);
+    return entradas_;
+}
+
+bool VerificacionEnMemoria::disponible() {
+    std::lock_guard l(m_);
+    ++comprobaciones_;
+    return disponible_;
+}
+
+ResultadoVerificacion VerificacionEnMemoria::verificar(const Ventana* ventana,
+                                                       std::string_view mensaje) {
+    std::lock_guard l(m_);
+    // Without a verifier nothing is shown to the person.
+    if (!disponible_) return ResultadoVerificacion::NoDisponible;
+    peticiones_.emplace_back(std::string(mensaje), ventana ? ventana->etiqueta() : "");
+    return respuesta_;
+}
+
+void VerificacionEnMemoria::fijar(bool disponible, ResultadoVerificacion respuesta) {
+    std::lock_guard l(m_);
+    disponible_ = disponible;
+    respuesta_ = respuesta;
+}
+
+std::vector<std::pair<std::string, std::string>> VerificacionEnMemoria::peticiones() const {
+    std::lock_guard l(m_);
+    return peticiones_;
+}
+
+int VerificacionEnMemoria::comprobaciones() const {
+    std::lock_guard l(m_);
+    return comprobaciones_;
+}
+
+std::expected<void, std::string> NotificacionesEnMemoria::mostrar(std::string_view titulo,
+                                                                  std::string_view cuerpo) {
+    {
+        std::lock_guard l(m_);
+        mostradas_.emplace_back(std::string(titulo), std::string(cuerpo));
+    }
+    return fallos_.comprobar("mostrar");
+}
+
+std::vector<std::pair<std::string, std::string>> NotificacionesEnMemoria::mostradas() const {
+    std::lock_guard l(m_);
+    return mostradas_;
+}
+
+std::expected<void, std::string> AbridorEnMemoria::hacer(std::string nombre,
+                                                         const std::string& argumento) {
+    bitacora_.anotar(nombre + " " + argumento);
+    return fallos_.comprobar(nombre);
+}
+
+std::expected<void, std::string> AbridorEnMemoria::abrir_direccion(const std::string& direccion) {
+    return hacer("abrir_direccion", direccion);
+}
+
+std::expected<void, std::string>
+AbridorEnMemoria::mostrar_en_carpeta(const std::filesystem::path& ruta) {
+    return hacer("mostrar_en_carpeta", ruta.string());
+}
+
+std::expected<void, std::string>
+AbridorEnMemoria::abrir_archivo(const std::filesystem::path& ruta) {
+    return hacer("abrir_archivo", ruta.string());
+}
+
+std::expected<std::vector<std::string>, std::string> ColasDeImpresionEnMemoria::listar() {
+    std::lock_guard l(m_);
+    if (fallo_listado_) return std::unexpected(*fallo_listado_);
+    return colas_;
+}
+
+std::expected<void, FalloDeTrabajo>
+ColasDeImpresionEnMemoria::imprimir_en_bruto(std::string_view cola, std::string_view documento,
+                                             std::string_view bytes) {
+    std::lock_guard l(m_);
+    if (fallo_trabajo_) return std::unexpected(*fallo_trabajo_);
+    trabajos_.push_back({std::string(cola), std::string(documento), std::string(bytes)});
+    return {};
+}
+
+void ColasDeImpresionEnMemoria::fijar_colas(std::vector<std::string> colas) {
+    std::lock_guard l(m_);
+    colas_ = std::move(colas);
+}
+
+void ColasDeImpresionEnMemoria::fallar_listado(std::optional<std::string> texto) {
+    std::lock_guard l(m_);
+    fallo_listado_ = std::move(texto);
+}
+
+void ColasDeImpresionEnMemoria::fallar_trabajo(std::optional<FalloDeTrabajo> fallo) {
+    std::lock_guard l(m_);
+    fallo_trabajo_ = std::move(fallo);
+}
+
+std::vector<TrabajoDeImpresion> ColasDeImpresionEnMemoria::trabajos() const {
+    std::lock_guard l(m_);
+    return trabajos_;
+}
+
+std::expected<std::vector<std::string>, std::string> PuertosSerieEnMemoria::listar() {
+    std::lock_guard l(m_);
+    if (fallo_listado_) return std::unexpected(*fallo_listado_);
+    return puertos_;
+}
+
+std::expected<void, FalloDePuerto> PuertosSerieEnMemoria::escribir(std::string_view puerto,
+                                                                   std::string_view bytes) {
+    std::lock_guard l(m_);
+    if (fallo_escritura_) return std::unexpected(*fallo_escritura_);
+    escrituras_.emplace_back(std::string(puerto), std::string(bytes));
+    return {};
+}
+
+void PuertosSerieEnMemoria::fijar_puertos(std::vector<std::string> puertos) {
+    std::lock_guard l(m_);
+    puertos_ = std::move(puertos);
+}
+
+void PuertosSerieEnMemoria::fallar_listado(std::optional<std::string> texto) {
+    std::lock_guard l(m_);
+    fallo_listado_ = std::move(texto);
+}
+
+void PuertosSerieEnMemoria::fallar_escritura(std::optional<FalloDePuerto> fallo) {
+    std::lock_guard l(m_);
+    fallo_escritura_ = std::move(fallo);
+}
+
+std::vector<std::pair<std::string, std::string>> PuertosSerieEnMemoria::escrituras() const {
+    std::lock_guard l(m_);
+    return escrituras_;
+}
+
+std::vector<std::string> SistemaEnMemoria::idiomas_preferidos() const {
+    std::lock_guard l(m_);
+    return idiomas_;
+}
+std::optional<std::uint32_t> SistemaEnMemoria::numero_de_compilacion() const {
+    std::lock_guard l(m_);
+    return compilacion_;
+}
+std::optional<std::filesystem::path> SistemaEnMemoria::carpeta_de_descargas() const {
+    std::lock_guard l(m_);
+    return descargas_;
+}
+std::vector<std::string> SistemaEnMemoria::argumentos_del_proceso() const {
+    std::lock_guard l(m_);
+    return argumentos_;
+}
+std::string SistemaEnMemoria::directorio_de_trabajo() const {
+    std::lock_guard l(m_);
+    return directorio_;
+}
+std::optional<std::string> SistemaEnMemoria::variable_de_entorno(std::string_view nombre) const {
+    std::lock_guard l(m_);
+    if (auto it = entorno_.find(nombre); it != entorno_.end()) return it->second;
+    return std::nullopt;
+}
+
+void SistemaEnMemoria::fijar_idiomas(std::vector<std::string> idiomas) {
+    std::lock_guard l(m_);
+    idiomas_ = std::move(idiomas);
+}
+void SistemaEnMemoria::fijar_compilacion(std::optional<std::uint32_t> compilacion) {
+    std::lock_guard l(m_);
+    compilacion_ = compilacion;
+}
+void SistemaEnMemoria::fijar_descargas(std::optional<std::filesystem::path> carpeta) {
+    std::lock_guard l(m_);
+    descargas_ = std::move(carpeta);
+}
+void SistemaEnMemoria::fijar_argumentos(std::vector<std::string> argumentos) {
+    std::lock_guard l(m_);
+    argumentos_ = std::move(argumentos);
+}
+void SistemaEnMemoria::fijar_variable(std::string nombre, std::optional<std::string> valor) {
+    std::lock_guard l(m_);
+    if (valor)
+        entorno_[std::move(nombre)] = std::move(*valor);
+    else
+        entorno_.erase(nombre);
+}
+
+} // namespace quenlora::memoria

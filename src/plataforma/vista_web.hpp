@@ -1,0 +1,85 @@
+#pragma once
+// A web view: a page inside a window. Like windows, every operation may be called from any
+// thread and is carried out on the main thread; each can fail with a text.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plataforma/ventana.hpp"
+
+namespace quenlora {
+
+struct Cookie {
+    std::string nombre;
+    std::string valor;
+};
+
+enum class FaseDeCarga : std::uint8_t { empezada, terminada };
+
+struct EventoCarga {
+    FaseDeCarga fase = FaseDeCarga::terminada;
+    std::string direccion;
+};
+
+// A download that a page starts. When it is asked for, the handler may choose `destino` and
+// answers whether it may go on; when it ends, the handler is told whether it succeeded.
+struct EventoDescarga {
+    enum class Fase : std::uint8_t { pedida, terminada } fase = Fase::pedida;
+    std::string direccion;
+    std::optional<std::filesystem::path> destino;
+    bool exito = false;
+};
+
+struct DescripcionVista {
+    std::string etiqueta;
+    std::string direccion;
+    std::optional<std::string> agente_de_usuario;
+    std::optional<Color> fondo;
+    // Run in the main frame of every document before its own scripts, in this order.
+    std::vector<std::string> scripts_de_inicio;
+    // Physical pixels inside the window's client area.
+    std::int32_t x = 0, y = 0;
+    std::uint32_t ancho = 0, alto = 0;
+    std::function<bool(const std::string& direccion)> al_navegar;
+    std::function<void(const std::string& direccion)> al_pedir_ventana;
+    std::function<void(const EventoCarga&)> al_cargar;
+    std::function<bool(EventoDescarga&)> al_descargar;
+};
+
+class VistaWeb {
+  public:
+    using Hecho = std::expected<void, std::string>;
+
+    virtual ~VistaWeb() = default;
+    virtual std::string etiqueta() const = 0;
+    // The window that holds it.
+    virtual std::expected<std::shared_ptr<Ventana>, std::string> ventana() = 0;
+    // The address of the document it shows (the committed one, not one still loading).
+    virtual std::expected<std::string, std::string> direccion() = 0;
+
+    virtual Hecho navegar(const std::string& direccion) = 0;
+    virtual Hecho recargar() = 0;
+    virtual Hecho atras() = 0;
+    virtual Hecho ejecutar_script(const std::string& codigo) = 0;
+    virtual Hecho mostrar() = 0;
+    virtual Hecho ocultar() = 0;
+    virtual Hecho enfocar() = 0;
+    virtual Hecho cerrar() = 0;
+    virtual Hecho fijar_posicion(std::int32_t x, std::int32_t y) = 0;
+    virtual Hecho fijar_tamano(std::uint32_t ancho, std::uint32_t alto) = 0;
+    virtual Hecho fijar_zoom(double factor) = 0;
+    // The cookies it would send to an address.
+    virtual std::expected<std::vector<Cookie>, std::string>
+    cookies(const std::string& direccion) = 0;
+    // Clears cookies, storage, caches and history of the browsing profile that every web view
+    // of the program shares.
+    virtual Hecho borrar_datos_de_navegacion() = 0;
+};
+
+} // namespace quenlora
