@@ -1,4 +1,5 @@
 #include "nucleo/url.hpp"
+#include "nucleo/url_ascii.hpp"
 
 #include <array>
 #include <utility>
@@ -8,20 +9,8 @@
 namespace quenlora::url {
 namespace {
 
-constexpr int fin = -1; // the end of input, as a code point no byte can equal
+using namespace ascii;
 
-bool es_alfa(int c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool es_digito(int c) {
-    return c >= '0' && c <= '9';
-}
-bool es_hex(int c) {
-    return es_digito(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-int valor_hex(int c) {
-    return es_digito(c) ? c - '0' : (c | 0x20) - 'a' + 10;
-}
 char minuscula(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }

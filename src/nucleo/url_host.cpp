@@ -1,4 +1,5 @@
 #include "nucleo/url.hpp"
+#include "nucleo/url_ascii.hpp"
 
 // Hosts: domains, IPv4 and IPv6 addresses, opaque hosts.
 
@@ -12,17 +13,7 @@
 namespace quenlora::url {
 namespace {
 
-constexpr int fin = -1; // the end of input, as a code point no byte can equal
-
-bool es_digito(int c) {
-    return c >= '0' && c <= '9';
-}
-bool es_hex(int c) {
-    return es_digito(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-int valor_hex(int c) {
-    return es_digito(c) ? c - '0' : (c | 0x20) - 'a' + 10;
-}
+using namespace ascii;
 
 bool prohibido_en_host(unsigned char c) {
     return c == 0 || std::string_view("\t\n\r #/:<>?@[\\]^|").contains(c);
