@@ -136,13 +136,7 @@ std::optional<std::string> ConexionLocal::leer_cabeza(const Senal& fin, TiempoDe
     return cabeza;
 }
 
-void ConexionLocal::responder(std::string_view bytes, const Senal& fin, TiempoDeEjecucion& tiempo,
-                              RelojMonotono::Duracion por_escritura) {
-    auto plazo = Senal::crear();
-    std::optional<Temporizador> limite;
-    if (plazo)
-        limite.emplace(tiempo, tiempo.reloj().ahora() + por_escritura,
-                       [&plazo](bool) { plazo->activar(); });
+void ConexionLocal::responder(std::string_view bytes, const Senal& fin) {
     std::size_t enviados = 0;
     while (enviados < bytes.size()) {
         // MSG_NOSIGNAL: a peer that already left gives EPIPE here, not a signal.
@@ -154,7 +148,7 @@ void ConexionLocal::responder(std::string_view bytes, const Senal& fin, TiempoDe
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-            esperar(fd_, POLLOUT, fin, plazo ? &*plazo : nullptr) == Listo::socket)
+            esperar(fd_, POLLOUT, fin, nullptr) == Listo::socket)
             continue;
         break;
     }

@@ -63,10 +63,10 @@ class ConexionLocal {
     std::optional<std::string> leer_cabeza(const Senal& fin, TiempoDeEjecucion& tiempo,
                                            RelojMonotono::Duracion por_lectura);
 
-    // Sends all of `bytes` (giving up after a wait of `por_escritura`, a failure or `fin`),
-    // then ends the sending side. Failures are not reported: the browser's page is a courtesy.
-    void responder(std::string_view bytes, const Senal& fin, TiempoDeEjecucion& tiempo,
-                   RelojMonotono::Duracion por_escritura);
+    // Sends all of `bytes` (giving up on a failure or when `fin` goes off), then ends the
+    // sending side. Failures are not reported: the browser's page is a courtesy. The answers
+    // are small enough for the socket's buffer, so a peer that does not read holds up nothing.
+    void responder(std::string_view bytes, const Senal& fin);
 
     int descriptor() const { return fd_; }
 

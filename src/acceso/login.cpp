@@ -66,7 +66,7 @@ std::expected<std::string, ErrorApp> esperar_al_navegador(Aplicacion& app, Sesio
         auto cabeza = (*conexion)->leer_cabeza(fin.senal, tiempo, espera_por_lectura);
         if (!cabeza) return std::unexpected(fin.error());
         Veredicto veredicto = juzgar_peticion(*cabeza, estado, textos);
-        (*conexion)->responder(veredicto.respuesta, fin.senal, tiempo, espera_por_lectura);
+        (*conexion)->responder(veredicto.respuesta, fin.senal);
         switch (veredicto.fin) {
         case Veredicto::Fin::seguir:
             continue;
