@@ -1,7 +1,6 @@
 #pragma once
 // Shared by the sign-in and access tests: an application as start-up leaves it, the web-panel
-// double over TLS as its panel, the panel's token answers, a browser played over real TCP, and
-// waits with generous bounds.
+// double over TLS as its panel, the panel's token answers and a browser played over real TCP.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -29,20 +28,10 @@
 #include "nucleo/http.hpp"
 #include "nucleo/lib.hpp"
 #include "nucleo/url.hpp"
+#include "nucleo_app/apoyo_app.hpp"
 #include "plataforma/memoria/aplicacion.hpp"
 
 namespace quenlora::prueba {
-
-// Upper bound for anything a test waits for; reached only when something is broken.
-inline constexpr auto limite = std::chrono::seconds(30);
-
-template <class T> T obtener(std::future<T>& futuro) {
-    if (futuro.wait_for(limite) != std::future_status::ready) {
-        ADD_FAILURE() << "no llegó a tiempo";
-        std::abort();
-    }
-    return futuro.get();
-}
 
 // Waits until `condicion` holds; aborts the test binary when it never does.
 inline void esperar_a(const std::function<bool()>& condicion) {

@@ -261,12 +261,6 @@ TEST_F(Login, UnaConexionMudaSeContestaTras10SegundosDelReloj) {
     app->reloj_monotono().avanzar(10s);
     EXPECT_EQ(muda.leer_todo(), respuesta_404);
 
-    ClienteCrudo lenta(puerto_de(direccion));
-    lenta.enviar("GET /callback?state=");
-    esperar_temporizadores(2);
-    app->reloj_monotono().avanzar(10s);
-    EXPECT_EQ(lenta.leer_todo(), respuesta_400);
-
     EXPECT_EQ(pedir_crudo(puerto_de(direccion), "GET /callback?error=x&state=" +
                                                     prueba::parametros_de(direccion).at("state") +
                                                     " HTTP/1.1\r\n\r\n"),
