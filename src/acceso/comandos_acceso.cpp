@@ -1,24 +1,68 @@
 #include "acceso/comandos_acceso.hpp"
 
+#include "acceso/bloqueo.hpp"
+#include "acceso/login.hpp"
+#include "acceso/sesion.hpp"
+#include "acceso/sesion_estado.hpp"
+#include "acceso/tokens.hpp"
+
 namespace quenlora {
 
 std::vector<Fila> filas_de_acceso() {
     using namespace argumentos;
     using M = Modo;
     using E = FormaDeError;
+    using Salida = std::expected<Json, ErrorApp>;
+    const Gestionado<Sesion> sesion{"sesion"};
     std::vector<Fila> filas;
     filas.push_back(fila_pendiente("aviso_de_sesion", M::sincrono, E::ninguna));
-    filas.push_back(fila_pendiente("bloqueo_estado", M::asincrono, E::ninguna));
-    filas.push_back(fila_pendiente("cancelar_login", M::sincrono, E::ninguna));
-    filas.push_back(fila_pendiente("cerrar_sesion", M::asincrono, E::error_app));
-    filas.push_back(fila_pendiente("desbloquear", M::asincrono, E::error_app, Texto{"mensaje"}));
+    filas.push_back(fila("bloqueo_estado", M::asincrono, E::ninguna,
+                         [](Llamada& ll) { return bloqueo_estado(*ll.aplicacion); }));
+    filas.push_back(fila(
+        "cancelar_login", M::sincrono, E::ninguna,
+        [](Llamada&, const std::shared_ptr<Sesion>& s) {
+            cancelar_login(*s);
+            return Json(nullptr);
+        },
+        sesion));
+    filas.push_back(fila(
+        "cerrar_sesion", M::asincrono, E::error_app,
+        [](Llamada& ll, const std::shared_ptr<Sesion>& s) {
+            return cerrar_sesion(*ll.aplicacion, *s);
+        },
+        sesion));
+    filas.push_back(fila(
+        "desbloquear", M::asincrono, E::error_app,
+        [](Llamada& ll, const std::string& mensaje, const std::shared_ptr<Ventana>& ventana,
+           const std::shared_ptr<Sesion>& s) {
+            return desbloquear(*ll.aplicacion, ventana.get(), *s, mensaje);
+        },
+        Texto{"mensaje"}, VentanaDeLaVista{}, sesion));
     filas.push_back(fila_pendiente("enlace_pendiente", M::sincrono, E::ninguna));
-    filas.push_back(fila_pendiente("fijar_bloqueo", M::asincrono, E::error_app, Bandera{"activar"},
-                                   Texto{"mensaje"}));
-    filas.push_back(fila_pendiente("login_quenlora", M::asincrono, E::error_app,
-                                   RegistroSinLector{"textos", "TextosDeVuelta"},
-                                   BanderaOpcional{"otraCuenta"}));
-    filas.push_back(fila_pendiente("sesion_actual", M::asincrono, E::error_app));
+    filas.push_back(fila(
+        "fijar_bloqueo", M::asincrono, E::error_app,
+        [](Llamada& ll, bool activar, const std::string& mensaje,
+           const std::shared_ptr<Ventana>& ventana) {
+            return fijar_bloqueo(*ll.aplicacion, ventana.get(), activar, mensaje);
+        },
+        Bandera{"activar"}, Texto{"mensaje"}, VentanaDeLaVista{}));
+    filas.push_back(fila(
+        "login_quenlora", M::asincrono, E::error_app,
+        [](Llamada& ll, const TextosDeVuelta& textos, std::optional<bool> otra_cuenta,
+           const std::shared_ptr<Sesion>& s) -> Salida {
+            auto persona =
+                entrar_por_navegador(*ll.aplicacion, textos, *s, otra_cuenta.value_or(false));
+            if (!persona) return std::unexpected(persona.error());
+            return serializar_persona(*persona);
+        },
+        Registro<TextosDeVuelta>{"textos", "TextosDeVuelta", textos_desde_json},
+        BanderaOpcional{"otraCuenta"}, sesion));
+    filas.push_back(fila(
+        "sesion_actual", M::asincrono, E::error_app,
+        [](Llamada& ll, const std::shared_ptr<Sesion>& s) {
+            return sesion_actual(*ll.aplicacion, *s);
+        },
+        sesion));
     return filas;
 }
 

@@ -31,9 +31,8 @@ std::string url_del_panel() {
 }
 
 std::string url_del_panel(const Sistema& sistema) {
-    const auto valor = sistema.variable_de_entorno("QUENLORA_PANEL_URL");
-    return elegir_url_del_panel(valor ? std::optional<std::string_view>(*valor) : std::nullopt,
-                                direccion_integrada_del_panel());
+    return url_del_panel(
+        [&sistema](std::string_view nombre) { return sistema.variable_de_entorno(nombre); });
 }
 
 } // namespace quenlora

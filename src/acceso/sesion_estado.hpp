@@ -40,6 +40,10 @@ struct Sesion {
     std::mutex renovacion;
     // Counts sign-outs, so that a renewal that started before one stores nothing after it.
     std::atomic<std::uint64_t> cierres{0};
+    // Held across each write or deletion of the stored refresh token together with the check
+    // that allows it (no sign-out since the renewal began; the store still holds the refused
+    // token), so that no other writer slips in between the two.
+    std::mutex refresco;
 };
 
 } // namespace quenlora

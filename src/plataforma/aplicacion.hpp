@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "nucleo/carpetas.hpp"
+#include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tiempo_de_ejecucion.hpp"
@@ -89,6 +90,12 @@ class Aplicacion {
     virtual ColasDeImpresion& colas_de_impresion() = 0;
     virtual PuertosSerie& puertos_serie() = 0;
     virtual Sistema& sistema() = 0;
+
+    // The HTTP client through which the program reaches the web panel: the process's shared
+    // client, unless the application hands out another one (tests trust their own authority).
+    virtual std::expected<ClienteHttp, std::string> cliente_http() {
+        return cliente_http_compartido();
+    }
 };
 
 // Runs `trabajo` on the main thread and waits for its result; runs it in place when called

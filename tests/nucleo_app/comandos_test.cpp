@@ -22,7 +22,6 @@ using M = Modo;
 using E = FormaDeError;
 using D = argumentos::Descripcion;
 
-const Json sin_implementar = serializar_error_app(ErrorApp::interno("orden no disponible todavía"));
 const Json sin_implementar_texto = Json("error interno: orden no disponible todavía");
 
 // The command table as the interface knows it, with a valid argument object for each.
@@ -154,6 +153,8 @@ struct Montada {
         app.anadir_ventana("main");
         app.fijar_despachador(despachar_comando);
     }
+    // A sign-in then ends at once instead of waiting for a browser.
+    void sin_navegador() { app.abridor_en_memoria().fallos().fallar("abrir_direccion", "no"); }
 };
 
 // A reply handle that counts its uses and can hold the answer back until the test lets it go.
@@ -208,6 +209,7 @@ TEST(Comandos, LaTablaTieneLos47NombresConSusModosFormasYArgumentos) {
 
 TEST(Comandos, CadaNombreSeAtiendeConUnaSolaRespuesta) {
     Montada m;
+    m.sin_navegador();
     for (const auto& e : tabla_esperada()) {
         SCOPED_TRACE(e.nombre);
         Testigo testigo;
@@ -247,6 +249,7 @@ TEST(Comandos, LosNombresParecidosNoSeAtienden) {
 
 TEST(Comandos, LosArgumentosSeLeenSegunSuTipo) {
     Montada m;
+    m.sin_navegador();
     struct Caso {
         std::string comando;
         std::variant<Json, CargaBruta> argumentos;
@@ -282,12 +285,16 @@ TEST(Comandos, LosArgumentosSeLeenSegunSuTipo) {
         {"ocultar_producto", Json{{"secuencia", "7"}},
          "invalid args `secuencia` for command `ocultar_producto`: invalid type: a string, "
          "expected u64"},
-        {"login_quenlora", Json{{"textos", Json::object()}, {"otraCuenta", nullptr}}, {}},
+        {"login_quenlora",
+         Json{{"textos", Json::array({"t", "c", "e"})}, {"otraCuenta", nullptr}},
+         {}},
+        {"login_quenlora", Json{{"textos", Json::object()}},
+         "invalid args `textos` for command `login_quenlora`: missing field `titulo`"},
         {"login_quenlora", Json{{"otraCuenta", true}},
          "command login_quenlora missing required key textos"},
         {"login_quenlora", Json{{"textos", "t"}},
-         "invalid args `textos` for command `login_quenlora`: invalid type: a string, expected a "
-         "map"},
+         "invalid args `textos` for command `login_quenlora`: invalid type: a string, expected "
+         "struct TextosDeVuelta"},
         {"window_set_backdrop", Json{{"enabled", true}},
          "command window_set_backdrop missing required key dark"},
         {"window_set_backdrop", Json{{"enabled", "si"}, {"dark", 1}},
@@ -311,7 +318,8 @@ TEST(Comandos, LosArgumentosSeLeenSegunSuTipo) {
         auto futuro = m.app.invocar("main", c.comando, c.argumentos);
         Resultado r = prueba::obtener(futuro);
         if (!c.rechazo) {
-            EXPECT_TRUE(r || r.error() == sin_implementar || r.error() == sin_implementar_texto)
+            // The body ran: an answer, an ErrorApp of the body, or the placeholder text.
+            EXPECT_TRUE(r || r.error().is_object() || r.error() == sin_implementar_texto)
                 << (r ? r->dump() : r.error().dump());
             continue;
         }

@@ -21,6 +21,7 @@ TEST(Panel, LaVariableDeEntornoSoloValeConHttpsYAlgoDetras) {
         {"https://panel.otro/ruta/", "https://panel.otro/ruta"},
         {"https://panel.otro//", "https://panel.otro"},
         {"https:///", "https:"},
+        {"https://panel\xff.otro", integrada},
     };
     for (const auto& c : casos) {
         memoria::SistemaEnMemoria sistema;

@@ -204,6 +204,17 @@ void AplicacionEnMemoria::fijar_icono(std::optional<Icono> icono) {
     icono_ = std::move(icono);
 }
 
+void AplicacionEnMemoria::fijar_cliente_http(std::optional<ClienteHttp> cliente) {
+    std::lock_guard l(m_);
+    cliente_http_ = std::move(cliente);
+}
+
+std::expected<ClienteHttp, std::string> AplicacionEnMemoria::cliente_http() {
+    std::lock_guard l(m_);
+    if (!cliente_http_) return std::unexpected(std::string("sin cliente HTTP en esta prueba"));
+    return *cliente_http_;
+}
+
 void AplicacionEnMemoria::fijar_despachador(std::function<bool(Llamada&)> despachador) {
     std::lock_guard l(m_);
     despachador_ = std::move(despachador);

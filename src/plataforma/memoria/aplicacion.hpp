@@ -60,6 +60,9 @@ class AplicacionEnMemoria final : public Aplicacion {
     ColasDeImpresion& colas_de_impresion() override { return colas_; }
     PuertosSerie& puertos_serie() override { return puertos_; }
     Sistema& sistema() override { return sistema_; }
+    // The client set with `fijar_cliente_http`; without one, a failure, so that no test
+    // reaches past this machine by mistake.
+    std::expected<ClienteHttp, std::string> cliente_http() override;
 
     // --- For tests ---
 
@@ -77,6 +80,7 @@ class AplicacionEnMemoria final : public Aplicacion {
     int esperar_salida();
     int reinicios() const;
     void fijar_icono(std::optional<Icono> icono);
+    void fijar_cliente_http(std::optional<ClienteHttp> cliente);
 
     // Calls a command as the page of the web view `etiqueta` would: on the main thread,
     // through the installed dispatcher; an unknown name is rejected as the shell does.
@@ -130,6 +134,7 @@ class AplicacionEnMemoria final : public Aplicacion {
     std::vector<int> salidas_;
     int reinicios_ = 0;
     std::optional<Icono> icono_;
+    std::optional<ClienteHttp> cliente_http_;
     std::function<bool(Llamada&)> despachador_;
 
     // Last: closed first, while everything its tasks use still exists.

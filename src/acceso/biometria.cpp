@@ -1,0 +1,40 @@
+#include "acceso/biometria.hpp"
+
+#include <exception>
+#include <string>
+
+#include "acceso/llavero.hpp"
+
+namespace quenlora {
+namespace {
+
+// The pool's answer, or `si_falla` when the runtime closed before the call ran or the call
+// failed in a way the platform did not absorb.
+template <class T, class F> T en_el_grupo_de_bloqueo(Aplicacion& app, T si_falla, F llamada) {
+    try {
+        return app.tiempo_de_ejecucion().en_bloqueo(std::move(llamada)).get();
+    } catch (const std::exception&) {
+        return si_falla;
+    }
+}
+
+} // namespace
+
+bool verificacion_disponible(Aplicacion& app) {
+    return en_el_grupo_de_bloqueo(app, false, [&app] { return app.verificacion().disponible(); });
+}
+
+ResultadoVerificacion verificar_identidad(Aplicacion& app, const Ventana* ventana,
+                                          std::string_view mensaje) {
+    return en_el_grupo_de_bloqueo(app, ResultadoVerificacion::NoDisponible,
+                                  [&app, ventana, texto = std::string(mensaje)] {
+                                      return app.verificacion().verificar(ventana, texto);
+                                  });
+}
+
+bool bloqueo_al_abrir_activo(Credenciales& llavero) {
+    auto valor = leer_credencial(llavero, entrada_bloqueo);
+    return valor && *valor && **valor == "1";
+}
+
+} // namespace quenlora

@@ -1,0 +1,23 @@
+#pragma once
+// The person's verification at this device and the stored switch of the lock on open. Each
+// check and each prompt occupies a thread of the runtime's blocking pool for as long as it
+// lasts; the calling task waits for it.
+
+#include <string_view>
+
+#include "plataforma/aplicacion.hpp"
+
+namespace quenlora {
+
+// Whether the device can verify the person now. False also when the check could not run.
+bool verificacion_disponible(Aplicacion& app);
+
+// Asks the person over `ventana` (none: no parent window) with `mensaje`. `NoDisponible` also
+// when the prompt could not run.
+ResultadoVerificacion verificar_identidad(Aplicacion& app, const Ventana* ventana,
+                                          std::string_view mensaje);
+
+// On only while the switch entry holds exactly "1"; a store failure reads as off.
+bool bloqueo_al_abrir_activo(Credenciales& llavero);
+
+} // namespace quenlora

@@ -1,0 +1,47 @@
+#include "acceso/bloqueo.hpp"
+
+#include "acceso/biometria.hpp"
+#include "acceso/llavero.hpp"
+#include "acceso/sesion.hpp"
+
+namespace quenlora {
+
+std::expected<Json, ErrorApp> desbloquear(Aplicacion& app, const Ventana* ventana, Sesion& sesion,
+                                          std::string_view mensaje) {
+    const auto resultado = verificar_identidad(app, ventana, mensaje);
+    if (resultado == ResultadoVerificacion::Rechazada)
+        return std::unexpected(ErrorApp::bloqueada());
+    // "Not available" stands for a device without a verifier, which the gate never locks. A
+    // prompt that failed on a device that has one must not open the lock.
+    if (resultado == ResultadoVerificacion::NoDisponible && verificacion_disponible(app))
+        return std::unexpected(ErrorApp::bloqueada());
+    sesion.desbloqueada.store(true);
+    auto renovada = renovar_sesion(app, sesion);
+    if (!renovada) return std::unexpected(renovada.error());
+    return serializar_persona_opcional(*renovada);
+}
+
+std::expected<Json, ErrorApp> fijar_bloqueo(Aplicacion& app, const Ventana* ventana, bool activar,
+                                            std::string_view mensaje) {
+    switch (verificar_identidad(app, ventana, mensaje)) {
+    case ResultadoVerificacion::NoDisponible:
+        return std::unexpected(ErrorApp::sin_verificacion());
+    case ResultadoVerificacion::Rechazada:
+        return std::unexpected(ErrorApp::cancelado());
+    case ResultadoVerificacion::Verificada:
+        break;
+    }
+    auto hecho = activar ? guardar_credencial(app.credenciales(), entrada_bloqueo, "1")
+                         : borrar_credencial(app.credenciales(), entrada_bloqueo);
+    if (!hecho) return std::unexpected(hecho.error());
+    return Json(activar);
+}
+
+Json bloqueo_estado(Aplicacion& app) {
+    Json estado = Json::object();
+    estado["disponible"] = verificacion_disponible(app);
+    estado["activo"] = bloqueo_al_abrir_activo(app.credenciales());
+    return estado;
+}
+
+} // namespace quenlora

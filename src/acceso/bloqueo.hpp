@@ -1,0 +1,28 @@
+#pragma once
+// The commands of the lock on open: passing it, switching it, and telling its state.
+
+#include <expected>
+#include <string_view>
+
+#include "acceso/sesion_estado.hpp"
+#include "nucleo/error.hpp"
+#include "nucleo/json.hpp"
+#include "plataforma/aplicacion.hpp"
+
+namespace quenlora {
+
+// Verifies the person; unless refused, counts this run as unlocked and renews the session:
+// the renewed person, or null. A prompt that could not run opens the lock only when a fresh
+// check confirms that the device has no verifier at all.
+std::expected<Json, ErrorApp> desbloquear(Aplicacion& app, const Ventana* ventana, Sesion& sesion,
+                                          std::string_view mensaje);
+
+// Verifies the person, then switches the lock on ("1" stored) or off (entry deleted); answers
+// `activar`.
+std::expected<Json, ErrorApp> fijar_bloqueo(Aplicacion& app, const Ventana* ventana, bool activar,
+                                            std::string_view mensaje);
+
+// {"disponible", "activo"}, in this order.
+Json bloqueo_estado(Aplicacion& app);
+
+} // namespace quenlora

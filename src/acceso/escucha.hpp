@@ -1,0 +1,99 @@
+#pragma once
+// The sign-in's one-off HTTP listener on the loopback address. Every wait on a socket can be
+// ended from another thread through a `Senal`, and bounded by a time on the runtime's clock,
+// so a cancel or a time-out never waits for a peer.
+//
+// Only 127.0.0.1 is bound; every socket is close-on-exec, so a program started meanwhile
+// (the browser) inherits none; writes never raise SIGPIPE, so a peer that closes early cannot
+// end the process.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "nucleo/tiempo_de_ejecucion.hpp"
+
+namespace quenlora {
+
+// A flag that a socket wait can watch: set from any thread, never cleared.
+class Senal {
+  public:
+    static std::expected<Senal, std::string> crear();
+    Senal(Senal&& o) noexcept;
+    Senal& operator=(Senal&&) = delete;
+    ~Senal();
+
+    void activar();
+    bool activa() const;
+    int descriptor() const { return fd_; }
+
+  private:
+    explicit Senal(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+// Runs `accion` on the timer thread when the runtime's clock reaches `cuando` (with `true`),
+// or at once with `false` when the runtime is closing; never after this object is gone.
+class Temporizador {
+  public:
+    Temporizador(TiempoDeEjecucion& tiempo, RelojMonotono::Instante cuando,
+                 std::move_only_function<void(bool vencido)> accion);
+    ~Temporizador();
+    Temporizador(const Temporizador&) = delete;
+    Temporizador& operator=(const Temporizador&) = delete;
+
+  private:
+    Temporizadores& temporizadores_;
+    Temporizadores::Id id_;
+};
+
+// One accepted connection; closed when destroyed.
+class ConexionLocal {
+  public:
+    ConexionLocal(ConexionLocal&& o) noexcept;
+    ConexionLocal& operator=(ConexionLocal&&) = delete;
+    ~ConexionLocal();
+
+    // The request head: pieces of at most 2048 bytes until it holds CR LF CR LF, holds more
+    // than 16383 bytes, the peer ends its side, a read fails, or one read waits `por_lectura`;
+    // in every case what has arrived. None when `fin` went off first.
+    std::optional<std::string> leer_cabeza(const Senal& fin, TiempoDeEjecucion& tiempo,
+                                           RelojMonotono::Duracion por_lectura);
+
+    // Sends all of `bytes` (giving up on a failure or when `fin` goes off), then ends the
+    // sending side. Failures are not reported: the browser's page is a courtesy. The answers
+    // are small enough for the socket's buffer, so a peer that does not read holds up nothing.
+    void responder(std::string_view bytes, const Senal& fin);
+
+    int descriptor() const { return fd_; }
+
+  private:
+    friend class EscuchaLocal;
+    explicit ConexionLocal(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+class EscuchaLocal {
+  public:
+    // Listens on 127.0.0.1 at a port the system picks. The error is the system's description.
+    static std::expected<EscuchaLocal, std::string> abrir();
+    EscuchaLocal(EscuchaLocal&& o) noexcept;
+    EscuchaLocal& operator=(EscuchaLocal&&) = delete;
+    ~EscuchaLocal();
+
+    std::uint16_t puerto() const { return puerto_; }
+
+    // The next connection, none when `fin` went off first, or the system's description of a
+    // failure that is not passing (those are retried).
+    std::expected<std::optional<ConexionLocal>, std::string> aceptar(const Senal& fin);
+
+  private:
+    EscuchaLocal(int fd, std::uint16_t puerto) : fd_(fd), puerto_(puerto) {}
+    int fd_ = -1;
+    std::uint16_t puerto_ = 0;
+};
+
+} // namespace quenlora

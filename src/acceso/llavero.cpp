@@ -1,0 +1,32 @@
+#include "acceso/llavero.hpp"
+
+namespace quenlora {
+namespace {
+
+ErrorApp fallo_del_llavero(const std::string& descripcion) {
+    return ErrorApp::interno("llavero: " + descripcion);
+}
+
+} // namespace
+
+std::expected<std::optional<std::string>, ErrorApp> leer_credencial(Credenciales& llavero,
+                                                                    std::string_view entrada) {
+    auto r = llavero.leer(servicio_del_llavero, entrada);
+    if (!r) return std::unexpected(fallo_del_llavero(r.error()));
+    return std::move(*r);
+}
+
+std::expected<void, ErrorApp> guardar_credencial(Credenciales& llavero, std::string_view entrada,
+                                                 std::string_view valor) {
+    auto r = llavero.guardar(servicio_del_llavero, entrada, valor);
+    if (!r) return std::unexpected(fallo_del_llavero(r.error()));
+    return {};
+}
+
+std::expected<void, ErrorApp> borrar_credencial(Credenciales& llavero, std::string_view entrada) {
+    auto r = llavero.borrar(servicio_del_llavero, entrada);
+    if (!r) return std::unexpected(fallo_del_llavero(r.error()));
+    return {};
+}
+
+} // namespace quenlora

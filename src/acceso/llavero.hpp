@@ -1,0 +1,32 @@
+#pragma once
+// The values that survive a restart outside the settings files: entries of the user's secret
+// store under the application's identifier. A store failure other than a missing entry comes
+// back as "interno" with the text "llavero: " and the store's description.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "contexto/configuracion.hpp"
+#include "nucleo/error.hpp"
+#include "plataforma/credenciales.hpp"
+
+namespace quenlora {
+
+inline constexpr std::string_view servicio_del_llavero = configuracion::identificador;
+// The refresh token last answered by the panel.
+inline constexpr std::string_view entrada_refresco = "panel-refresh";
+// "1" while the lock on open is switched on.
+inline constexpr std::string_view entrada_bloqueo = "bloqueo-al-abrir";
+
+// The stored text, or none when the entry does not exist.
+std::expected<std::optional<std::string>, ErrorApp> leer_credencial(Credenciales& llavero,
+                                                                    std::string_view entrada);
+// Creates the entry or replaces its value.
+std::expected<void, ErrorApp> guardar_credencial(Credenciales& llavero, std::string_view entrada,
+                                                 std::string_view valor);
+// Succeeds also when the entry did not exist.
+std::expected<void, ErrorApp> borrar_credencial(Credenciales& llavero, std::string_view entrada);
+
+} // namespace quenlora

@@ -1,0 +1,188 @@
+#include "acceso/sesion.hpp"
+
+#include <chrono>
+#include <mutex>
+
+#include "acceso/biometria.hpp"
+#include "acceso/llavero.hpp"
+#include "espacio/correo_estado.hpp"
+#include "espacio/productos_estado.hpp"
+#include "nucleo/vista.hpp"
+
+namespace quenlora {
+namespace {
+
+using namespace std::chrono_literals;
+
+// An access token is used from memory only while it has more than this left.
+constexpr auto margen_de_validez = 30s;
+
+RelojMonotono::Instante ahora_monotono(Aplicacion& app) {
+    return app.tiempo_de_ejecucion().reloj().ahora();
+}
+
+// None: a sign-out came after `cierres_vistos` was read, and nothing was stored.
+std::expected<std::optional<Persona>, ErrorApp>
+guardar(Aplicacion& app, Sesion& sesion, const Tokens& tokens,
+        std::optional<std::uint64_t> cierres_vistos) {
+    auto hubo_cierre = [&] { return cierres_vistos && sesion.cierres.load() != *cierres_vistos; };
+    if (tokens.refresh_token) {
+        std::lock_guard turno(sesion.refresco);
+        if (hubo_cierre()) return std::nullopt;
+        if (auto r =
+                guardar_credencial(app.credenciales(), entrada_refresco, *tokens.refresh_token);
+            !r)
+            return std::unexpected(r.error());
+    }
+    auto persona = leer_persona(tokens.id_token, app.reloj().ahora());
+    if (!persona) return std::unexpected(persona.error());
+    const auto caduca =
+        caducidad(ahora_monotono(app), tokens.expires_in.value_or(validez_predeterminada));
+    // Sign-outs count under this same lock, so none can fall between the check and the write.
+    const bool guardado = sesion.acceso.con([&](std::optional<Acceso>& acceso) {
+        if (hubo_cierre()) return false;
+        sesion.desbloqueada.store(true);
+        acceso = Acceso{*persona, tokens.access_token, caduca};
+        return true;
+    });
+    if (!guardado) return std::nullopt;
+    return *persona;
+}
+
+// The person of a session whose access token is still good to use.
+std::optional<Persona> persona_con_token_vigente(Aplicacion& app, Sesion& sesion) {
+    const auto ahora = ahora_monotono(app);
+    return sesion.acceso.con([&](const std::optional<Acceso>& acceso) -> std::optional<Persona> {
+        if (acceso && ahora + margen_de_validez < acceso->caduca) return acceso->persona;
+        return std::nullopt;
+    });
+}
+
+// A refused refresh token is deleted only while the store still holds it: a sign-in may have
+// stored a new one while the refused one travelled.
+void borrar_refresco_rechazado(Aplicacion& app, Sesion& sesion, const std::string& rechazado) {
+    std::lock_guard turno(sesion.refresco);
+    auto actual = leer_credencial(app.credenciales(), entrada_refresco);
+    if (actual && *actual && **actual == rechazado)
+        (void)borrar_credencial(app.credenciales(), entrada_refresco);
+}
+
+void vaciar_sesion(Sesion& sesion) {
+    sesion.acceso.con([&](std::optional<Acceso>& acceso) {
+        sesion.cierres.fetch_add(1);
+        acceso.reset();
+    });
+}
+
+std::expected<void, ErrorApp> borrar_refresco(Aplicacion& app, Sesion& sesion) {
+    std::lock_guard turno(sesion.refresco);
+    return borrar_credencial(app.credenciales(), entrada_refresco);
+}
+
+} // namespace
+
+RelojMonotono::Instante caducidad(RelojMonotono::Instante ahora, std::uint64_t segundos) {
+    using Instante = RelojMonotono::Instante;
+    const auto por_segundo = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<RelojMonotono::Duracion>(std::chrono::seconds(1)).count());
+    // In unsigned ticks, so that the distance to the last instant is exact whatever `ahora` is.
+    const auto resto = static_cast<std::uint64_t>(Instante::max().time_since_epoch().count()) -
+                       static_cast<std::uint64_t>(ahora.time_since_epoch().count());
+    if (segundos >= resto / por_segundo) return Instante::max();
+    return ahora + std::chrono::seconds(static_cast<std::int64_t>(segundos));
+}
+
+std::expected<Persona, ErrorApp> guardar_tokens(Aplicacion& app, Sesion& sesion,
+                                                const Tokens& tokens) {
+    auto r = guardar(app, sesion, tokens, std::nullopt);
+    if (!r) return std::unexpected(r.error());
+    return **r;
+}
+
+std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, Sesion& sesion) {
+    const std::uint64_t cierres = sesion.cierres.load();
+    // One at a time: a panel that takes each refresh token once would refuse the second of
+    // two renewals sent with the same token.
+    std::lock_guard turno(sesion.renovacion);
+    // The renewal that held the turn (or a sign-in) may have left a fresh session.
+    if (auto persona = persona_con_token_vigente(app, sesion)) return persona;
+
+    auto guardado = leer_credencial(app.credenciales(), entrada_refresco);
+    if (!guardado) return std::unexpected(guardado.error());
+    if (!*guardado || (*guardado)->empty()) return std::nullopt;
+    const std::string refresco = std::move(**guardado);
+
+    auto tokens = pedir_tokens(app, {{"grant_type", "refresh_token"},
+                                     {"refresh_token", refresco},
+                                     {"client_id", std::string(cliente_oidc)}});
+    if (!tokens) {
+        if (tokens.error().tipo != TipoError::unauthorized) return std::unexpected(tokens.error());
+        borrar_refresco_rechazado(app, sesion, refresco);
+        return std::nullopt;
+    }
+    return guardar(app, sesion, *tokens, cierres);
+}
+
+bool comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion) {
+    if (sesion.desbloqueada.load()) return false;
+    if (!bloqueo_al_abrir_activo(app.credenciales())) return false;
+    auto refresco = leer_credencial(app.credenciales(), entrada_refresco);
+    if (!refresco || !*refresco || (*refresco)->empty()) return false;
+    return verificacion_disponible(app);
+}
+
+std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Sesion& sesion) {
+    const auto ahora = ahora_monotono(app);
+    auto en_memoria =
+        sesion.acceso.con([&](const std::optional<Acceso>& acceso) -> std::optional<std::string> {
+            if (acceso && ahora + margen_de_validez < acceso->caduca) return acceso->access_token;
+            return std::nullopt;
+        });
+    if (en_memoria) return std::move(*en_memoria);
+    if (comprobar_bloqueo_al_abrir(app, sesion)) return std::unexpected(ErrorApp::bloqueada());
+    if (auto r = renovar_sesion(app, sesion); !r) return std::unexpected(r.error());
+    auto renovado =
+        sesion.acceso.con([](const std::optional<Acceso>& acceso) -> std::optional<std::string> {
+            if (acceso) return acceso->access_token;
+            return std::nullopt;
+        });
+    if (!renovado) return std::unexpected(ErrorApp::unauthorized());
+    return std::move(*renovado);
+}
+
+std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion) {
+    auto en_memoria =
+        sesion.acceso.con([](const std::optional<Acceso>& acceso) -> std::optional<Persona> {
+            if (acceso) return acceso->persona;
+            return std::nullopt;
+        });
+    if (en_memoria) return serializar_persona(*en_memoria);
+    if (comprobar_bloqueo_al_abrir(app, sesion)) return std::unexpected(ErrorApp::bloqueada());
+    auto renovada = renovar_sesion(app, sesion);
+    if (!renovada) return std::unexpected(renovada.error());
+    return serializar_persona_opcional(*renovada);
+}
+
+std::expected<void, ErrorApp> cerrar_sesion(Aplicacion& app, Sesion& sesion) {
+    vaciar_sesion(sesion);
+    if (auto productos = app.estado<Productos>()) limpiar_tras_cerrar_sesion(app, *productos);
+    if (auto monitor = app.estado<Monitor>()) monitor->aviso.despertar();
+    return borrar_refresco(app, sesion);
+}
+
+void olvidar_sesion(Aplicacion& app) {
+    auto sesion = app.estado<Sesion>();
+    if (sesion) vaciar_sesion(*sesion);
+    if (auto productos = app.estado<Productos>()) limpiar_tras_cerrar_sesion(app, *productos);
+    if (sesion)
+        (void)borrar_refresco(app, *sesion);
+    else
+        (void)borrar_credencial(app.credenciales(), entrada_refresco);
+}
+
+void cerrar_sesion_tras_baja(Aplicacion& app) {
+    olvidar_sesion(app);
+    (void)app.emitir("cuenta-eliminada", Json(nullptr));
+}
+
+} // namespace quenlora

@@ -1,0 +1,59 @@
+#pragma once
+// The signed-in session: storing the tokens of a sign-in or renewal, renewing from the stored
+// refresh token, the access token other parts send to the panel, the lock gate, and the
+// session commands with the sign-outs.
+//
+// Races kept out: renewals run one at a time, and one that finds a fresh session when its
+// turn comes uses it; a refused refresh token is deleted only while the store still holds
+// that token; a renewal that began before a sign-out stores nothing.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "acceso/sesion_estado.hpp"
+#include "acceso/tokens.hpp"
+#include "nucleo/error.hpp"
+#include "nucleo/json.hpp"
+#include "plataforma/aplicacion.hpp"
+
+namespace quenlora {
+
+// Seconds of validity assumed when the answer gives none.
+inline constexpr std::uint64_t validez_predeterminada = 600;
+
+// `ahora` plus `segundos`, or the clock's last instant when the sum would pass it.
+RelojMonotono::Instante caducidad(RelojMonotono::Instante ahora, std::uint64_t segundos);
+
+// Writes a new refresh token, reads the person from the ID token and replaces the signed-in
+// state; answers the person. A failure to write leaves everything as it was; a bad ID token
+// leaves a written refresh token written.
+std::expected<Persona, ErrorApp> guardar_tokens(Aplicacion& app, Sesion& sesion,
+                                                const Tokens& tokens);
+
+// None when no session can be renewed: no refresh token is stored, the panel refused it (it
+// is then deleted), or a sign-out came while the renewal ran.
+std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, Sesion& sesion);
+
+// True when the person must pass the verification before the stored refresh token may be
+// used: not yet unlocked in this run, the switch on, a refresh token stored and a verifier
+// available. Prompts nobody.
+bool comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion);
+
+// An access token valid for more than 30 seconds from memory, or the one a renewal gives.
+std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Sesion& sesion);
+
+// Command bodies.
+std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion);
+std::expected<void, ErrorApp> cerrar_sesion(Aplicacion& app, Sesion& sesion);
+
+// The sign-out of the re-entry and account-deletion paths: like `cerrar_sesion` without
+// waking the mail monitor, every failure ignored.
+void olvidar_sesion(Aplicacion& app);
+
+// After the panel confirmed the deletion of the account: forgets the session and tells every
+// page "cuenta-eliminada".
+void cerrar_sesion_tras_baja(Aplicacion& app);
+
+} // namespace quenlora

@@ -1,0 +1,172 @@
+#include "acceso/tokens.hpp"
+
+#include "acceso/campos_json.hpp"
+#include "acceso/panel.hpp"
+#include "nucleo/argumentos.hpp"
+#include "nucleo/cripto.hpp"
+#include "nucleo/http.hpp"
+#include "nucleo/utf8.hpp"
+
+namespace quenlora {
+namespace {
+
+using Hecho = std::expected<void, std::string>;
+
+Hecho en_campo(Hecho r, std::string_view campo) {
+    if (!r) return std::unexpected(r.error() + " in field `" + std::string(campo) + "`");
+    return r;
+}
+
+Hecho leer_texto(const Json& v, std::string& destino) {
+    auto t = argumentos::como_texto(v);
+    if (!t) return std::unexpected(t.error());
+    destino = std::move(*t);
+    return {};
+}
+
+Hecho leer_texto_opcional(const Json& v, std::optional<std::string>& destino) {
+    if (v.is_null()) {
+        destino.reset();
+        return {};
+    }
+    destino.emplace();
+    return leer_texto(v, *destino);
+}
+
+Hecho leer_segundos(const Json& v, std::optional<std::uint64_t>& destino) {
+    if (v.is_null()) {
+        destino.reset();
+        return {};
+    }
+    auto n = argumentos::como_entero(v);
+    if (!n) return std::unexpected(n.error());
+    destino = *n;
+    return {};
+}
+
+bool nombra_este_cliente(const Json& aud) {
+    if (aud.is_string()) return aud.get<std::string>() == cliente_oidc;
+    if (!aud.is_array()) return false;
+    for (const auto& a : aud)
+        if (a.is_string() && a.get<std::string>() == cliente_oidc) return true;
+    return false;
+}
+
+bool sigue_vigente(const Json& exp, std::chrono::system_clock::time_point ahora) {
+    if (!exp.is_number()) return false;
+    const double segundos_ahora = std::chrono::duration<double>(ahora.time_since_epoch()).count();
+    return exp.get<double>() > segundos_ahora;
+}
+
+} // namespace
+
+std::string sin_texto_leido(std::string descripcion) {
+    if (auto p = descripcion.find("; last read"); p != std::string::npos) descripcion.resize(p);
+    return descripcion;
+}
+
+std::expected<Tokens, std::string> tokens_desde_json(const Json& valor) {
+    static constexpr std::array<CampoJson, 4> campos = {
+        {{"id_token"}, {"access_token"}, {"refresh_token", false}, {"expires_in", false}}};
+    Tokens t;
+    auto r = leer_campos(valor, "struct Tokens", campos, [&](std::size_t i, const Json& v) {
+        switch (i) {
+        case 0:
+            return en_campo(leer_texto(v, t.id_token), campos[i].nombre);
+        case 1:
+            return en_campo(leer_texto(v, t.access_token), campos[i].nombre);
+        case 2:
+            return en_campo(leer_texto_opcional(v, t.refresh_token), campos[i].nombre);
+        default:
+            return en_campo(leer_segundos(v, t.expires_in), campos[i].nombre);
+        }
+    });
+    if (!r) return std::unexpected(r.error());
+    return t;
+}
+
+std::expected<Tokens, std::string> leer_tokens(std::string_view cuerpo) {
+    auto v = json::leer(cuerpo, json::Repetidas::rechazar);
+    if (!v) return std::unexpected(sin_texto_leido(v.error()));
+    return tokens_desde_json(*v);
+}
+
+std::expected<Tokens, ErrorApp> pedir_tokens(Aplicacion& app, const std::vector<url::Par>& pares) {
+    auto cliente = app.cliente_http();
+    if (!cliente) return std::unexpected(ErrorApp::interno(cliente.error()));
+
+    PeticionHttp peticion;
+    peticion.metodo = MetodoHttp::post;
+    peticion.url = url_del_panel(app.sistema()) + "/api/oidc/token";
+    peticion.cabeceras = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    peticion.cuerpo = url::codificar_formulario(pares);
+
+    auto respuesta = cliente->enviar(peticion);
+    if (!respuesta) return std::unexpected(ErrorApp::red(respuesta.error().texto));
+    const std::uint16_t estado = respuesta->estado();
+    // The panel refuses an expired or already used code or refresh token this way.
+    if (estado == 400 || estado == 401) return std::unexpected(ErrorApp::unauthorized());
+    if (estado >= 200 && estado <= 299) {
+        auto cuerpo = respuesta->leer_todo();
+        if (!cuerpo) return std::unexpected(ErrorApp::red(cuerpo.error().texto));
+        auto tokens = leer_tokens(*cuerpo);
+        if (!tokens)
+            return std::unexpected(
+                ErrorApp::red("error decoding response body: " + tokens.error()));
+        return std::move(*tokens);
+    }
+    auto cuerpo = respuesta->leer_todo();
+    return std::unexpected(
+        ErrorApp::panel(estado, cuerpo ? utf8::decodificar_con_perdida(*cuerpo) : std::string()));
+}
+
+std::expected<Json, ErrorApp> decodificar_id_token(std::string_view id_token,
+                                                   std::chrono::system_clock::time_point ahora) {
+    const auto primero = id_token.find('.');
+    if (primero == std::string_view::npos)
+        return std::unexpected(ErrorApp::interno("id_token sin cuerpo"));
+    std::string_view cuerpo = id_token.substr(primero + 1);
+    if (auto segundo = cuerpo.find('.'); segundo != std::string_view::npos)
+        cuerpo = cuerpo.substr(0, segundo);
+
+    auto bytes = cripto::desde_base64_url(cuerpo);
+    if (!bytes) return std::unexpected(ErrorApp::interno("id_token: " + bytes.error()));
+    auto afirmaciones = json::leer(*bytes, json::Repetidas::rechazar);
+    if (!afirmaciones)
+        return std::unexpected(ErrorApp::interno(sin_texto_leido(afirmaciones.error())));
+
+    const Json& a = *afirmaciones;
+    if (!a.is_object() || !a.contains("aud") || !nombra_este_cliente(a["aud"]) ||
+        !a.contains("exp") || !sigue_vigente(a["exp"], ahora))
+        return std::unexpected(ErrorApp::unauthorized());
+    return std::move(*afirmaciones);
+}
+
+Persona persona_de_afirmaciones(const Json& afirmaciones) {
+    Persona p;
+    if (auto e = afirmaciones.find("email"); e != afirmaciones.end() && e->is_string())
+        p.email = e->get<std::string>();
+    if (auto n = afirmaciones.find("name"); n != afirmaciones.end() && n->is_string())
+        p.nombre = n->get<std::string>();
+    return p;
+}
+
+std::expected<Persona, ErrorApp> leer_persona(std::string_view id_token,
+                                              std::chrono::system_clock::time_point ahora) {
+    auto afirmaciones = decodificar_id_token(id_token, ahora);
+    if (!afirmaciones) return std::unexpected(afirmaciones.error());
+    return persona_de_afirmaciones(*afirmaciones);
+}
+
+Json serializar_persona(const Persona& persona) {
+    Json j = Json::object();
+    j["email"] = persona.email;
+    j["nombre"] = persona.nombre ? Json(*persona.nombre) : Json(nullptr);
+    return j;
+}
+
+Json serializar_persona_opcional(const std::optional<Persona>& persona) {
+    return persona ? serializar_persona(*persona) : Json(nullptr);
+}
+
+} // namespace quenlora

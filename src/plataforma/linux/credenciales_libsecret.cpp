@@ -1,0 +1,76 @@
+#include "plataforma/linux/credenciales_libsecret.hpp"
+
+#include <libsecret/secret.h>
+
+namespace quenlora::plataforma_linux {
+namespace {
+
+// The items of this program: matched by their schema name and the two attributes.
+const SecretSchema* esquema() {
+    static const SecretSchema s = [] {
+        SecretSchema e{};
+        e.name = "com.quenlora.website.Credencial";
+        e.flags = SECRET_SCHEMA_NONE;
+        e.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        e.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return e;
+    }();
+    return &s;
+}
+
+// Takes the error's message and frees it.
+std::string describir(GError* error, std::string_view si_no_hay) {
+    if (error == nullptr) return std::string(si_no_hay);
+    std::string texto = error->message != nullptr ? error->message : std::string(si_no_hay);
+    g_error_free(error);
+    return texto;
+}
+
+} // namespace
+
+std::expected<std::optional<std::string>, std::string>
+CredencialesLibsecret::leer(std::string_view servicio, std::string_view entrada) {
+    const std::string s(servicio), e(entrada);
+    GError* error = nullptr;
+    gchar* valor = secret_password_lookup_sync(esquema(), nullptr, &error, "service", s.c_str(),
+                                               "account", e.c_str(), nullptr);
+    if (error != nullptr) {
+        if (valor != nullptr) secret_password_free(valor);
+        return std::unexpected(describir(error, ""));
+    }
+    if (valor == nullptr) return std::optional<std::string>();
+    std::string texto(valor);
+    // Clears the secret's memory before freeing it.
+    secret_password_free(valor);
+    return std::optional<std::string>(std::move(texto));
+}
+
+std::expected<void, std::string> CredencialesLibsecret::guardar(std::string_view servicio,
+                                                                std::string_view entrada,
+                                                                std::string_view valor) {
+    // The store keeps NUL-terminated text; a value holding a NUL byte would be cut short.
+    if (valor.find('\0') != std::string_view::npos)
+        return std::unexpected(std::string("el valor contiene un byte nulo"));
+    const std::string s(servicio), e(entrada), v(valor);
+    const std::string etiqueta = s + " " + e;
+    GError* error = nullptr;
+    const gboolean hecho = secret_password_store_sync(
+        esquema(), SECRET_COLLECTION_DEFAULT, etiqueta.c_str(), v.c_str(), nullptr, &error,
+        "service", s.c_str(), "account", e.c_str(), nullptr);
+    if (!hecho || error != nullptr)
+        return std::unexpected(describir(error, "el servicio de secretos no guardó el valor"));
+    return {};
+}
+
+std::expected<void, std::string> CredencialesLibsecret::borrar(std::string_view servicio,
+                                                               std::string_view entrada) {
+    const std::string s(servicio), e(entrada);
+    GError* error = nullptr;
+    // False without an error means there was nothing to delete.
+    (void)secret_password_clear_sync(esquema(), nullptr, &error, "service", s.c_str(), "account",
+                                     e.c_str(), nullptr);
+    if (error != nullptr) return std::unexpected(describir(error, ""));
+    return {};
+}
+
+} // namespace quenlora::plataforma_linux

@@ -1,0 +1,21 @@
+#pragma once
+// The user's secret store on Linux: the freedesktop Secret Service (GNOME Keyring, KWallet)
+// reached through libsecret. Each entry is one item of the default collection, found by the
+// attributes "service" and "account". With no service reachable every operation fails with
+// its description; nothing is ever kept in a plain file instead.
+
+#include "plataforma/credenciales.hpp"
+
+namespace quenlora::plataforma_linux {
+
+class CredencialesLibsecret final : public Credenciales {
+  public:
+    std::expected<std::optional<std::string>, std::string> leer(std::string_view servicio,
+                                                                std::string_view entrada) override;
+    std::expected<void, std::string> guardar(std::string_view servicio, std::string_view entrada,
+                                             std::string_view valor) override;
+    std::expected<void, std::string> borrar(std::string_view servicio,
+                                            std::string_view entrada) override;
+};
+
+} // namespace quenlora::plataforma_linux

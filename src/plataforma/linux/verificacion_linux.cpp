@@ -1,0 +1,13 @@
+#include "plataforma/linux/verificacion_linux.hpp"
+
+namespace quenlora::plataforma_linux {
+
+bool VerificacionLinux::disponible() {
+    return false;
+}
+
+ResultadoVerificacion VerificacionLinux::verificar(const Ventana*, std::string_view) {
+    return ResultadoVerificacion::NoDisponible;
+}
+
+} // namespace quenlora::plataforma_linux

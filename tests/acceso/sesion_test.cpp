@@ -1,0 +1,249 @@
+#include "acceso/sesion.hpp"
+
+#include <gtest/gtest.h>
+
+#include "apoyo_acceso.hpp"
+#include "espacio/correo_estado.hpp"
+
+namespace quenlora {
+namespace {
+
+using namespace std::chrono_literals;
+using prueba::afirmaciones_de_ana;
+using prueba::con_json;
+using prueba::tokens_de_panel;
+
+class Sesiones : public prueba::ConPanel {
+  protected:
+    void responder_tokens(std::string access_token, Json refresh_token = nullptr,
+                          Json expires_in = 3600) {
+        panel.responder("POST", "/api/oidc/token",
+                        con_json(tokens_de_panel(afirmaciones_de_ana(), std::move(access_token),
+                                                 std::move(refresh_token), std::move(expires_in))));
+    }
+    Tokens tokens(std::string access_token, std::optional<std::uint64_t> expires_in) {
+        return {prueba::token_de_identidad_sin_firmar(afirmaciones_de_ana()),
+                std::move(access_token), std::nullopt, expires_in};
+    }
+    std::expected<std::string, ErrorApp> vigente() {
+        return token_de_acceso_vigente(*app, sesion());
+    }
+};
+
+TEST_F(Sesiones, SinRefrescoGuardadoNoHaySesionNiPeticion) {
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
+    guardar_refresco("");
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
+    EXPECT_EQ(vigente(), std::unexpected(ErrorApp::unauthorized()));
+    EXPECT_TRUE(panel.peticiones().empty());
+}
+
+TEST_F(Sesiones, LaPersonaEnMemoriaSeContestaAunqueSuTokenHayaCaducado) {
+    ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 1)));
+    app->reloj_monotono().avanzar(1h);
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(prueba::persona_ana));
+    EXPECT_TRUE(panel.peticiones().empty());
+}
+
+TEST_F(Sesiones, UnRefrescoRechazadoContestaNullYSeBorra) {
+    for (int estado : {400, 401}) {
+        guardar_refresco("refresco-1");
+        panel.encolar("POST", "/api/oidc/token", prueba::con_estado(estado));
+        EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr))) << estado;
+        EXPECT_EQ(prueba::refresco_guardado(*app), std::nullopt) << estado;
+    }
+}
+
+TEST_F(Sesiones, UnFalloDeRedOElPanelDejanElRefrescoGuardado) {
+    guardar_refresco("refresco-1");
+    panel.encolar("POST", "/api/oidc/token", prueba::con_estado(503, "mantenimiento"));
+    EXPECT_EQ(invocar("sesion_actual"), prueba::rechazo(ErrorApp::panel(503, "mantenimiento")));
+    app->sistema_en_memoria().fijar_variable("QUENLORA_PANEL_URL", "https://127.0.0.1:1");
+    Resultado r = invocar("sesion_actual");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error()["kind"], "red");
+    EXPECT_TRUE(
+        r.error()["message"].get<std::string>().starts_with("no se pudo llegar al panel: "));
+    EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-1");
+}
+
+TEST_F(Sesiones, ElLlaveroQueFallaSeContestaComoInterno) {
+    app->credenciales_en_memoria().fallos().fallar("leer", "sin servicio de secretos");
+    EXPECT_EQ(json::compacto(invocar("sesion_actual").error()),
+              R"({"kind":"interno","message":"error interno: llavero: sin servicio de secretos"})");
+
+    // A refresh token that cannot be written leaves the session as it was.
+    app->credenciales_en_memoria().fallos().reparar("leer");
+    guardar_refresco("refresco-1");
+    app->credenciales_en_memoria().fallos().fallar("guardar", "bloqueado");
+    responder_tokens("acceso-2", "refresco-2");
+    EXPECT_EQ(invocar("sesion_actual"), prueba::rechazo(ErrorApp::interno("llavero: bloqueado")));
+    EXPECT_FALSE(sesion().acceso.copia());
+    EXPECT_FALSE(sesion().desbloqueada.load());
+    EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-1");
+}
+
+TEST_F(Sesiones, UnIdTokenCaducadoEsUnauthorizedConElRefrescoYaGuardado) {
+    guardar_refresco("refresco-1");
+    Json caducado = afirmaciones_de_ana();
+    caducado["exp"] = 100;
+    app->reloj_de_pared().fijar(std::chrono::system_clock::time_point(1000s));
+    panel.responder("POST", "/api/oidc/token",
+                    con_json(tokens_de_panel(caducado, "acceso-2", "refresco-2")));
+    EXPECT_EQ(invocar("sesion_actual"), prueba::rechazo(ErrorApp::unauthorized()));
+    EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-2");
+    EXPECT_FALSE(sesion().acceso.copia());
+}
+
+TEST_F(Sesiones, ElTokenDeAccesoValeHasta30SegundosAntesDeCaducar) {
+    guardar_refresco("refresco-1");
+    responder_tokens("acceso-nuevo");
+    // No "expires_in": 600 seconds.
+    ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", std::nullopt)));
+    app->reloj_monotono().avanzar(569s);
+    EXPECT_EQ(vigente(), "acceso-1");
+    EXPECT_TRUE(panel.peticiones().empty());
+    app->reloj_monotono().avanzar(1s); // exactly 30 seconds left
+    EXPECT_EQ(vigente(), "acceso-nuevo");
+    EXPECT_EQ(peticiones_de_token().size(), 1u);
+}
+
+TEST_F(Sesiones, UnTokenDe30SegundosOMenosSeRenuevaCadaVezYSeContesta) {
+    guardar_refresco("refresco-1");
+    responder_tokens("acceso-corto", nullptr, 30);
+    EXPECT_EQ(vigente(), "acceso-corto");
+    EXPECT_EQ(vigente(), "acceso-corto");
+    EXPECT_EQ(peticiones_de_token().size(), 2u);
+}
+
+TEST_F(Sesiones, UnaValidezEnormeSeSaturaEnLugarDeDesbordar) {
+    guardar_refresco("refresco-1");
+    responder_tokens("acceso-eterno", nullptr, 18446744073709551615ull);
+    EXPECT_EQ(vigente(), "acceso-eterno");
+    app->reloj_monotono().avanzar(std::chrono::hours(24 * 365 * 100));
+    EXPECT_EQ(vigente(), "acceso-eterno");
+    EXPECT_EQ(peticiones_de_token().size(), 1u);
+
+    const auto t = RelojMonotono::Instante(std::chrono::hours(1));
+    EXPECT_EQ(caducidad(t, 18446744073709551615ull), RelojMonotono::Instante::max());
+    EXPECT_EQ(caducidad(t, 9223372036ull), RelojMonotono::Instante::max());
+    EXPECT_EQ(caducidad(t, 600), t + 600s);
+}
+
+TEST_F(Sesiones, CerrarSesionLimpiaDespiertaAlCorreoYBorraElRefresco) {
+    auto monitor = std::make_shared<Monitor>();
+    app->estados().gestionar(monitor);
+    auto principal = app->ventana_en_memoria("main");
+    DescripcionVista producto;
+    producto.etiqueta = "producto-crm";
+    ASSERT_TRUE(app->crear_vista(*principal, producto));
+    ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 600)));
+    guardar_refresco("refresco-1");
+
+    EXPECT_EQ(invocar("cerrar_sesion"), Resultado(Json(nullptr)));
+    EXPECT_FALSE(sesion().acceso.copia());
+    EXPECT_FALSE(app->vista("producto-crm"));
+    EXPECT_EQ(app->vista_en_memoria("main")->bitacora().operaciones(),
+              std::vector<std::string>{"borrar_datos_de_navegacion"});
+    EXPECT_TRUE(monitor->aviso.pendiente());
+    EXPECT_EQ(prueba::refresco_guardado(*app), std::nullopt);
+    // The unlocked flag stays: a sign-out does not arm the lock again.
+    EXPECT_TRUE(sesion().desbloqueada.load());
+
+    EXPECT_EQ(invocar("cerrar_sesion"), Resultado(Json(nullptr)));
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
+}
+
+TEST_F(Sesiones, CerrarSesionConElLlaveroRotoLimpiaIgualYLoDice) {
+    ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 600)));
+    app->credenciales_en_memoria().fallos().fallar("borrar", "denegado");
+    EXPECT_EQ(json::compacto(invocar("cerrar_sesion").error()),
+              R"({"kind":"interno","message":"error interno: llavero: denegado"})");
+    EXPECT_FALSE(sesion().acceso.copia());
+    EXPECT_EQ(app->vista_en_memoria("main")->bitacora().operaciones(),
+              std::vector<std::string>{"borrar_datos_de_navegacion"});
+}
+
+TEST_F(Sesiones, TrasLaBajaDeLaCuentaNoQuedaSesionYSeAvisaATodasLasPaginas) {
+    ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 600)));
+    guardar_refresco("refresco-1");
+    auto monitor = std::make_shared<Monitor>();
+    app->estados().gestionar(monitor);
+    cerrar_sesion_tras_baja(*app);
+    auto emisiones = app->emisiones();
+    ASSERT_EQ(emisiones.size(), 1u);
+    EXPECT_FALSE(emisiones[0].destino);
+    EXPECT_EQ(emisiones[0].evento, "cuenta-eliminada");
+    EXPECT_EQ(emisiones[0].carga, Json(nullptr));
+    EXPECT_FALSE(monitor->aviso.pendiente());
+    EXPECT_EQ(prueba::refresco_guardado(*app), std::nullopt);
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
+
+    // Failures are not reported.
+    app->credenciales_en_memoria().fallos().fallar("borrar", "denegado");
+    app->fallos().fallar("emitir", "sin páginas");
+    cerrar_sesion_tras_baja(*app);
+}
+
+// --- Races between renewals, sign-ins and sign-outs ---
+
+TEST_F(Sesiones, DosRenovacionesALaVezHacenUnaSolaPeticion) {
+    guardar_refresco("refresco-1");
+    // The lock's gate asks for the verifier's availability right before renewing: that is how
+    // the test knows the second renewal has come that far.
+    fijar_interruptor("1");
+    app->verificacion_en_memoria().fijar(false, ResultadoVerificacion::NoDisponible);
+    auto primera = con_json(tokens_de_panel(afirmaciones_de_ana(), "acceso-2", "refresco-2"));
+    primera.retener = prueba::Retencion::respuesta;
+    panel.encolar("POST", "/api/oidc/token", primera);
+    // A panel that takes each refresh token once refuses a second use of "refresco-1".
+    panel.responder("POST", "/api/oidc/token", prueba::con_estado(400));
+
+    auto a = lanzar("sesion_actual");
+    ASSERT_TRUE(panel.esperar_retenidas(1));
+    auto b = lanzar("sesion_actual");
+    prueba::esperar_a([&] { return app->verificacion_en_memoria().comprobaciones() >= 2; });
+    panel.liberar();
+
+    EXPECT_EQ(prueba::obtener(a), Resultado(prueba::persona_ana));
+    EXPECT_EQ(prueba::obtener(b), Resultado(prueba::persona_ana));
+    EXPECT_EQ(peticiones_de_token().size(), 1u);
+    EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-2");
+}
+
+TEST_F(Sesiones, UnRefrescoRechazadoNoBorraElQueUnInicioGuardoMientras) {
+    guardar_refresco("refresco-viejo");
+    auto rechazo = prueba::con_estado(401);
+    rechazo.retener = prueba::Retencion::respuesta;
+    panel.encolar("POST", "/api/oidc/token", rechazo);
+
+    auto renovacion = lanzar("sesion_actual");
+    ASSERT_TRUE(panel.esperar_retenidas(1));
+    guardar_refresco("refresco-nuevo"); // a sign-in finished meanwhile
+    panel.liberar();
+
+    EXPECT_EQ(prueba::obtener(renovacion), Resultado(Json(nullptr)));
+    EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-nuevo");
+}
+
+TEST_F(Sesiones, UnaRenovacionEmpezadaAntesDeCerrarSesionNoGuardaNada) {
+    guardar_refresco("refresco-1");
+    auto tardia = con_json(tokens_de_panel(afirmaciones_de_ana(), "acceso-2", "refresco-2"));
+    tardia.retener = prueba::Retencion::respuesta;
+    panel.encolar("POST", "/api/oidc/token", tardia);
+
+    auto renovacion = lanzar("sesion_actual");
+    ASSERT_TRUE(panel.esperar_retenidas(1));
+    EXPECT_EQ(invocar("cerrar_sesion"), Resultado(Json(nullptr)));
+    panel.liberar();
+
+    EXPECT_EQ(prueba::obtener(renovacion), Resultado(Json(nullptr)));
+    EXPECT_EQ(prueba::refresco_guardado(*app), std::nullopt);
+    EXPECT_FALSE(sesion().acceso.copia());
+    EXPECT_FALSE(sesion().desbloqueada.load());
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
+    EXPECT_EQ(peticiones_de_token().size(), 1u);
+}
+
+} // namespace
+} // namespace quenlora
