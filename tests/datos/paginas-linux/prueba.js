@@ -1,0 +1,18 @@
+// The entry page of the shell's tests. In the main window it tells the log that the bridge
+// answers; in the calculator window it tries a command that only the main window may call and
+// leaves what happened in the document's title, since the calculator may not write the log.
+const puente = window.__QUENLORA__;
+const parametros = new URLSearchParams(location.search);
+
+if (parametros.get('utilidad') === 'calculadora') {
+  puente.invoke('ajustes_guardar', { ajustes: {} }).then(
+    () => {
+      document.title = 'resultado:' + JSON.stringify({ admitida: true });
+    },
+    (error) => {
+      document.title = 'resultado:' + JSON.stringify({ rechazo: error });
+    },
+  );
+} else {
+  puente.invoke('anotar_registro', { origen: 'prueba', texto: 'lista' });
+}
