@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs a command on a private X server and a private D-Bus session bus, with a home, runtime
+# Runs a command on a private X server and a private D-Bus session bus (sesion-dbus.conf), with a home, runtime
 # folder and XDG folders of its own that are removed afterwards. The X server picks its own
 # free display number, so several of these can start side by side.
 set -uo pipefail
@@ -30,4 +30,4 @@ unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME WAYLAND_DISPLA
 unset DBUS_SESSION_BUS_ADDRESS
 # No accessibility bus: it only adds start-up time and noise here.
 export NO_AT_BRIDGE=1
-dbus-run-session -- "$@"
+dbus-run-session --config-file="$(dirname "${BASH_SOURCE[0]}")/sesion-dbus.conf" -- "$@"

@@ -216,8 +216,12 @@ Ventana::Hecho VentanaGtk::enfocar() {
 }
 
 Ventana::Hecho VentanaGtk::cerrar() {
+    // What the window manager's close button does, but at once: GTK's own close request
+    // would run later, from the main loop.
     return operar([this]() -> Hecho {
-        gtk_window_close(ventana_);
+        EventoVentana evento{TipoEventoVentana::cierre_pedido};
+        repartir(evento);
+        if (!evento.cierre_impedido && !destruida()) gtk_widget_destroy(GTK_WIDGET(ventana_));
         return {};
     });
 }

@@ -1,6 +1,7 @@
-// The entry page of the shell's tests. In the main window it tells the log that the bridge
-// answers; in the calculator window it tries a command that only the main window may call and
-// leaves what happened in the document's title, since the calculator may not write the log.
+// The entry page of the shell's tests. In the main window it listens to a native event, writes
+// each one it gets to the log, and then tells the log that it is ready; in the calculator
+// window it tries a command that only the main window may call and leaves what happened in the
+// document's title, since the calculator may not write the log.
 const puente = window.__QUENLORA__;
 const parametros = new URLSearchParams(location.search);
 
@@ -14,5 +15,8 @@ if (parametros.get('utilidad') === 'calculadora') {
     },
   );
 } else {
-  puente.invoke('anotar_registro', { origen: 'prueba', texto: 'lista' });
+  const anotar = (texto) => puente.invoke('anotar_registro', { origen: 'prueba', texto });
+  puente
+    .listen('prueba-evento', (carga) => anotar('evento ' + JSON.stringify(carga)))
+    .then(() => anotar('lista'));
 }
