@@ -2,6 +2,8 @@
 
 #include "plataforma/linux/sistema_linux.hpp"
 
+#include "plataforma/linux/abridor_gio.hpp"
+
 #include <map>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,13 @@ TEST(SistemaLinux, UnaVariableQueNoEsUtf8NoSeDevuelve) {
     EXPECT_EQ(sistema.variable_de_entorno("MALA"), std::nullopt);
     EXPECT_EQ(sistema.variable_de_entorno("NINGUNA"), std::nullopt);
     EXPECT_EQ(sistema.numero_de_compilacion(), std::nullopt);
+}
+
+TEST(AbridorGio, NoSeMuestraEnSuCarpetaUnArchivoQueNoExiste) {
+    prueba::CarpetaTemporal carpeta;
+    AbridorGio abridor;
+    EXPECT_FALSE(abridor.mostrar_en_carpeta(""));
+    EXPECT_FALSE(abridor.mostrar_en_carpeta(carpeta.ruta() / "no-existe.pdf"));
 }
 
 } // namespace
