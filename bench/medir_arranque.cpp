@@ -105,7 +105,8 @@ std::vector<std::string> entorno_para(const Programa& p) {
 
 std::optional<Medida> medir(const Programa& p) {
     const int avisos = inotify_init1(IN_CLOEXEC);
-    if (avisos < 0 || inotify_add_watch(avisos, p.ajustes.c_str(), IN_OPEN) < 0) return std::nullopt;
+    if (avisos < 0 || inotify_add_watch(avisos, p.ajustes.c_str(), IN_OPEN) < 0)
+        return std::nullopt;
     auto variables = entorno_para(p);
     std::vector<char*> envp;
     for (auto& v : variables)
@@ -188,7 +189,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 2; ++i) {
             auto m = medir(programas[i]);
             if (!m) {
-                std::fprintf(stderr, "%s no llegó a la primera llamada\n", programas[i].ruta.c_str());
+                std::fprintf(stderr, "%s no llegó a la primera llamada\n",
+                             programas[i].ruta.c_str());
                 fs::remove_all(base);
                 return 1;
             }

@@ -58,8 +58,8 @@ gboolean contestar(WebKitUserContentManager*, JSCValue* mensaje, WebKitScriptMes
     char* texto = jsc_value_to_string(mensaje);
     const bool lee_ajustes = std::string(texto).find("\"ajustes_leer\"") != std::string::npos;
     g_free(texto);
-    JSCValue* valor =
-        jsc_value_new_string(jsc_value_get_context(mensaje), lee_ajustes ? ajustes().c_str() : "null");
+    JSCValue* valor = jsc_value_new_string(jsc_value_get_context(mensaje),
+                                           lee_ajustes ? ajustes().c_str() : "null");
     webkit_script_message_reply_return_value(r, valor);
     g_object_unref(valor);
     return TRUE;
@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
 
     WebKitUserContentManager* contenido = webkit_user_content_manager_new();
     const std::string codigo(quenlora::banco::script_de_la_ventana_desnuda);
-    WebKitUserScript* script = webkit_user_script_new(
-        codigo.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(codigo.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(contenido, script);
     webkit_user_content_manager_register_script_message_handler_with_reply(contenido, "desnuda",
                                                                            nullptr);
@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
                      G_CALLBACK(contestar), nullptr);
 
     GtkWidget* ventana = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(ventana), quenlora::configuracion::ventana_principal.ancho,
+    gtk_window_set_default_size(GTK_WINDOW(ventana),
+                                quenlora::configuracion::ventana_principal.ancho,
                                 quenlora::configuracion::ventana_principal.alto);
     g_signal_connect(ventana, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     GtkWidget* vista = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexto,
