@@ -7,6 +7,12 @@
 #include "plataforma/linux/hilo_principal_gtk.hpp"
 #include "plataforma/linux/notificaciones_libnotify.hpp"
 #include "plataforma/linux/portapapeles_gtk.hpp"
+#include "plataforma/linux/shell_gtk.hpp"
+
+namespace quenlora::recursos {
+const Tabla& tabla_de_la_interfaz();
+const Tabla& tabla_de_paginas();
+} // namespace quenlora::recursos
 
 namespace quenlora::escritorio {
 namespace {
@@ -32,6 +38,16 @@ TEST(NotificacionesLibnotify, SinServicioDeAvisosMostrarFallaConUnTexto) {
     auto hecho = avisos.mostrar("Quenlora", "Tienes 3 correos sin leer");
     ASSERT_FALSE(hecho.has_value());
     EXPECT_FALSE(hecho.error().empty());
+}
+
+TEST(ShellGtk, ElIconoDeLaAplicacionSaleDeLaMarcaDeLaInterfaz) {
+    auto icono = icono_de_la_tabla(recursos::tabla_de_la_interfaz());
+    ASSERT_TRUE(icono.has_value());
+    EXPECT_EQ(icono->ancho, 32u);
+    EXPECT_EQ(icono->alto, 32u);
+    EXPECT_EQ(icono->rgba.size(), 32u * 32u * 4u);
+    // Test pages carry no brand mark: then there is no icon, and no error.
+    EXPECT_EQ(icono_de_la_tabla(recursos::tabla_de_paginas()), std::nullopt);
 }
 
 } // namespace

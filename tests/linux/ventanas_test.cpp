@@ -54,6 +54,7 @@ TEST(ShellGtk, LaInterfazLeeSusAjustesPorElPuenteYSeVeLaVentana) {
                                           R"({"tema": "oscuro"})"));
     std::optional<std::string> tema;
     std::size_t colores = 0;
+    int ancho = 0, alto = 0;
     const auto salida = std::filesystem::path(QUENLORA_SALIDA_PRUEBAS) / "ventana-principal.png";
     std::filesystem::create_directories(salida.parent_path());
     std::filesystem::remove(salida);
@@ -71,6 +72,8 @@ TEST(ShellGtk, LaInterfazLeeSusAjustesPorElPuenteYSeVeLaVentana) {
             GdkPixbuf* imagen = captura(app);
             if (imagen == nullptr) return false;
             colores = colores_distintos(imagen);
+            ancho = gdk_pixbuf_get_width(imagen);
+            alto = gdk_pixbuf_get_height(imagen);
             gdk_pixbuf_save(imagen, salida.c_str(), "png", nullptr, nullptr);
             g_object_unref(imagen);
             return colores >= 16;
@@ -81,6 +84,9 @@ TEST(ShellGtk, LaInterfazLeeSusAjustesPorElPuenteYSeVeLaVentana) {
     EXPECT_EQ(codigo, 0);
     EXPECT_EQ(tema, "dark");
     EXPECT_GE(colores, 16u) << "la captura está en blanco";
+    // The configured size, where no window manager changes it.
+    EXPECT_EQ(ancho, 1180);
+    EXPECT_EQ(alto, 760);
     EXPECT_TRUE(std::filesystem::exists(salida));
 }
 
