@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "contexto/configuracion.hpp"
+#include "dobles/servidor_de_prueba.hpp"
 #include "plataforma/linux/esquema_interno.hpp"
 #include "plataforma/linux/mensajes_del_puente.hpp"
 #include "programa_de_prueba.hpp"
@@ -203,6 +204,45 @@ TEST(ShellGtk, ElPerfilGuardaElAlmacenamientoEntreArranquesYUnBorradoLoQuita) {
         if (l.starts_with("almacen ")) almacen.push_back(l);
     EXPECT_EQ(almacen,
               (std::vector<std::string>{"almacen null", "almacen guardado", "almacen null"}));
+}
+
+TEST(ShellGtk, UnaVistaSobreLaVentanaGuardaSusCookiesYElBorradoLasQuita) {
+    ServidorDePrueba servidor(sin_tls);
+    RespuestaDePrueba pagina;
+    pagina.cabeceras = {{"Content-Type", "text/html"},
+                        {"Set-Cookie", "correo_sesion=abc; Path=/; HttpOnly"}};
+    pagina.cuerpo = "<!doctype html><p>producto</p>";
+    servidor.responder("GET", "/", pagina);
+    Usuario usuario;
+    std::atomic<bool> cargada = false;
+    std::expected<std::vector<Cookie>, std::string> antes, despues;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        DescripcionVista d;
+        d.etiqueta = "producto-correo";
+        d.direccion = servidor.origen() + "/";
+        d.x = 0;
+        d.y = 48;
+        d.ancho = 800;
+        d.alto = 600;
+        d.al_cargar = [&](const EventoCarga& e) {
+            if (e.fase == FaseDeCarga::terminada) cargada = true;
+        };
+        auto vista = app.crear_vista(*app.ventana("main"), std::move(d));
+        ASSERT_TRUE(vista.has_value()) << vista.error();
+        esperar_que([&] { return cargada.load(); });
+        antes = (*vista)->cookies(servidor.origen() + "/");
+        ASSERT_TRUE((*vista)->borrar_datos_de_navegacion());
+        despues = (*vista)->cookies(servidor.origen() + "/");
+        app.salir(0);
+    });
+
+    EXPECT_EQ(codigo, 0);
+    ASSERT_TRUE(antes.has_value()) << antes.error();
+    ASSERT_EQ(antes->size(), 1u);
+    EXPECT_EQ((*antes)[0].nombre, "correo_sesion");
+    EXPECT_EQ((*antes)[0].valor, "abc");
+    ASSERT_TRUE(despues.has_value()) << despues.error();
+    EXPECT_TRUE(despues->empty());
 }
 
 } // namespace
