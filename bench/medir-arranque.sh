@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the program as scripts/ejecutar.sh does, and the bare WebKitGTK window, and measures
+# both start-ups side by side on a private display and session bus. Argument: the number of
+# counted runs of each (default 10).
+set -euo pipefail
+raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$raiz/scripts/instalar-dependencias.sh"
+
+compilacion="$raiz/build-banco"
+cmake -S "$raiz" -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUENLORA_PRUEBAS=OFF >/dev/null
+cmake --build "$compilacion" --target quenlora ventana_desnuda medir_arranque
+exec "$raiz/tests/con-pantalla.sh" "$compilacion/bench/medir_arranque" "${1:-10}" \
+  "$compilacion/src/quenlora" "$compilacion/bench/ventana_desnuda"

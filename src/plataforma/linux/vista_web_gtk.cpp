@@ -1,0 +1,381 @@
+#include "plataforma/linux/vista_web_gtk.hpp"
+
+#include <cmath>
+#include <future>
+
+#include "plataforma/linux/aplicacion_gtk.hpp"
+#include "plataforma/linux/mensajes_del_puente.hpp"
+#include "plataforma/linux/puente.hpp"
+#include "plataforma/linux/ventana_gtk.hpp"
+
+namespace quenlora::escritorio {
+namespace {
+
+constexpr std::string_view texto_cerrada = "la vista ya no existe";
+
+// Runs an operation of WebKit that answers later through a callback on the main thread, and
+// waits for its answer: from another thread by blocking, on the main thread by running the
+// main loop meanwhile.
+template <class T>
+std::expected<T, std::string>
+esperar_asincrono(HiloPrincipalGtk& hilo,
+                  std::function<void(std::function<void(std::expected<T, std::string>)>)> empezar) {
+    auto promesa = std::make_shared<std::promise<std::expected<T, std::string>>>();
+    auto futuro = promesa->get_future();
+    auto al_terminar = [promesa](std::expected<T, std::string> r) {
+        promesa->set_value(std::move(r));
+    };
+    if (hilo.es_este_hilo()) {
+        empezar(al_terminar);
+        while (futuro.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            g_main_context_iteration(nullptr, TRUE);
+        return futuro.get();
+    }
+    hilo.publicar([empezar = std::move(empezar), al_terminar]() mutable { empezar(al_terminar); });
+    try {
+        return futuro.get();
+    } catch (const std::future_error&) {
+        return std::unexpected(std::string(HiloPrincipalGtk::texto_cerrado));
+    }
+}
+
+struct Descarga {
+    std::weak_ptr<VistaWebGtk> vista;
+    std::string direccion;
+    std::optional<std::filesystem::path> destino;
+    bool fallida = false;
+};
+
+// The page asks for a download: the view's handler may choose where it goes, or refuse it.
+gboolean decidir_destino(WebKitDownload* d, char*, void* datos) {
+    auto* e = static_cast<Descarga*>(datos);
+    auto vista = e->vista.lock();
+    if (!vista) {
+        webkit_download_cancel(d);
+        return TRUE;
+    }
+    EventoDescarga evento{EventoDescarga::Fase::pedida, e->direccion, std::nullopt, false};
+    if (!vista->descripcion().al_descargar(evento)) {
+        e->vista.reset(); // refused: nothing to report when it ends
+        webkit_download_cancel(d);
+        return TRUE;
+    }
+    e->destino = evento.destino;
+    if (!e->destino) return FALSE;
+    webkit_download_set_destination(d, e->destino->c_str());
+    return TRUE;
+}
+
+void marcar_fallida(WebKitDownload*, GError*, void* datos) {
+    static_cast<Descarga*>(datos)->fallida = true;
+}
+
+void terminar_descarga(WebKitDownload* d, void* datos) {
+    auto* e = static_cast<Descarga*>(datos);
+    auto vista = e->vista.lock();
+    if (!vista) return;
+    std::optional<std::filesystem::path> destino = e->destino;
+    if (const char* real = webkit_download_get_destination(d))
+        destino = std::filesystem::path(real);
+    EventoDescarga evento{EventoDescarga::Fase::terminada, e->direccion, destino, !e->fallida};
+    vista->descripcion().al_descargar(evento);
+}
+
+} // namespace
+
+VistaWebGtk::VistaWebGtk(AplicacionGtk& app, std::weak_ptr<VentanaGtk> ventana,
+                         DescripcionVista descripcion)
+    : app_(app), ventana_(std::move(ventana)), descripcion_(std::move(descripcion)),
+      secreto_(puente::nuevo_secreto()), zona_{descripcion_.x, descripcion_.y, descripcion_.ancho,
+                                               descripcion_.alto} {
+    contenido_ = webkit_user_content_manager_new();
+    std::vector<std::string> scripts{puente::script_del_puente(secreto_)};
+    scripts.insert(scripts.end(), descripcion_.scripts_de_inicio.begin(),
+                   descripcion_.scripts_de_inicio.end());
+    for (const auto& codigo : scripts) {
+        WebKitUserScript* script =
+            webkit_user_script_new(codigo.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(contenido_, script);
+        webkit_user_script_unref(script);
+    }
+    const std::string manejador(puente::nombre_del_manejador);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        contenido_, manejador.c_str(), nullptr);
+    g_signal_connect(contenido_, ("script-message-with-reply-received::" + manejador).c_str(),
+                     G_CALLBACK(&VistaWebGtk::al_recibir_mensaje), this);
+
+    WebKitSettings* ajustes = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(ajustes, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(ajustes, FALSE);
+    if (descripcion_.agente_de_usuario)
+        webkit_settings_set_user_agent(ajustes, descripcion_.agente_de_usuario->c_str());
+
+    widget_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                           app_.perfil().contexto(), "user-content-manager",
+                                           contenido_, "settings", ajustes, nullptr));
+    g_object_unref(ajustes);
+    g_object_ref_sink(widget_);
+    g_object_set_data(G_OBJECT(widget_), "quenlora-vista", this);
+    if (descripcion_.fondo) {
+        const Color& c = *descripcion_.fondo;
+        GdkRGBA rgba{c.rojo / 255.0, c.verde / 255.0, c.azul / 255.0, c.alfa / 255.0};
+        webkit_web_view_set_background_color(widget_, &rgba);
+    }
+    g_signal_connect(widget_, "load-changed", G_CALLBACK(&VistaWebGtk::al_cambiar_carga), this);
+    g_signal_connect(widget_, "notify::uri", G_CALLBACK(&VistaWebGtk::al_cambiar_uri), this);
+    g_signal_connect(widget_, "decide-policy", G_CALLBACK(&VistaWebGtk::al_decidir), this);
+    g_signal_connect(widget_, "create", G_CALLBACK(&VistaWebGtk::al_crear), this);
+    g_signal_connect(widget_, "destroy", G_CALLBACK(&VistaWebGtk::al_destruir), this);
+}
+
+VistaWebGtk::~VistaWebGtk() {
+    g_signal_handlers_disconnect_by_data(contenido_, this);
+    g_signal_handlers_disconnect_by_data(widget_, this);
+    g_object_set_data(G_OBJECT(widget_), "quenlora-vista", nullptr);
+    if (!cerrada()) gtk_widget_destroy(GTK_WIDGET(widget_));
+    g_object_unref(widget_);
+    g_object_unref(contenido_);
+}
+
+void VistaWebGtk::cargar() {
+    webkit_web_view_load_uri(widget_, descripcion_.direccion.c_str());
+}
+
+std::string VistaWebGtk::direccion_confirmada() const {
+    std::lock_guard l(m_);
+    return confirmada_;
+}
+
+bool VistaWebGtk::cerrada() const {
+    std::lock_guard l(m_);
+    return cerrada_;
+}
+
+void VistaWebGtk::fijar_confirmada(std::string direccion) {
+    std::lock_guard l(m_);
+    confirmada_ = std::move(direccion);
+}
+
+void VistaWebGtk::entregar(std::string_view evento, const Json& carga) {
+    if (cerrada() || !oyentes_.escucha(evento)) return;
+    const std::string script = puente::script_de_entrega(secreto_, evento, carga);
+    webkit_web_view_evaluate_javascript(widget_, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+}
+
+void VistaWebGtk::al_cambiar_carga(WebKitWebView* w, WebKitLoadEvent evento, void* datos) {
+    auto* yo = static_cast<VistaWebGtk*>(datos);
+    const char* uri = webkit_web_view_get_uri(w);
+    const std::string direccion = uri != nullptr ? uri : "";
+    switch (evento) {
+    case WEBKIT_LOAD_STARTED:
+        if (yo->descripcion_.al_cargar)
+            yo->descripcion_.al_cargar(EventoCarga{FaseDeCarga::empezada, direccion});
+        break;
+    case WEBKIT_LOAD_REDIRECTED:
+        break;
+    case WEBKIT_LOAD_COMMITTED:
+        // A new document: its address now decides its calls, and it listens to nothing yet.
+        yo->fijar_confirmada(direccion);
+        yo->oyentes_.olvidar_todos();
+        break;
+    case WEBKIT_LOAD_FINISHED:
+        if (yo->descripcion_.al_cargar)
+            yo->descripcion_.al_cargar(EventoCarga{FaseDeCarga::terminada, direccion});
+        break;
+    }
+}
+
+void VistaWebGtk::al_cambiar_uri(GObject* w, GParamSpec*, void* datos) {
+    auto* yo = static_cast<VistaWebGtk*>(datos);
+    const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(w));
+    if (uri == nullptr) return;
+    // The address moves as soon as a navigation starts, before its document is committed; only
+    // a change within the committed document's origin (a fragment, the history API) is the
+    // document's own.
+    const std::string confirmada = yo->direccion_confirmada();
+    if (!confirmada.empty() && puente::mismo_origen(confirmada, uri)) yo->fijar_confirmada(uri);
+}
+
+gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType tipo, void* datos) {
+    auto* yo = static_cast<VistaWebGtk*>(datos);
+    if (tipo == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* navegacion = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* accion =
+        webkit_navigation_policy_decision_get_navigation_action(navegacion);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(accion));
+    const std::string direccion = uri != nullptr ? uri : "";
+    if (tipo == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        // The program never opens a window for a page; it may do something else with it.
+        if (yo->descripcion_.al_pedir_ventana) yo->descripcion_.al_pedir_ventana(direccion);
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (yo->descripcion_.al_navegar && !yo->descripcion_.al_navegar(direccion)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+GtkWidget* VistaWebGtk::al_crear(WebKitWebView*, WebKitNavigationAction*, void*) {
+    return nullptr;
+}
+
+void VistaWebGtk::al_destruir(GtkWidget*, void* datos) {
+    auto* yo = static_cast<VistaWebGtk*>(datos);
+    {
+        std::lock_guard l(yo->m_);
+        if (yo->cerrada_) return;
+        yo->cerrada_ = true;
+    }
+    yo->app_.olvidar_vista(yo);
+}
+
+gboolean VistaWebGtk::al_recibir_mensaje(WebKitUserContentManager*, JSCValue* valor,
+                                         WebKitScriptMessageReply* respuesta, void* datos) {
+    auto* yo = static_cast<VistaWebGtk*>(datos);
+    recibir_mensaje(yo->app_, *yo, valor, respuesta);
+    return TRUE;
+}
+
+VistaWeb::Hecho VistaWebGtk::operar(std::function<Hecho()> operacion) {
+    return app_.hilo().ejecutar([this, operacion = std::move(operacion)]() -> Hecho {
+        if (cerrada()) return std::unexpected(std::string(texto_cerrada));
+        return operacion();
+    });
+}
+
+std::expected<std::shared_ptr<Ventana>, std::string> VistaWebGtk::ventana() {
+    auto v = ventana_.lock();
+    if (!v) return std::unexpected(std::string("la ventana ya no existe"));
+    return std::shared_ptr<Ventana>(v);
+}
+
+std::expected<std::string, std::string> VistaWebGtk::direccion() {
+    if (cerrada()) return std::unexpected(std::string(texto_cerrada));
+    return direccion_confirmada();
+}
+
+VistaWeb::Hecho VistaWebGtk::navegar(const std::string& direccion) {
+    return operar([this, direccion]() -> Hecho {
+        webkit_web_view_load_uri(widget_, direccion.c_str());
+        return {};
+    });
+}
+
+VistaWeb::Hecho VistaWebGtk::recargar() {
+    return operar([this]() -> Hecho {
+        webkit_web_view_reload(widget_);
+        return {};
+    });
+}
+
+VistaWeb::Hecho VistaWebGtk::atras() {
+    return operar([this]() -> Hecho {
+        if (!webkit_web_view_can_go_back(widget_))
+            return std::unexpected(std::string("no hay página anterior"));
+        webkit_web_view_go_back(widget_);
+        return {};
+    });
+}
+
+VistaWeb::Hecho VistaWebGtk::ejecutar_script(const std::string& codigo) {
+    return operar([this, codigo]() -> Hecho {
+        webkit_web_view_evaluate_javascript(widget_, codigo.c_str(),
+                                            static_cast<gssize>(codigo.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+        return {};
+    });
+}
+
+VistaWeb::Hecho VistaWebGtk::mostrar() {
+    return operar([this]() -> Hecho {
+        gtk_widget_show(GTK_WIDGET(widget_));
+        return {};
+    });
+}
+
+VistaWeb::Hecho VistaWebGtk::ocultar() {
+    return operar([this]() -> Hecho {
+        gtk_widget_hide(GTK_WIDGET(widget_));
+        return {};
+    });
+}
+
+VistaWeb::Hecho VistaWebGtk::enfocar() {
+    return operar([this]() -> Hecho {
+        gtk_widget_grab_focus(GTK_WIDGET(widget_));
+        return {};
+    });
+}
+
+VistaWeb::Hecho VistaWebGtk::cerrar() {
+    return operar([this]() -> Hecho {
+        gtk_widget_destroy(GTK_WIDGET(widget_));
+        return {};
+    });
+}
+
+VistaWeb::Hecho VistaWebGtk::fijar_posicion(std::int32_t x, std::int32_t y) {
+    return operar([this, x, y]() -> Hecho {
+        zona_.x = x;
+        zona_.y = y;
+        gtk_widget_queue_resize(GTK_WIDGET(widget_));
+        return {};
+    });
+}
+
+VistaWeb::Hecho VistaWebGtk::fijar_tamano(std::uint32_t ancho, std::uint32_t alto) {
+    return operar([this, ancho, alto]() -> Hecho {
+        zona_.ancho = ancho;
+        zona_.alto = alto;
+        gtk_widget_queue_resize(GTK_WIDGET(widget_));
+        return {};
+    });
+}
+
+VistaWeb::Hecho VistaWebGtk::fijar_zoom(double factor) {
+    if (!std::isfinite(factor) || factor <= 0)
+        return std::unexpected(std::string("factor de zoom no válido"));
+    return operar([this, factor]() -> Hecho {
+        webkit_web_view_set_zoom_level(widget_, factor);
+        return {};
+    });
+}
+
+std::expected<std::vector<Cookie>, std::string> VistaWebGtk::cookies(const std::string& direccion) {
+    if (cerrada()) return std::unexpected(std::string(texto_cerrada));
+    return esperar_asincrono<std::vector<Cookie>>(app_.hilo(), [this, direccion](auto al_terminar) {
+        app_.perfil().cookies(direccion, std::move(al_terminar));
+    });
+}
+
+VistaWeb::Hecho VistaWebGtk::borrar_datos_de_navegacion() {
+    if (cerrada()) return std::unexpected(std::string(texto_cerrada));
+    auto hecho = esperar_asincrono<bool>(app_.hilo(), [this](auto al_terminar) {
+        app_.perfil().borrar_todo([al_terminar](std::expected<void, std::string> r) {
+            if (r)
+                al_terminar(true);
+            else
+                al_terminar(std::unexpected(r.error()));
+        });
+    });
+    if (!hecho) return std::unexpected(hecho.error());
+    return {};
+}
+
+void VistaWebGtk::atender_descarga(WebKitDownload* descarga) {
+    if (!descripcion_.al_descargar) return;
+    WebKitURIRequest* peticion = webkit_download_get_request(descarga);
+    auto* estado = new Descarga{weak_from_this(), webkit_uri_request_get_uri(peticion), {}, false};
+    g_object_set_data_full(G_OBJECT(descarga), "quenlora-descarga", estado,
+                           [](void* d) { delete static_cast<Descarga*>(d); });
+    g_signal_connect(descarga, "decide-destination", G_CALLBACK(&decidir_destino), estado);
+    g_signal_connect(descarga, "failed", G_CALLBACK(&marcar_fallida), estado);
+    g_signal_connect(descarga, "finished", G_CALLBACK(&terminar_descarga), estado);
+}
+
+} // namespace quenlora::escritorio

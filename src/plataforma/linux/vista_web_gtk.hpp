@@ -1,0 +1,95 @@
+#pragma once
+// A WebKitGTK web view of the program, in the shared profile. It keeps the address of the
+// document it has committed (the origin that the permission grants judge a call by), the
+// secret of its bridge script, and the events its page listens to.
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <webkit2/webkit2.h>
+
+#include "plataforma/linux/eventos.hpp"
+#include "plataforma/vista_web.hpp"
+
+namespace quenlora::escritorio {
+
+class AplicacionGtk;
+class VentanaGtk;
+
+class VistaWebGtk final : public VistaWeb, public std::enable_shared_from_this<VistaWebGtk> {
+  public:
+    // On the main thread. Starts loading `descripcion.direccion` once placed in a window.
+    VistaWebGtk(AplicacionGtk& app, std::weak_ptr<VentanaGtk> ventana,
+                DescripcionVista descripcion);
+    ~VistaWebGtk() override;
+    VistaWebGtk(const VistaWebGtk&) = delete;
+    VistaWebGtk& operator=(const VistaWebGtk&) = delete;
+
+    std::string etiqueta() const override { return descripcion_.etiqueta; }
+    std::expected<std::shared_ptr<Ventana>, std::string> ventana() override;
+    std::expected<std::string, std::string> direccion() override;
+    Hecho navegar(const std::string& direccion) override;
+    Hecho recargar() override;
+    Hecho atras() override;
+    Hecho ejecutar_script(const std::string& codigo) override;
+    Hecho mostrar() override;
+    Hecho ocultar() override;
+    Hecho enfocar() override;
+    Hecho cerrar() override;
+    Hecho fijar_posicion(std::int32_t x, std::int32_t y) override;
+    Hecho fijar_tamano(std::uint32_t ancho, std::uint32_t alto) override;
+    Hecho fijar_zoom(double factor) override;
+    std::expected<std::vector<Cookie>, std::string> cookies(const std::string& direccion) override;
+    Hecho borrar_datos_de_navegacion() override;
+
+    // --- For the shell, on the main thread ---
+    WebKitWebView* widget() const { return widget_; }
+    std::shared_ptr<VentanaGtk> ventana_gtk() const { return ventana_.lock(); }
+    const std::string& secreto() const { return secreto_; }
+    Oyentes& oyentes() { return oyentes_; }
+    // The committed address: the document's own, never one still loading.
+    std::string direccion_confirmada() const;
+    bool cerrada() const;
+    // Hands an event to the page when it listens to it.
+    void entregar(std::string_view evento, const Json& carga);
+    const DescripcionVista& descripcion() const { return descripcion_; }
+    // Placement in the window, in physical pixels.
+    struct Zona {
+        std::int32_t x = 0, y = 0;
+        std::uint32_t ancho = 0, alto = 0;
+    };
+    Zona zona() const { return zona_; }
+    // Starts the first load; called once the window holds the view.
+    void cargar();
+    // A download that this view's page started.
+    void atender_descarga(WebKitDownload* descarga);
+
+  private:
+    Hecho operar(std::function<Hecho()> operacion);
+    static void al_cambiar_carga(WebKitWebView* w, WebKitLoadEvent evento, void* yo);
+    static void al_cambiar_uri(GObject* w, GParamSpec*, void* yo);
+    static gboolean al_decidir(WebKitWebView* w, WebKitPolicyDecision* decision,
+                               WebKitPolicyDecisionType tipo, void* yo);
+    static GtkWidget* al_crear(WebKitWebView* w, WebKitNavigationAction* accion, void* yo);
+    static void al_destruir(GtkWidget* w, void* yo);
+    static gboolean al_recibir_mensaje(WebKitUserContentManager* m, JSCValue* valor,
+                                       WebKitScriptMessageReply* respuesta, void* yo);
+    void fijar_confirmada(std::string direccion);
+
+    AplicacionGtk& app_;
+    std::weak_ptr<VentanaGtk> ventana_;
+    DescripcionVista descripcion_;
+    std::string secreto_;
+    WebKitUserContentManager* contenido_ = nullptr;
+    WebKitWebView* widget_ = nullptr;
+    Oyentes oyentes_;
+    Zona zona_;
+
+    mutable std::mutex m_;
+    std::string confirmada_;
+    bool cerrada_ = false;
+};
+
+} // namespace quenlora::escritorio

@@ -1,0 +1,225 @@
+// Starts of the program on a real display: later starts handing over to the running one, and
+// what a close of the main window does with and without a tray host on the session bus.
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "programa_de_prueba.hpp"
+
+namespace quenlora::prueba {
+namespace {
+
+TEST(ShellGtk, OtroArranqueConUnEnlaceLoEntregaYTerminaConCero) {
+    Usuario usuario;
+    int codigo_del_otro = -1;
+    std::mutex m;
+    std::vector<Json> recibidos;
+    const int codigo = usuario.arrancar(
+        recursos::tabla_de_paginas(),
+        [&](AplicacionGtk& app) {
+            codigo_del_otro = usuario.otro_arranque({"quenlora://abrir/crm"});
+            esperar_que([&] {
+                std::lock_guard l(m);
+                return !recibidos.empty();
+            });
+            app.salir(0);
+        },
+        [&](const Json& carga) {
+            std::lock_guard l(m);
+            recibidos.push_back(carga);
+        });
+
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(codigo_del_otro, 0);
+    EXPECT_EQ(recibidos, std::vector<Json>{Json::array({"quenlora://abrir/crm"})});
+}
+
+TEST(ShellGtk, OtroArranqueConDosArgumentosNoEntregaEnlacePeroMuestraLaVentana) {
+    Usuario usuario;
+    int codigo_del_otro = -1;
+    std::expected<bool, std::string> visible = false;
+    std::atomic<int> recibidos = 0;
+    const int codigo = usuario.arrancar(
+        recursos::tabla_de_paginas(),
+        [&](AplicacionGtk& app) {
+            ASSERT_TRUE(app.ventana("main")->ocultar());
+            codigo_del_otro = usuario.otro_arranque({"quenlora://abrir/crm", "otro"});
+            // The running instance took the command line before the later start ended, and
+            // handles it on the main thread before anything queued after it.
+            en_hilo_principal_y_esperar(app, [] { return true; });
+            visible = app.ventana("main")->esta_visible();
+            app.salir(0);
+        },
+        [&](const Json&) { ++recibidos; });
+
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(codigo_del_otro, 0);
+    EXPECT_EQ(recibidos, 0);
+    EXPECT_EQ(visible, true);
+}
+
+TEST(ShellGtk, SinBandejaCerrarLaVentanaPrincipalTerminaConCero) {
+    Usuario usuario;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [](AplicacionGtk& app) {
+        ASSERT_TRUE(app.ventana("main")->cerrar());
+    });
+    EXPECT_EQ(codigo, 0);
+}
+
+// A StatusNotifierWatcher with one host registered, as a desktop's tray offers it, on a
+// connection and a thread of its own.
+class Vigilante {
+  public:
+    Vigilante() {
+        hilo_ = std::thread([this] { servir(); });
+        std::unique_lock l(m_);
+        cv_.wait(l, [&] { return listo_; });
+    }
+    ~Vigilante() {
+        g_main_loop_quit(bucle_);
+        hilo_.join();
+    }
+
+    // The bus name under which the program registered its item.
+    std::string registrado() {
+        std::unique_lock l(m_);
+        cv_.wait_for(l, limite, [&] { return !registrado_.empty(); });
+        return registrado_;
+    }
+
+    GVariant* llamar(const std::string& destino, const char* ruta, const char* interfaz,
+                     const char* metodo, GVariant* argumentos) {
+        return g_dbus_connection_call_sync(bus_, destino.c_str(), ruta, interfaz, metodo,
+                                           argumentos, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000,
+                                           nullptr, nullptr);
+    }
+
+  private:
+    void servir() {
+        GMainContext* contexto = g_main_context_new();
+        g_main_context_push_thread_default(contexto);
+        bucle_ = g_main_loop_new(contexto, FALSE);
+        bus_ = g_dbus_connection_new_for_address_sync(
+            g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        GDBusNodeInfo* nodo = g_dbus_node_info_new_for_xml(
+            R"(<node><interface name="org.kde.StatusNotifierWatcher">
+                 <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
+                 <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+               </interface></node>)",
+            nullptr);
+        static const GDBusInterfaceVTable funciones = {
+            +[](GDBusConnection*, const char*, const char*, const char*, const char*,
+                GVariant* argumentos, GDBusMethodInvocation* invocacion, void* yo) {
+                const char* servicio = nullptr;
+                g_variant_get(argumentos, "(&s)", &servicio);
+                auto* v = static_cast<Vigilante*>(yo);
+                {
+                    std::lock_guard l(v->m_);
+                    v->registrado_ = servicio;
+                }
+                v->cv_.notify_all();
+                g_dbus_method_invocation_return_value(invocacion, nullptr);
+            },
+            +[](GDBusConnection*, const char*, const char*, const char*, const char*, GError**,
+                void*) -> GVariant* { return g_variant_new_boolean(TRUE); },
+            nullptr,
+            {}};
+        g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher", nodo->interfaces[0],
+                                          &funciones, this, nullptr, nullptr);
+        g_dbus_node_info_unref(nodo);
+        GVariant* r =
+            llamar("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                   "RequestName", g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u));
+        if (r != nullptr) g_variant_unref(r);
+        {
+            std::lock_guard l(m_);
+            listo_ = true;
+        }
+        cv_.notify_all();
+        g_main_loop_run(bucle_);
+        g_dbus_connection_close_sync(bus_, nullptr, nullptr);
+        g_object_unref(bus_);
+        g_main_loop_unref(bucle_);
+        g_main_context_pop_thread_default(contexto);
+        g_main_context_unref(contexto);
+    }
+
+    std::thread hilo_;
+    GMainLoop* bucle_ = nullptr;
+    GDBusConnection* bus_ = nullptr;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool listo_ = false;
+    std::string registrado_;
+};
+
+// The id of the tray menu item with this text, from the menu's layout.
+std::optional<int> elemento_del_menu(GVariant* disposicion, std::string_view texto) {
+    GVariant* raiz = g_variant_get_child_value(disposicion, 1);
+    GVariant* hijos = g_variant_get_child_value(raiz, 2);
+    std::optional<int> id;
+    for (gsize i = 0; i < g_variant_n_children(hijos) && !id; ++i) {
+        GVariant* envuelto = g_variant_get_child_value(hijos, i);
+        GVariant* hijo = g_variant_get_variant(envuelto);
+        gint32 numero = 0;
+        GVariant* propiedades = nullptr;
+        g_variant_get_child(hijo, 0, "i", &numero);
+        propiedades = g_variant_get_child_value(hijo, 1);
+        const char* etiqueta = nullptr;
+        if (g_variant_lookup(propiedades, "label", "&s", &etiqueta) && texto == etiqueta)
+            id = numero;
+        g_variant_unref(propiedades);
+        g_variant_unref(hijo);
+        g_variant_unref(envuelto);
+    }
+    g_variant_unref(hijos);
+    g_variant_unref(raiz);
+    return id;
+}
+
+TEST(ShellGtk, ConBandejaUnClicMuestraLaVentanaCerrarLaOcultaYSalirTermina) {
+    Vigilante vigilante;
+    Usuario usuario;
+    std::expected<bool, std::string> tras_clic = false, tras_cerrar = true;
+    std::optional<int> salir;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        const std::string item = vigilante.registrado();
+        ASSERT_FALSE(item.empty());
+        auto principal = app.ventana("main");
+        ASSERT_TRUE(principal->ocultar());
+        GVariant* r = vigilante.llamar(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                                       "Activate", g_variant_new("(ii)", 0, 0));
+        ASSERT_NE(r, nullptr);
+        g_variant_unref(r);
+        en_hilo_principal_y_esperar(app, [] { return true; });
+        tras_clic = principal->esta_visible();
+
+        // With a tray and no settings file, a close hides the window.
+        ASSERT_TRUE(principal->cerrar());
+        tras_cerrar = principal->esta_visible();
+
+        GVariant* disposicion =
+            vigilante.llamar(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                             g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+        ASSERT_NE(disposicion, nullptr);
+        salir = elemento_del_menu(disposicion, "Salir de Quenlora");
+        g_variant_unref(disposicion);
+        ASSERT_TRUE(salir.has_value());
+        r = vigilante.llamar(
+            item, "/MenuBar", "com.canonical.dbusmenu", "Event",
+            g_variant_new("(isvu)", *salir, "clicked", g_variant_new_int32(0), 0u));
+        if (r != nullptr) g_variant_unref(r);
+    });
+
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(tras_clic, true);
+    EXPECT_EQ(tras_cerrar, false);
+    EXPECT_TRUE(salir.has_value());
+}
+
+} // namespace
+} // namespace quenlora::prueba

@@ -1,0 +1,162 @@
+// The single instance on real Unix sockets in a temporary runtime folder.
+
+#include "plataforma/linux/instancia_unica.hpp"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "apoyo/carpeta_temporal.hpp"
+
+namespace quenlora::escritorio {
+namespace {
+
+const std::string identificador = "com.quenlora.website";
+
+class Ejecucion {
+  public:
+    Ejecucion() {
+        ruta_ = carpeta_.ruta() / "ejecucion";
+        std::filesystem::create_directory(ruta_);
+        ::chmod(ruta_.c_str(), 0700);
+    }
+    Entorno entorno() const {
+        return [r = ruta_.string()](std::string_view n) -> std::optional<std::string> {
+            if (n == "XDG_RUNTIME_DIR") return r;
+            return std::nullopt;
+        };
+    }
+    const std::filesystem::path& ruta() const { return ruta_; }
+    std::filesystem::path socket() const { return ruta_ / (identificador + ".sock"); }
+
+  private:
+    prueba::CarpetaTemporal carpeta_;
+    std::filesystem::path ruta_;
+};
+
+// What the running instance received.
+struct Llegadas {
+    std::mutex m;
+    std::vector<Entrega> recibidas;
+    InstanciaUnica::Llegada oyente() {
+        return [this](std::vector<std::string> a, std::string d) {
+            std::lock_guard l(m);
+            recibidas.push_back({std::move(a), std::move(d)});
+        };
+    }
+    std::vector<Entrega> todas() {
+        std::lock_guard l(m);
+        return recibidas;
+    }
+};
+
+TEST(InstanciaUnica, LaSiguienteEntregaSusArgumentosYSuCarpetaALaPrimera) {
+    Ejecucion ejecucion;
+    Llegadas llegadas;
+    InstanciaUnicaLinux primera(ejecucion.entorno());
+    ASSERT_EQ(primera.reclamar(identificador, {"quenlora"}, "/", llegadas.oyente()),
+              Turno::primera);
+
+    InstanciaUnicaLinux segunda(ejecucion.entorno());
+    // Arguments are bytes: a command line need not be UTF-8.
+    const std::vector<std::string> argumentos{"quenlora", "quenlora://abrir/crm", "\xff\xfe"};
+    EXPECT_EQ(segunda.reclamar(identificador, argumentos, "/home/ana", nullptr), Turno::entregada);
+    // The receipt comes after the running instance took the command line.
+    EXPECT_EQ(llegadas.todas(), (std::vector<Entrega>{{argumentos, "/home/ana"}}));
+}
+
+TEST(InstanciaUnica, ElSocketQueDejoUnProcesoMuertoSeReemplaza) {
+    Ejecucion ejecucion;
+    {
+        // A socket file with nobody behind it, as a crashed instance leaves it.
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un d{};
+        d.sun_family = AF_UNIX;
+        std::strcpy(d.sun_path, ejecucion.socket().c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&d), sizeof d), 0);
+        ::close(fd);
+    }
+    Llegadas llegadas;
+    InstanciaUnicaLinux primera(ejecucion.entorno());
+    EXPECT_EQ(primera.reclamar(identificador, {"quenlora"}, "/", llegadas.oyente()),
+              Turno::primera);
+    InstanciaUnicaLinux segunda(ejecucion.entorno());
+    EXPECT_EQ(segunda.reclamar(identificador, {"quenlora"}, "/", nullptr), Turno::entregada);
+    EXPECT_EQ(llegadas.todas().size(), 1u);
+}
+
+TEST(InstanciaUnica, AlSoltarlaOtroProcesoPasaASerLaPrimera) {
+    Ejecucion ejecucion;
+    InstanciaUnicaLinux primera(ejecucion.entorno());
+    ASSERT_EQ(primera.reclamar(identificador, {"quenlora"}, "/", nullptr), Turno::primera);
+    primera.soltar();
+    EXPECT_FALSE(std::filesystem::exists(ejecucion.socket()));
+    InstanciaUnicaLinux nueva(ejecucion.entorno());
+    EXPECT_EQ(nueva.reclamar(identificador, {"quenlora"}, "/", nullptr), Turno::primera);
+}
+
+TEST(InstanciaUnica, LaEntregaDeOtroUsuarioNoLlega) {
+    if (::getuid() != 0) GTEST_SKIP() << "hace falta ser root para probar con otro usuario";
+    Ejecucion ejecucion;
+    Llegadas llegadas;
+    InstanciaUnicaLinux primera(ejecucion.entorno());
+    ASSERT_EQ(primera.reclamar(identificador, {"quenlora"}, "/", llegadas.oyente()),
+              Turno::primera);
+    // Opened up on purpose, so that the other user reaches the socket at all.
+    ::chmod(ejecucion.ruta().c_str(), 0711);
+    ::chmod(ejecucion.ruta().parent_path().c_str(), 0711);
+    ::chmod(ejecucion.socket().c_str(), 0666);
+
+    pid_t hijo = ::fork();
+    if (hijo == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        auto r = entregar(ejecucion.socket(), {{"quenlora", "quenlora://abrir/crm"}, "/"});
+        ::_exit(r ? 1 : 0);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0) << "la entrega del otro usuario se confirmó";
+    EXPECT_TRUE(llegadas.todas().empty());
+}
+
+TEST(InstanciaUnica, SinCarpetaDeEjecucionPrivadaUsaUnaPropiaDe0700) {
+    prueba::CarpetaTemporal carpeta;
+    const auto abierta = carpeta.ruta() / "abierta";
+    std::filesystem::create_directory(abierta);
+    ::chmod(abierta.c_str(), 0755);
+    const std::filesystem::path propia = "/tmp/quenlora-" + std::to_string(::getuid());
+    for (std::optional<std::string> valor :
+         {std::optional<std::string>{}, std::optional<std::string>{"relativa"},
+          std::optional<std::string>{abierta.string()}}) {
+        auto c = carpeta_de_ejecucion([&](std::string_view n) -> std::optional<std::string> {
+            if (n == "XDG_RUNTIME_DIR") return valor;
+            return std::nullopt;
+        });
+        ASSERT_TRUE(c.has_value()) << c.error();
+        EXPECT_EQ(*c, propia) << valor.value_or("(sin valor)");
+        struct stat datos {};
+        ASSERT_EQ(::stat(c->c_str(), &datos), 0);
+        EXPECT_EQ(datos.st_mode & 0777, 0700u);
+    }
+}
+
+TEST(InstanciaUnica, UnMensajeDeEntregaSoloSeLeeEntero) {
+    const Entrega entrega{{"quenlora", "", "quenlora://abrir/crm"}, "/home/ana"};
+    const std::string bytes = codificar_entrega(entrega);
+    EXPECT_EQ(decodificar_entrega(bytes), entrega);
+    EXPECT_EQ(decodificar_entrega(bytes.substr(0, bytes.size() - 1)), std::nullopt);
+    EXPECT_EQ(decodificar_entrega(bytes + "x"), std::nullopt);
+    EXPECT_EQ(decodificar_entrega("QLR2" + bytes.substr(4)), std::nullopt);
+}
+
+} // namespace
+} // namespace quenlora::escritorio

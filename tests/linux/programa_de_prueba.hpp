@@ -1,0 +1,146 @@
+#pragma once
+// A whole start-up of the program for the window tests: one user with a home and a runtime
+// folder of their own, the program started on the test's thread with a script played on a
+// runtime worker, later starts of the real executable, and the log.
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "apoyo/carpeta_temporal.hpp"
+#include "nucleo/archivo.hpp"
+#include "nucleo/lib.hpp"
+#include "plataforma/linux/shell_gtk.hpp"
+
+extern char** environ;
+
+namespace quenlora::recursos {
+// The real interface, and the test pages of datos/paginas-linux.
+const Tabla& tabla_de_la_interfaz();
+const Tabla& tabla_de_paginas();
+} // namespace quenlora::recursos
+
+namespace quenlora::prueba {
+
+using escritorio::AplicacionGtk;
+using namespace std::chrono_literals;
+
+// Upper bound for anything a test waits for; reached only when something is broken.
+constexpr auto limite = 30s;
+
+inline bool esperar_que(const std::function<bool()>& condicion) {
+    const auto fin = std::chrono::steady_clock::now() + limite;
+    while (!condicion()) {
+        if (std::chrono::steady_clock::now() > fin) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// One user of the program: a home of its own (XDG folders below it) and a private runtime
+// folder for the single-instance socket.
+class Usuario {
+  public:
+    Usuario() {
+        ejecucion_ = carpeta_.ruta() / "ejecucion";
+        std::filesystem::create_directory(ejecucion_);
+        ::chmod(ejecucion_.c_str(), 0700);
+        variables_ = {{"HOME", carpeta_.ruta().string()}, {"XDG_RUNTIME_DIR", ejecucion_.string()}};
+    }
+
+    Entorno entorno() const {
+        return [variables = variables_](std::string_view n) -> std::optional<std::string> {
+            if (auto it = variables.find(std::string(n)); it != variables.end()) return it->second;
+            return std::nullopt;
+        };
+    }
+    Carpetas carpetas() const { return carpetas_de_la_app(entorno()); }
+    const std::filesystem::path& home() const { return carpeta_.ruta(); }
+
+    std::string registro() const {
+        auto texto = archivo::leer(*carpetas().registros / "quenlora.log");
+        return texto ? *texto : "";
+    }
+
+    // Starts the program as its executable does, on this thread. `guion` runs on a runtime
+    // worker once the set-up step is done, and plays the person; links handed over by later
+    // starts go to `al_recibir_enlaces`. Answers the exit code.
+    int arrancar(const recursos::Tabla& tabla, std::function<void(AplicacionGtk&)> guion,
+                 std::function<void(const Json&)> al_recibir_enlaces = {}) {
+        escritorio::ShellGtk shell({&tabla, {"quenlora"}, home().string(), entorno()});
+        ServiciosDeArranque servicios = servicios_del_programa();
+        servicios.vigilar_correo = [guion](Aplicacion& app) {
+            guion(dynamic_cast<AplicacionGtk&>(app));
+            // A script that should have ended the program and did not.
+            if (app.tiempo_de_ejecucion().dormir(limite)) {
+                ADD_FAILURE() << "el programa no terminó";
+                app.salir(99);
+            }
+        };
+        servicios.atender_enlaces_recibidos = [al_recibir_enlaces](Aplicacion&, const Json& c) {
+            if (al_recibir_enlaces) al_recibir_enlaces(c);
+        };
+        std::ostringstream errores;
+        const int codigo = quenlora::arrancar(shell, servicios, errores);
+        EXPECT_EQ(errores.str(), "");
+        return codigo;
+    }
+
+    // A later start of the real executable with these arguments, as this user; answers its
+    // exit code.
+    int otro_arranque(const std::vector<std::string>& argumentos) const {
+        std::vector<std::string> textos{QUENLORA_EJECUTABLE};
+        textos.insert(textos.end(), argumentos.begin(), argumentos.end());
+        std::vector<char*> argv;
+        for (auto& t : textos)
+            argv.push_back(t.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> variables;
+        for (char** e = environ; *e != nullptr; ++e) {
+            std::string_view v(*e);
+            auto nombre = std::string(v.substr(0, v.find('=')));
+            if (!variables_.contains(nombre)) variables.emplace_back(v);
+        }
+        for (const auto& [n, v] : variables_)
+            variables.push_back(n + "=" + v);
+        std::vector<char*> envp;
+        for (auto& v : variables)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+            return -1;
+        int estado = 0;
+        if (::waitpid(pid, &estado, 0) != pid || !WIFEXITED(estado)) return -1;
+        return WEXITSTATUS(estado);
+    }
+
+  private:
+    prueba::CarpetaTemporal carpeta_;
+    std::filesystem::path ejecucion_;
+    std::map<std::string, std::string> variables_;
+};
+
+// The log lines of one origin, in order.
+inline std::vector<std::string> lineas_de(const std::string& registro, std::string_view origen) {
+    std::vector<std::string> lineas;
+    std::istringstream texto(registro);
+    const std::string marca = "[" + std::string(origen) + "] ";
+    for (std::string linea; std::getline(texto, linea);)
+        if (auto pos = linea.find(marca); pos != std::string::npos)
+            lineas.push_back(linea.substr(pos + marca.size()));
+    return lineas;
+}
+
+} // namespace quenlora::prueba

@@ -1,0 +1,249 @@
+// The shell's windows on a real display: WebKit web views on the internal scheme, the command
+// bridge, events and the browsing profile, each test a whole start-up of the program. Run on a
+// private X server and D-Bus session bus (tests/con-pantalla.sh).
+
+#include <atomic>
+#include <unordered_set>
+
+#include "contexto/configuracion.hpp"
+#include "dobles/servidor_de_prueba.hpp"
+#include "plataforma/linux/esquema_interno.hpp"
+#include "plataforma/linux/mensajes_del_puente.hpp"
+#include "programa_de_prueba.hpp"
+
+namespace quenlora::prueba {
+namespace {
+
+std::string titulo_de(AplicacionGtk& app, const std::string& vista) {
+    return en_hilo_principal_y_esperar(app, [&] {
+        auto v = app.vista_gtk(vista);
+        const char* t = v ? webkit_web_view_get_title(v->widget()) : nullptr;
+        return std::string(t != nullptr ? t : "");
+    });
+}
+
+// The main window's pixels as the X server holds them.
+GdkPixbuf* captura(AplicacionGtk& app) {
+    return en_hilo_principal_y_esperar(app, [&]() -> GdkPixbuf* {
+        auto v = app.ventana_gtk("main");
+        GdkWindow* gdk = v ? gtk_widget_get_window(GTK_WIDGET(v->widget())) : nullptr;
+        if (gdk == nullptr) return nullptr;
+        return gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk),
+                                          gdk_window_get_height(gdk));
+    });
+}
+
+std::size_t colores_distintos(GdkPixbuf* imagen) {
+    std::unordered_set<std::uint32_t> colores;
+    const int canales = gdk_pixbuf_get_n_channels(imagen);
+    const int paso = gdk_pixbuf_get_rowstride(imagen);
+    const guchar* pixeles = gdk_pixbuf_read_pixels(imagen);
+    for (int y = 0; y < gdk_pixbuf_get_height(imagen); ++y)
+        for (int x = 0; x < gdk_pixbuf_get_width(imagen); ++x) {
+            const guchar* p = pixeles + y * paso + x * canales;
+            colores.insert((std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]);
+        }
+    return colores.size();
+}
+
+TEST(ShellGtk, LaInterfazLeeSusAjustesPorElPuenteYSeVeLaVentana) {
+    Usuario usuario;
+    // A saved dark theme: the interface asks for a dark window frame only once its
+    // "ajustes_leer" has come back through the bridge.
+    ASSERT_TRUE(archivo::crear_carpetas(*usuario.carpetas().configuracion));
+    ASSERT_TRUE(archivo::escribir_atomico(*usuario.carpetas().configuracion / "ajustes.json",
+                                          R"({"tema": "oscuro"})"));
+    std::optional<std::string> tema;
+    std::size_t colores = 0;
+    int ancho = 0, alto = 0;
+    const auto salida = std::filesystem::path(QUENLORA_SALIDA_PRUEBAS) / "ventana-principal.png";
+    std::filesystem::create_directories(salida.parent_path());
+    std::filesystem::remove(salida);
+
+    const int codigo = usuario.arrancar(recursos::tabla_de_la_interfaz(), [&](AplicacionGtk& app) {
+        esperar_que([&] {
+            tema = en_hilo_principal_y_esperar(app, [&] {
+                auto v = app.ventana_gtk("main");
+                return v ? v->tema() : std::nullopt;
+            });
+            return tema == "dark";
+        });
+        // Drawn once the page has painted more than its background.
+        esperar_que([&] {
+            GdkPixbuf* imagen = captura(app);
+            if (imagen == nullptr) return false;
+            colores = colores_distintos(imagen);
+            ancho = gdk_pixbuf_get_width(imagen);
+            alto = gdk_pixbuf_get_height(imagen);
+            gdk_pixbuf_save(imagen, salida.c_str(), "png", nullptr, nullptr);
+            g_object_unref(imagen);
+            return colores >= 16;
+        });
+        app.salir(0);
+    });
+
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(tema, "dark");
+    EXPECT_GE(colores, 16u) << "la captura está en blanco";
+    // The configured size, where no window manager changes it.
+    EXPECT_EQ(ancho, 1180);
+    EXPECT_EQ(alto, 760);
+    EXPECT_TRUE(std::filesystem::exists(salida));
+}
+
+TEST(ShellGtk, LaCalculadoraNoPuedeGuardarAjustes) {
+    Usuario usuario;
+    std::string titulo;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        DescripcionVentana d;
+        d.etiqueta = "calculadora";
+        d.titulo = "Calculadora";
+        d.pagina = "index.html?utilidad=calculadora";
+        d.ancho = 320;
+        d.alto = 480;
+        ASSERT_TRUE(app.crear_ventana(std::move(d)).has_value());
+        esperar_que([&] {
+            titulo = titulo_de(app, "calculadora");
+            return titulo.starts_with("resultado:");
+        });
+        app.salir(0);
+    });
+
+    EXPECT_EQ(codigo, 0);
+    auto resultado =
+        json::leer(std::string_view(titulo).substr(std::string_view("resultado:").size()));
+    ASSERT_TRUE(resultado.has_value()) << titulo;
+    EXPECT_EQ(*resultado, Json({{"rechazo", "Command ajustes_guardar not allowed by ACL"}}));
+}
+
+TEST(ShellGtk, UnMarcoDeOtroOrigenNoAlcanzaElPuente) {
+    // The frame tries the page object of the top document, its own, and the message handler
+    // without the view's secret, and posts what it got to the page above.
+    static constexpr std::string_view marco = R"(<!doctype html><meta charset="utf-8"><script>
+const informe = {};
+try { informe.deArriba = typeof window.top.__QUENLORA__; } catch (e) { informe.deArriba = 'inaccesible'; }
+informe.propio = typeof window.__QUENLORA__;
+const m = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quenlora;
+const intento = m ? m.postMessage(JSON.stringify({ secreto: '', comando: 'anotar_registro',
+    argumentos: { origen: 'marco', texto: 'entro' } })) : Promise.reject('sin manejador');
+intento.then((r) => { informe.llamada = r; }, (e) => { informe.llamada = 'error ' + e; })
+  .finally(() => parent.postMessage(informe, '*'));
+</script>)";
+    Usuario usuario;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        en_hilo_principal_y_esperar(app, [&] {
+            escritorio::registrar_esquema(app.perfil().contexto(), "quenlora-prueba",
+                                          [](std::string_view) {
+                                              recursos::Respuesta r;
+                                              r.cabeceras = {{"Content-Type", "text/html"}};
+                                              r.cuerpo = std::string(marco);
+                                              return r;
+                                          });
+            return true;
+        });
+        ASSERT_TRUE(app.vista("main")->navegar(std::string(configuracion::origen_interno) +
+                                               "/con-marco-ajeno"));
+        esperar_que([&] { return usuario.registro().find("[prueba] fin") != std::string::npos; });
+        app.salir(0);
+    });
+
+    EXPECT_EQ(codigo, 0);
+    const std::string registro = usuario.registro();
+    EXPECT_NE(registro.find(R"([prueba] marco {"deArriba":"inaccesible","propio":"undefined")"),
+              std::string::npos)
+        << registro;
+    EXPECT_NE(registro.find(std::string(escritorio::puente::texto_fuera_del_documento_principal)),
+              std::string::npos)
+        << registro;
+    EXPECT_EQ(registro.find("[marco]"), std::string::npos) << registro;
+}
+
+TEST(ShellGtk, UnEventoNativoLlegaALaPaginaQueLoEscucha) {
+    Usuario usuario;
+    std::atomic<int> propios = 0;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        esperar_que([&] { return usuario.registro().find("[prueba] lista") != std::string::npos; });
+        app.escuchar("prueba-evento", [&](const Json&) { ++propios; });
+        ASSERT_TRUE(app.emitir("otro-evento", Json({{"n", 0}})));
+        ASSERT_TRUE(app.emitir("prueba-evento", Json({{"n", 1}, {"texto", "añil"}})));
+        esperar_que(
+            [&] { return usuario.registro().find("[prueba] evento") != std::string::npos; });
+        app.salir(0);
+    });
+
+    EXPECT_EQ(codigo, 0);
+    EXPECT_NE(usuario.registro().find(R"([prueba] evento {"n":1,"texto":"añil"})"),
+              std::string::npos)
+        << usuario.registro();
+    EXPECT_EQ(propios, 1);
+}
+
+TEST(ShellGtk, ElPerfilGuardaElAlmacenamientoEntreArranquesYUnBorradoLoQuita) {
+    Usuario usuario;
+    auto listas = [&] {
+        auto lineas = lineas_de(usuario.registro(), "prueba");
+        return std::count(lineas.begin(), lineas.end(), "lista");
+    };
+    const int primero = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        esperar_que([&] { return listas() == 1; });
+        app.salir(0);
+    });
+    const int segundo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        esperar_que([&] { return listas() == 2; });
+        auto principal = app.vista("main");
+        ASSERT_TRUE(principal->borrar_datos_de_navegacion());
+        ASSERT_TRUE(principal->recargar());
+        esperar_que([&] { return listas() == 3; });
+        app.salir(0);
+    });
+
+    EXPECT_EQ(primero, 0);
+    EXPECT_EQ(segundo, 0);
+    std::vector<std::string> almacen;
+    for (const auto& l : lineas_de(usuario.registro(), "prueba"))
+        if (l.starts_with("almacen ")) almacen.push_back(l);
+    EXPECT_EQ(almacen,
+              (std::vector<std::string>{"almacen null", "almacen guardado", "almacen null"}));
+}
+
+TEST(ShellGtk, UnaVistaSobreLaVentanaGuardaSusCookiesYElBorradoLasQuita) {
+    ServidorDePrueba servidor(sin_tls);
+    RespuestaDePrueba pagina;
+    pagina.cabeceras = {{"Content-Type", "text/html"},
+                        {"Set-Cookie", "correo_sesion=abc; Path=/; HttpOnly"}};
+    pagina.cuerpo = "<!doctype html><p>producto</p>";
+    servidor.responder("GET", "/", pagina);
+    Usuario usuario;
+    std::atomic<bool> cargada = false;
+    std::expected<std::vector<Cookie>, std::string> antes, despues;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        DescripcionVista d;
+        d.etiqueta = "producto-correo";
+        d.direccion = servidor.origen() + "/";
+        d.x = 0;
+        d.y = 48;
+        d.ancho = 800;
+        d.alto = 600;
+        d.al_cargar = [&](const EventoCarga& e) {
+            if (e.fase == FaseDeCarga::terminada) cargada = true;
+        };
+        auto vista = app.crear_vista(*app.ventana("main"), std::move(d));
+        ASSERT_TRUE(vista.has_value()) << vista.error();
+        esperar_que([&] { return cargada.load(); });
+        antes = (*vista)->cookies(servidor.origen() + "/");
+        ASSERT_TRUE((*vista)->borrar_datos_de_navegacion());
+        despues = (*vista)->cookies(servidor.origen() + "/");
+        app.salir(0);
+    });
+
+    EXPECT_EQ(codigo, 0);
+    ASSERT_TRUE(antes.has_value()) << antes.error();
+    ASSERT_EQ(antes->size(), 1u);
+    EXPECT_EQ((*antes)[0].nombre, "correo_sesion");
+    EXPECT_EQ((*antes)[0].valor, "abc");
+    ASSERT_TRUE(despues.has_value()) << despues.error();
+    EXPECT_TRUE(despues->empty());
+}
+
+} // namespace
+} // namespace quenlora::prueba
