@@ -8,7 +8,7 @@ paquetes=(
   build-essential cmake ninja-build pkg-config git ca-certificates
   # program libraries
   nlohmann-json3-dev libsodium-dev libbrotli-dev libcurl4-openssl-dev libssl-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libdbusmenu-glib-dev libnotify-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libnotify-dev
   libsecret-1-dev libcups2-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev openssl
