@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "acceso/sesion_estado.hpp"
+#include "base/json.hpp"
 #include "nucleo/error.hpp"
-#include "nucleo/json.hpp"
 #include "plataforma/aplicacion.hpp"
 
 namespace quenlora {

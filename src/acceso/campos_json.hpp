@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "nucleo/json.hpp"
+#include "base/json.hpp"
 
 namespace quenlora {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "nucleo/protegido.hpp"
+#include "base/protegido.hpp"
 
 namespace quenlora {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "nucleo/tiempo_de_ejecucion.hpp"
+#include "base/tiempo_de_ejecucion.hpp"
 
 namespace quenlora {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "acceso/escucha.hpp"
-#include "acceso/panel.hpp"
 #include "acceso/sesion.hpp"
 #include "acceso/tokens.hpp"
-#include "nucleo/cripto.hpp"
-#include "nucleo/url.hpp"
+#include "base/cripto.hpp"
+#include "base/url.hpp"
+#include "contexto/panel.hpp"
 
 namespace quenlora {
 namespace {

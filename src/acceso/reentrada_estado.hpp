@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "nucleo/protegido.hpp"
-#include "nucleo/reloj.hpp"
+#include "base/protegido.hpp"
+#include "base/reloj.hpp"
 
 namespace quenlora {
 

@@ -5,9 +5,6 @@
 
 #include "acceso/biometria.hpp"
 #include "acceso/llavero.hpp"
-#include "espacio/correo_estado.hpp"
-#include "espacio/productos_estado.hpp"
-#include "nucleo/vista.hpp"
 
 namespace quenlora {
 namespace {
@@ -165,15 +162,14 @@ std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion) {
 
 std::expected<void, ErrorApp> cerrar_sesion(Aplicacion& app, Sesion& sesion) {
     vaciar_sesion(sesion);
-    if (auto productos = app.estado<Productos>()) limpiar_tras_cerrar_sesion(app, *productos);
-    if (auto monitor = app.estado<Monitor>()) monitor->aviso.despertar();
+    app.anunciar(anuncio_sesion_cerrada, Json(true));
     return borrar_refresco(app, sesion);
 }
 
 void olvidar_sesion(Aplicacion& app) {
     auto sesion = app.estado<Sesion>();
     if (sesion) vaciar_sesion(*sesion);
-    if (auto productos = app.estado<Productos>()) limpiar_tras_cerrar_sesion(app, *productos);
+    app.anunciar(anuncio_sesion_cerrada, Json(false));
     if (sesion)
         (void)borrar_refresco(app, *sesion);
     else

@@ -14,11 +14,16 @@
 
 #include "acceso/sesion_estado.hpp"
 #include "acceso/tokens.hpp"
+#include "base/json.hpp"
 #include "nucleo/error.hpp"
-#include "nucleo/json.hpp"
 #include "plataforma/aplicacion.hpp"
 
 namespace quenlora {
+
+// Announced on the application's own bus when the session was emptied, before the refresh
+// token is deleted; whoever keeps data of the person's listens for it. The payload is true
+// for a sign-out by the person (the mail task then looks again at once), false otherwise.
+inline constexpr std::string_view anuncio_sesion_cerrada = "sesion://cerrada";
 
 // Seconds of validity assumed when the answer gives none.
 inline constexpr std::uint64_t validez_predeterminada = 600;

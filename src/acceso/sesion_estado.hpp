@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "nucleo/protegido.hpp"
-#include "nucleo/reloj.hpp"
-#include "nucleo/senales.hpp"
+#include "base/protegido.hpp"
+#include "base/reloj.hpp"
+#include "base/senales.hpp"
 
 namespace quenlora {
 

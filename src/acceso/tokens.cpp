@@ -1,11 +1,11 @@
 #include "acceso/tokens.hpp"
 
 #include "acceso/campos_json.hpp"
-#include "acceso/panel.hpp"
+#include "base/cripto.hpp"
+#include "base/http.hpp"
+#include "base/utf8.hpp"
+#include "contexto/panel.hpp"
 #include "nucleo/argumentos.hpp"
-#include "nucleo/cripto.hpp"
-#include "nucleo/http.hpp"
-#include "nucleo/utf8.hpp"
 
 namespace quenlora {
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "acceso/sesion_estado.hpp"
+#include "base/json.hpp"
+#include "base/url.hpp"
 #include "contexto/configuracion.hpp"
 #include "nucleo/error.hpp"
-#include "nucleo/json.hpp"
-#include "nucleo/url.hpp"
 #include "plataforma/aplicacion.hpp"
 
 namespace quenlora {

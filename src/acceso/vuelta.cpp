@@ -4,9 +4,9 @@
 #include <map>
 
 #include "acceso/campos_json.hpp"
+#include "base/url.hpp"
+#include "base/utf8.hpp"
 #include "nucleo/argumentos.hpp"
-#include "nucleo/url.hpp"
-#include "nucleo/utf8.hpp"
 
 namespace quenlora {
 namespace {

@@ -5,7 +5,7 @@
 #include <concepts>
 #include <limits>
 
-namespace quenlora::caja {
+namespace quenlora {
 namespace {
 
 // A reading fault: what went wrong, and the path to the field where it happened.
@@ -335,4 +335,4 @@ leer_argumento_documento_de_texto(std::string_view texto) {
     return leer_argumento_documento(*argumentos);
 }
 
-} // namespace quenlora::caja
+} // namespace quenlora

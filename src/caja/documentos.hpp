@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "nucleo/json.hpp"
+#include "base/json.hpp"
 
-namespace quenlora::caja {
+namespace quenlora {
 
 struct Parte {
     std::string nombre;
@@ -141,4 +141,4 @@ std::expected<DocumentoImpresion, std::string> leer_argumento_documento(const Js
 std::expected<DocumentoImpresion, std::string>
 leer_argumento_documento_de_texto(std::string_view texto);
 
-} // namespace quenlora::caja
+} // namespace quenlora

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "nucleo/utf8.hpp"
+#include "base/utf8.hpp"
 
-namespace quenlora::caja {
+namespace quenlora {
 namespace {
 
 // The upper half of code page 858, byte 0x80 + index. It is code page 850 with the euro sign
@@ -173,4 +173,4 @@ void escribir_separador(BufferImpresion& buffer, std::size_t ancho) {
     escribir_linea(buffer, std::string(ancho, '-'));
 }
 
-} // namespace quenlora::caja
+} // namespace quenlora

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace quenlora::caja {
+namespace quenlora {
 
 // The bytes for the printer, built whole before anything is sent.
 using BufferImpresion = std::string;
@@ -62,4 +62,4 @@ void escribir_fila_importe(BufferImpresion& buffer, std::string_view etiqueta,
 // A line of `ancho` "-".
 void escribir_separador(BufferImpresion& buffer, std::size_t ancho);
 
-} // namespace quenlora::caja
+} // namespace quenlora

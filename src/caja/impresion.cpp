@@ -1,9 +1,9 @@
 #include "caja/impresion.hpp"
 
+#include "base/utf8.hpp"
 #include "caja/qr_tributario.hpp"
-#include "nucleo/utf8.hpp"
 
-namespace quenlora::caja {
+namespace quenlora {
 namespace {
 
 using Comprobacion = std::expected<void, std::string>;
@@ -222,6 +222,6 @@ renderizar_documento(const DocumentoImpresion& documento, std::optional<std::uin
     return std::visit([w](const auto& d) { return renderizar(d, w); }, documento);
 }
 
-} // namespace quenlora::caja
+} // namespace quenlora
 
 #undef COMPROBAR

@@ -11,7 +11,7 @@
 #include "caja/documentos.hpp"
 #include "caja/escpos.hpp"
 
-namespace quenlora::caja {
+namespace quenlora {
 
 inline constexpr std::string_view anchura_no_valida = "La anchura debe ser de 42 o 48 columnas";
 inline constexpr std::string_view version_no_admitida = "Versión del ticket no admitida";
@@ -35,4 +35,4 @@ std::expected<void, std::string> validar_documento(const DocumentoImpresion& doc
 std::expected<BufferImpresion, std::string>
 renderizar_documento(const DocumentoImpresion& documento, std::optional<std::uint8_t> columnas);
 
-} // namespace quenlora::caja
+} // namespace quenlora

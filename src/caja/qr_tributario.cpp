@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "base/url.hpp"
 #include "contexto/valores_de_compilacion.hpp"
-#include "nucleo/url.hpp"
 
-namespace quenlora::caja {
+namespace quenlora {
 
 namespace {
 
@@ -31,4 +31,4 @@ std::expected<void, std::string> validar_qr_tributario(std::string_view texto) {
     return {};
 }
 
-} // namespace quenlora::caja
+} // namespace quenlora

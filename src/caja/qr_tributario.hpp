@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace quenlora::caja {
+namespace quenlora {
 
 inline constexpr std::string_view qr_demasiado_largo = "El QR es demasiado largo";
 inline constexpr std::string_view qr_no_es_url = "El QR tributario no es una URL válida";
@@ -20,4 +20,4 @@ inline constexpr std::size_t maximo_bytes_qr = 2048;
 // user name or password; the query and the fragment are free.
 std::expected<void, std::string> validar_qr_tributario(std::string_view url);
 
-} // namespace quenlora::caja
+} // namespace quenlora

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <array>
 
+#include "base/url.hpp"
 #include "contexto/configuracion.hpp"
 #include "contexto/permisos.hpp"
-#include "nucleo/url.hpp"
 
 namespace quenlora::concesiones {
 namespace {
 
-constexpr std::string_view ventana_principal = "main";
-constexpr std::string_view ventana_calculadora = "calculadora";
+constexpr std::string_view ventana_principal = configuracion::etiqueta_principal;
+constexpr std::string_view ventana_calculadora = configuracion::etiqueta_calculadora;
 
 // What the calculator page and the shared theme handling call.
 constexpr std::array<std::string_view, 5> de_la_calculadora = {

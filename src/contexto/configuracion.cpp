@@ -31,4 +31,8 @@ Json ajustes_de_plugins() {
     return mapa;
 }
 
+Carpetas carpetas_de_la_app(const Entorno& entorno) {
+    return carpetas_xdg(entorno, identificador);
+}
+
 } // namespace quenlora::configuracion

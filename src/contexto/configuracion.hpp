@@ -7,8 +7,9 @@
 #include <optional>
 #include <string_view>
 
+#include "base/carpetas.hpp"
+#include "base/json.hpp"
 #include "contexto/valores_de_compilacion.hpp"
-#include "nucleo/json.hpp"
 
 namespace quenlora::configuracion {
 
@@ -86,8 +87,12 @@ struct VentanaConfigurada {
     bool arrastrar_y_soltar;
 };
 
+// The labels of the program's two windows (each window's own web view has the same label).
+inline constexpr std::string_view etiqueta_principal = "main";
+inline constexpr std::string_view etiqueta_calculadora = "calculadora";
+
 inline constexpr VentanaConfigurada ventana_principal{
-    .etiqueta = "main",
+    .etiqueta = etiqueta_principal,
     .titulo = "Quenlora",
     .url = "quenlora-app://localhost/index.html",
     .ancho = 1180,
@@ -173,5 +178,8 @@ inline constexpr std::string_view clave_publica_de_actualizacion =
 // The plugin settings: "deep-link" first, then "updater"; every other plugin keeps its
 // defaults.
 Json ajustes_de_plugins();
+
+// The program's per-user folders (settings, data, log) under its identifier.
+Carpetas carpetas_de_la_app(const Entorno& entorno);
 
 } // namespace quenlora::configuracion

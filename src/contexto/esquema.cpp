@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "base/url.hpp"
+#include "base/utf8.hpp"
 #include "contexto/configuracion.hpp"
-#include "nucleo/url.hpp"
-#include "nucleo/utf8.hpp"
 
 namespace quenlora::recursos {
 

@@ -1,6 +1,6 @@
 #include "espacio/catalogo.hpp"
 
-#include "acceso/panel.hpp"
+#include "contexto/panel.hpp"
 
 namespace quenlora {
 

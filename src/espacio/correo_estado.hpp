@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "nucleo/protegido.hpp"
-#include "nucleo/senales.hpp"
+#include "base/protegido.hpp"
+#include "base/senales.hpp"
 
 namespace quenlora {
 

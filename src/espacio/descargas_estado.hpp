@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "nucleo/protegido.hpp"
+#include "base/protegido.hpp"
 
 namespace quenlora {
 

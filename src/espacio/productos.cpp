@@ -1,6 +1,9 @@
 #include "espacio/productos.hpp"
 
+#include "contexto/configuracion.hpp"
+
 #include <string>
+#include <system_error>
 
 namespace quenlora {
 
@@ -33,6 +36,16 @@ std::optional<std::filesystem::path> ruta_ultimo_producto(Aplicacion& app) {
     const auto& carpeta = app.carpetas().configuracion;
     if (!carpeta) return std::nullopt;
     return *carpeta / "ultimo-producto";
+}
+
+void limpiar_tras_cerrar_sesion(Aplicacion& app, Productos& productos) {
+    cerrar_todos_los_productos(app, productos);
+    if (auto ruta = ruta_ultimo_producto(app)) {
+        std::error_code ec;
+        std::filesystem::remove(*ruta, ec);
+    }
+    if (auto principal = app.vista(configuracion::etiqueta_principal))
+        (void)principal->borrar_datos_de_navegacion();
 }
 
 } // namespace quenlora

@@ -24,6 +24,10 @@ std::expected<void, ErrorApp> enfocar_producto(Aplicacion& app, Productos& produ
 // product list and zoom stay.
 void cerrar_todos_los_productos(Aplicacion& app, Productos& productos);
 
+// After the session was emptied: closes every product view, deletes "ultimo-producto" and
+// clears the browsing data that all web views share. Every failure is ignored.
+void limpiar_tras_cerrar_sesion(Aplicacion& app, Productos& productos);
+
 // "ultimo-producto" in the configuration folder, or none when that folder is unknown.
 std::optional<std::filesystem::path> ruta_ultimo_producto(Aplicacion& app);
 

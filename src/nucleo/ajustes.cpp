@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "nucleo/archivo.hpp"
-#include "nucleo/utf8.hpp"
+#include "base/archivo.hpp"
+#include "base/utf8.hpp"
 
 namespace quenlora {
 namespace {

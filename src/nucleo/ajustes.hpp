@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "nucleo/carpetas.hpp"
+#include "base/carpetas.hpp"
+#include "base/json.hpp"
 #include "nucleo/error.hpp"
-#include "nucleo/json.hpp"
 
 namespace quenlora {
 

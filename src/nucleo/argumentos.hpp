@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "nucleo/json.hpp"
+#include "base/json.hpp"
 #include "plataforma/aplicacion.hpp"
 #include "plataforma/llamada.hpp"
 

@@ -1,8 +1,9 @@
 #include "nucleo/bandeja.hpp"
 
+#include "base/panico.hpp"
 #include "contexto/configuracion.hpp"
+#include "contexto/traducciones.hpp"
 #include "nucleo/ajustes.hpp"
-#include "nucleo/panico.hpp"
 #include "nucleo/vista.hpp"
 
 namespace quenlora {
@@ -24,6 +25,20 @@ bool imagen_valida(const Icono& icono) {
 }
 
 } // namespace
+
+TablasDeTraduccion tablas_integradas() {
+    return [](Idioma idioma) {
+        switch (idioma) {
+        case Idioma::en:
+            return traducciones::tabla("en");
+        case Idioma::ca:
+            return traducciones::tabla("ca");
+        case Idioma::es:
+            break;
+        }
+        return traducciones::tabla("es");
+    };
+}
 
 Idioma idioma_de_textos(std::optional<std::string_view> nombre) {
     if (!nombre || nombre->size() < 2) return Idioma::es;
@@ -76,7 +91,8 @@ void atender_icono_bandeja(Aplicacion& app, const EventoIcono& evento) {
 void atender_cierre_principal(const EstadoDeCierre& estado, EventoVentana& evento) {
     if (evento.tipo != TipoEventoVentana::cierre_pedido) return;
     Aplicacion& app = *estado.app;
-    if (auto calculadora = app.ventana("calculadora")) (void)calculadora->destruir();
+    if (auto calculadora = app.ventana(configuracion::etiqueta_calculadora))
+        (void)calculadora->destruir();
     if (!estado.bandeja_creada) return app.salir(0);
     if (!leer_ajustes(app.carpetas()).cerrarEnBandeja) return app.salir(0);
     auto ventana = estado.ventana.lock();

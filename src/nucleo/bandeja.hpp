@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "nucleo/json.hpp"
+#include "base/json.hpp"
 #include "plataforma/aplicacion.hpp"
 
 namespace quenlora {
@@ -23,6 +23,9 @@ Idioma idioma_de_textos(std::optional<std::string_view> nombre);
 
 // The JSON text of the built-in native translation table of a language.
 using TablasDeTraduccion = std::function<std::string_view(Idioma)>;
+
+// The tables the program carries.
+TablasDeTraduccion tablas_integradas();
 
 // The parsed table for a language name. A built-in table always parses; one that does not is
 // a defect of the build and ends the program.

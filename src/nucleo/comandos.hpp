@@ -1,5 +1,6 @@
 #pragma once
-// The command dispatcher: the one entry through which page scripts reach native code.
+// The command dispatcher: the one entry through which page scripts reach native code, over a
+// table of rows.
 
 #include <string_view>
 #include <vector>
@@ -9,15 +10,24 @@
 
 namespace quenlora {
 
-// The 47 commands, sorted by name.
-const std::vector<Fila>& tabla_de_comandos();
+class TablaDeComandos {
+  public:
+    // The rows in any order; the table keeps them sorted by name.
+    explicit TablaDeComandos(std::vector<Fila> filas);
 
-// The row of a name, compared whole, byte for byte; null when none matches.
-const Fila* buscar_comando(std::string_view nombre);
+    const std::vector<Fila>& filas() const { return filas_; }
 
-// For a known name, answers the call exactly once (before returning for a synchronous command,
-// later from a task for an asynchronous one) and answers true; the call has then been taken.
-// For any other name answers false and leaves the call untouched for the shell to reject.
-bool despachar_comando(Llamada& llamada);
+    // The row of a name, compared whole, byte for byte; null when none matches.
+    const Fila* buscar(std::string_view nombre) const;
+
+    // For a known name, answers the call exactly once (before returning for a synchronous
+    // command, later from a task for an asynchronous one) and answers true; the call has then
+    // been taken. For any other name answers false and leaves the call untouched for the
+    // caller to reject.
+    bool despachar(Llamada& llamada) const;
+
+  private:
+    std::vector<Fila> filas_;
+};
 
 } // namespace quenlora

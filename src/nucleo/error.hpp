@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "nucleo/json.hpp"
+#include "base/json.hpp"
 
 namespace quenlora {
 

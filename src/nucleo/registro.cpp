@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "nucleo/archivo.hpp"
-#include "nucleo/utf8.hpp"
+#include "base/archivo.hpp"
+#include "base/utf8.hpp"
 
 namespace quenlora::registro {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "nucleo/carpetas.hpp"
+#include "base/carpetas.hpp"
+#include "base/reloj.hpp"
 #include "nucleo/error.hpp"
-#include "nucleo/reloj.hpp"
 
 namespace quenlora::registro {
 

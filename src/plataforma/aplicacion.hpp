@@ -12,11 +12,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "nucleo/carpetas.hpp"
-#include "nucleo/http.hpp"
-#include "nucleo/json.hpp"
-#include "nucleo/reloj.hpp"
-#include "nucleo/tiempo_de_ejecucion.hpp"
+#include "base/carpetas.hpp"
+#include "base/http.hpp"
+#include "base/json.hpp"
+#include "base/reloj.hpp"
+#include "base/tiempo_de_ejecucion.hpp"
 #include "plataforma/abridor.hpp"
 #include "plataforma/bandeja.hpp"
 #include "plataforma/credenciales.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "nucleo/json.hpp"
+#include "base/json.hpp"
 
 namespace quenlora {
 

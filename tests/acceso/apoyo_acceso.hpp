@@ -18,17 +18,19 @@
 
 #include <gtest/gtest.h>
 
+#include "acceso/comandos_acceso.hpp"
+#include "acceso/enlaces_estado.hpp"
 #include "acceso/llavero.hpp"
+#include "acceso/reentrada_estado.hpp"
 #include "acceso/sesion_estado.hpp"
+#include "apoyo/app_en_memoria.hpp"
 #include "apoyo/carpeta_temporal.hpp"
+#include "base/http.hpp"
+#include "base/url.hpp"
 #include "dobles/autoridad_de_prueba.hpp"
 #include "dobles/servidor_de_prueba.hpp"
 #include "dobles/token_de_prueba.hpp"
 #include "nucleo/comandos.hpp"
-#include "nucleo/http.hpp"
-#include "nucleo/lib.hpp"
-#include "nucleo/url.hpp"
-#include "nucleo_app/apoyo_app.hpp"
 #include "plataforma/memoria/aplicacion.hpp"
 
 namespace quenlora::prueba {
@@ -153,6 +155,21 @@ class ClienteCrudo {
     int fd_ = -1;
 };
 
+// The managed state of this subsystem, as start-up registers it.
+inline EstadosGestionados estados_de_acceso() {
+    EstadosGestionados estados;
+    estados.gestionar(std::make_shared<Sesion>());
+    estados.gestionar(std::make_shared<Pendiente>());
+    estados.gestionar(std::make_shared<AvisoDeSesion>());
+    estados.gestionar(std::make_shared<HashPendiente>());
+    return estados;
+}
+
+inline const TablaDeComandos& tabla_de_acceso() {
+    static const TablaDeComandos tabla(filas_de_acceso());
+    return tabla;
+}
+
 // An application as start-up leaves it, with the panel double as its web panel.
 class ConPanel : public ::testing::Test {
   protected:
@@ -160,9 +177,9 @@ class ConPanel : public ::testing::Test {
 
     std::unique_ptr<memoria::AplicacionEnMemoria> arrancar() {
         auto nueva =
-            std::make_unique<memoria::AplicacionEnMemoria>(carpeta.carpetas(), estados_iniciales());
+            std::make_unique<memoria::AplicacionEnMemoria>(carpeta.carpetas(), estados_de_acceso());
         nueva->anadir_ventana("main");
-        nueva->fijar_despachador(despachar_comando);
+        nueva->fijar_despachador([](Llamada& ll) { return tabla_de_acceso().despachar(ll); });
         nueva->fijar_cliente_http(cliente_del_panel());
         nueva->sistema_en_memoria().fijar_variable("QUENLORA_PANEL_URL", panel.origen());
         return nueva;

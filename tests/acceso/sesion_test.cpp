@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "apoyo_acceso.hpp"
-#include "espacio/correo_estado.hpp"
 
 namespace quenlora {
 namespace {
@@ -130,22 +129,28 @@ TEST_F(Sesiones, UnaValidezEnormeSeSaturaEnLugarDeDesbordar) {
     EXPECT_EQ(caducidad(t, 600), t + 600s);
 }
 
-TEST_F(Sesiones, CerrarSesionLimpiaDespiertaAlCorreoYBorraElRefresco) {
-    auto monitor = std::make_shared<Monitor>();
-    app->estados().gestionar(monitor);
-    auto principal = app->ventana_en_memoria("main");
-    DescripcionVista producto;
-    producto.etiqueta = "producto-crm";
-    ASSERT_TRUE(app->crear_vista(*principal, producto));
+// The announcement lets the subsystems that keep data of the person forget it.
+std::vector<Json> cierres_anunciados(memoria::AplicacionEnMemoria& app) {
+    std::vector<Json> cargas;
+    for (const auto& a : app.anuncios())
+        if (a.evento == anuncio_sesion_cerrada) cargas.push_back(a.carga);
+    return cargas;
+}
+
+TEST_F(Sesiones, CerrarSesionVaciaLaSesionLoAnunciaYBorraElRefresco) {
     ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 600)));
     guardar_refresco("refresco-1");
+    // The refresh token is still stored while the others forget the person.
+    std::optional<std::string> refresco_al_anunciar;
+    app->escuchar(std::string(anuncio_sesion_cerrada), [&](const Json&) {
+        refresco_al_anunciar = prueba::refresco_guardado(*app);
+        EXPECT_FALSE(sesion().acceso.copia());
+    });
 
     EXPECT_EQ(invocar("cerrar_sesion"), Resultado(Json(nullptr)));
     EXPECT_FALSE(sesion().acceso.copia());
-    EXPECT_FALSE(app->vista("producto-crm"));
-    EXPECT_EQ(app->vista_en_memoria("main")->bitacora().operaciones(),
-              std::vector<std::string>{"borrar_datos_de_navegacion"});
-    EXPECT_TRUE(monitor->aviso.pendiente());
+    EXPECT_EQ(cierres_anunciados(*app), std::vector<Json>{Json(true)});
+    EXPECT_EQ(refresco_al_anunciar, "refresco-1");
     EXPECT_EQ(prueba::refresco_guardado(*app), std::nullopt);
     // The unlocked flag stays: a sign-out does not arm the lock again.
     EXPECT_TRUE(sesion().desbloqueada.load());
@@ -160,22 +165,20 @@ TEST_F(Sesiones, CerrarSesionConElLlaveroRotoLimpiaIgualYLoDice) {
     EXPECT_EQ(json::compacto(invocar("cerrar_sesion").error()),
               R"({"kind":"interno","message":"error interno: llavero: denegado"})");
     EXPECT_FALSE(sesion().acceso.copia());
-    EXPECT_EQ(app->vista_en_memoria("main")->bitacora().operaciones(),
-              std::vector<std::string>{"borrar_datos_de_navegacion"});
+    EXPECT_EQ(cierres_anunciados(*app), std::vector<Json>{Json(true)});
 }
 
 TEST_F(Sesiones, TrasLaBajaDeLaCuentaNoQuedaSesionYSeAvisaATodasLasPaginas) {
     ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 600)));
     guardar_refresco("refresco-1");
-    auto monitor = std::make_shared<Monitor>();
-    app->estados().gestionar(monitor);
     cerrar_sesion_tras_baja(*app);
     auto emisiones = app->emisiones();
     ASSERT_EQ(emisiones.size(), 1u);
     EXPECT_FALSE(emisiones[0].destino);
     EXPECT_EQ(emisiones[0].evento, "cuenta-eliminada");
     EXPECT_EQ(emisiones[0].carga, Json(nullptr));
-    EXPECT_FALSE(monitor->aviso.pendiente());
+    // Not a sign-out by the person: the mail task is not woken.
+    EXPECT_EQ(cierres_anunciados(*app), std::vector<Json>{Json(false)});
     EXPECT_EQ(prueba::refresco_guardado(*app), std::nullopt);
     EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apoyo_acceso.hpp"
-#include "nucleo/cripto.hpp"
+#include "base/cripto.hpp"
 
 namespace quenlora {
 namespace {

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "nucleo/carpetas.hpp"
+#include "base/carpetas.hpp"
+#include "contexto/configuracion.hpp"
 
 namespace quenlora::prueba {
 
@@ -28,7 +29,7 @@ class CarpetaTemporal {
 
     // The program's folders as they would be for a user whose home is this folder.
     Carpetas carpetas() const {
-        return carpetas_de_la_app(
+        return configuracion::carpetas_de_la_app(
             [home = ruta_.string()](std::string_view n) -> std::optional<std::string> {
                 if (n == "HOME") return home;
                 return std::nullopt;

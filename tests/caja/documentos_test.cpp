@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quenlora::caja {
+namespace quenlora {
 namespace {
 
 Json leer_json(std::string_view texto) {
@@ -239,4 +239,4 @@ TEST(Documentos, ElArgumentoNombraElArgumentoYElComando) {
 }
 
 } // namespace
-} // namespace quenlora::caja
+} // namespace quenlora

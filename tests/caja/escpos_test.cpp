@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quenlora::caja {
+namespace quenlora {
 namespace {
 
 std::string bytes(std::initializer_list<unsigned> lista) {
@@ -177,4 +177,4 @@ TEST(Escpos, ElSeparadorOcupaElAncho) {
 }
 
 } // namespace
-} // namespace quenlora::caja
+} // namespace quenlora

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/archivo.hpp"
 #include "caja/bytes_anotados.hpp"
-#include "nucleo/archivo.hpp"
 
-namespace quenlora::caja {
+namespace quenlora {
 namespace {
 
 std::string datos(const std::string& nombre) {
@@ -289,4 +289,4 @@ TEST(Impresion, ElQrGuardaLaDireccionTalCualConSuLargoMas3) {
 }
 
 } // namespace
-} // namespace quenlora::caja
+} // namespace quenlora

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quenlora::caja {
+namespace quenlora {
 namespace {
 
 constexpr const char* fuera = "El QR solo puede apuntar a la sede electrónica de la AEAT";
@@ -63,4 +63,4 @@ TEST(QrTributario, ComoMucho2048Bytes) {
 }
 
 } // namespace
-} // namespace quenlora::caja
+} // namespace quenlora

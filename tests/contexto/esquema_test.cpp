@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/archivo.hpp"
+#include "base/cripto.hpp"
 #include "contexto/configuracion.hpp"
-#include "nucleo/archivo.hpp"
-#include "nucleo/cripto.hpp"
 
 namespace quenlora::recursos {
 

@@ -6,8 +6,8 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
-#include "nucleo/archivo.hpp"
-#include "nucleo/cripto.hpp"
+#include "base/archivo.hpp"
+#include "base/cripto.hpp"
 
 namespace quenlora::recursos {
 

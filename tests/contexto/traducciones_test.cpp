@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "nucleo/json.hpp"
-#include "nucleo/utf8.hpp"
+#include "base/json.hpp"
+#include "base/utf8.hpp"
 
 namespace quenlora::traducciones {
 namespace {

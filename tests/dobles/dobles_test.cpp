@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/cripto.hpp"
+#include "base/http.hpp"
 #include "dobles/autoridad_de_prueba.hpp"
 #include "dobles/servidor_de_prueba.hpp"
 #include "dobles/token_de_prueba.hpp"
-#include "nucleo/cripto.hpp"
-#include "nucleo/http.hpp"
 
 namespace quenlora::prueba {
 namespace {

@@ -15,7 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "nucleo/http.hpp"
+#include "base/http.hpp"
 
 namespace quenlora::prueba {
 namespace {

@@ -1,6 +1,6 @@
 #include "dobles/token_de_prueba.hpp"
 
-#include "nucleo/cripto.hpp"
+#include "base/cripto.hpp"
 
 namespace quenlora::prueba {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "nucleo/json.hpp"
+#include "base/json.hpp"
 
 namespace quenlora::prueba {
 

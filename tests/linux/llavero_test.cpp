@@ -15,7 +15,7 @@
 namespace quenlora {
 namespace {
 
-using plataforma_linux::CredencialesLibsecret;
+using escritorio::CredencialesLibsecret;
 
 const std::string secreto = "refresco-ñ-7f3c9a-" + std::string(200, 'x');
 
@@ -92,7 +92,7 @@ TEST(LlaveroSinServicio, CadaOperacionFallaComoErrorDelLlavero) {
 }
 
 TEST(VerificacionLinux, NoHayVerificadorEnEsteSistema) {
-    plataforma_linux::VerificacionLinux verificacion;
+    escritorio::VerificacionLinux verificacion;
     EXPECT_FALSE(verificacion.disponible());
     EXPECT_EQ(verificacion.verificar(nullptr, "m"), ResultadoVerificacion::NoDisponible);
 }

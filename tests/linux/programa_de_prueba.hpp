@@ -19,8 +19,9 @@
 #include <gtest/gtest.h>
 
 #include "apoyo/carpeta_temporal.hpp"
-#include "nucleo/archivo.hpp"
-#include "nucleo/lib.hpp"
+#include "app/arranque.hpp"
+#include "base/archivo.hpp"
+#include "contexto/configuracion.hpp"
 #include "plataforma/linux/shell_gtk.hpp"
 
 extern char** environ;
@@ -65,7 +66,7 @@ class Usuario {
             return std::nullopt;
         };
     }
-    Carpetas carpetas() const { return carpetas_de_la_app(entorno()); }
+    Carpetas carpetas() const { return configuracion::carpetas_de_la_app(entorno()); }
     const std::filesystem::path& home() const { return carpeta_.ruta(); }
 
     std::string registro() const {

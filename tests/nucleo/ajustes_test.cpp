@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "apoyo/carpeta_temporal.hpp"
-#include "nucleo/archivo.hpp"
+#include "base/archivo.hpp"
+#include "contexto/configuracion.hpp"
 
 namespace quenlora {
 namespace {
@@ -216,7 +217,8 @@ TEST_F(AjustesEnCarpeta, UnaEscrituraRechazadaNoDejaArchivosAMedias) {
 }
 
 TEST(Ajustes, SinCarpetaDeConfiguracionGuardarFallaYLeerDaLosDefectos) {
-    const auto sin_home = carpetas_de_la_app([](std::string_view) { return std::nullopt; });
+    const auto sin_home =
+        configuracion::carpetas_de_la_app([](std::string_view) { return std::nullopt; });
     EXPECT_EQ(leer_ajustes(sin_home), Ajustes{});
     EXPECT_EQ(ajustes_guardar(sin_home, Ajustes{}).error().tipo, TipoError::interno);
 }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "apoyo/carpeta_temporal.hpp"
-#include "nucleo/archivo.hpp"
+#include "base/archivo.hpp"
 
 namespace quenlora::registro {
 namespace {

@@ -20,10 +20,10 @@ namespace {
 // The Secret Service store and this system's verifier (none exists here: it answers
 // "not available").
 std::unique_ptr<Credenciales> credenciales_del_sistema() {
-    return std::make_unique<plataforma_linux::CredencialesLibsecret>();
+    return std::make_unique<escritorio::CredencialesLibsecret>();
 }
 std::unique_ptr<Verificacion> verificacion_del_sistema() {
-    return std::make_unique<plataforma_linux::VerificacionLinux>();
+    return std::make_unique<escritorio::VerificacionLinux>();
 }
 
 // Print queues and serial ports come with the till.

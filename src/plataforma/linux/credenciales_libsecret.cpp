@@ -2,7 +2,7 @@
 
 #include <libsecret/secret.h>
 
-namespace quenlora::plataforma_linux {
+namespace quenlora::escritorio {
 namespace {
 
 // The items of this program: matched by their schema name and the two attributes.
@@ -73,4 +73,4 @@ std::expected<void, std::string> CredencialesLibsecret::borrar(std::string_view 
     return {};
 }
 
-} // namespace quenlora::plataforma_linux
+} // namespace quenlora::escritorio

@@ -6,7 +6,7 @@
 
 #include "plataforma/credenciales.hpp"
 
-namespace quenlora::plataforma_linux {
+namespace quenlora::escritorio {
 
 class CredencialesLibsecret final : public Credenciales {
   public:
@@ -18,4 +18,4 @@ class CredencialesLibsecret final : public Credenciales {
                                             std::string_view entrada) override;
 };
 
-} // namespace quenlora::plataforma_linux
+} // namespace quenlora::escritorio

@@ -13,7 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "nucleo/archivo.hpp"
+#include "base/archivo.hpp"
 
 namespace quenlora::escritorio {
 namespace {

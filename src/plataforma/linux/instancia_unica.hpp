@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "nucleo/carpetas.hpp"
+#include "base/carpetas.hpp"
 #include "plataforma/instancia.hpp"
 
 namespace quenlora::escritorio {

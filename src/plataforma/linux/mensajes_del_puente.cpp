@@ -1,8 +1,8 @@
 #include "plataforma/linux/mensajes_del_puente.hpp"
 
+#include "base/cripto.hpp"
+#include "base/url.hpp"
 #include "contexto/configuracion.hpp"
-#include "nucleo/cripto.hpp"
-#include "nucleo/url.hpp"
 
 namespace quenlora::escritorio::puente {
 

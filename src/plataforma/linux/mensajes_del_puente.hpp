@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "nucleo/json.hpp"
+#include "base/json.hpp"
 #include "plataforma/llamada.hpp"
 
 namespace quenlora::escritorio::puente {

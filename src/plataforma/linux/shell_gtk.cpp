@@ -56,7 +56,7 @@ ShellGtk::~ShellGtk() {
 std::expected<void, std::string> ShellGtk::construir_contexto() {
     if (opciones_.tabla == nullptr)
         return std::unexpected(std::string("no hay tabla de recursos de la interfaz"));
-    carpetas_ = carpetas_de_la_app(opciones_.entorno);
+    carpetas_ = configuracion::carpetas_de_la_app(opciones_.entorno);
     icono_ = icono_de_la_tabla(*opciones_.tabla);
     return {};
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/carpetas.hpp"
 #include "contexto/recursos.hpp"
-#include "nucleo/carpetas.hpp"
 #include "plataforma/linux/aplicacion_gtk.hpp"
 #include "plataforma/linux/instancia_unica.hpp"
 #include "plataforma/shell.hpp"

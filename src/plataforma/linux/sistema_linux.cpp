@@ -1,7 +1,7 @@
 #include "plataforma/linux/sistema_linux.hpp"
 
-#include "nucleo/archivo.hpp"
-#include "nucleo/utf8.hpp"
+#include "base/archivo.hpp"
+#include "base/utf8.hpp"
 
 namespace quenlora::escritorio {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "nucleo/carpetas.hpp"
+#include "base/carpetas.hpp"
 #include "plataforma/sistema.hpp"
 
 namespace quenlora::escritorio {

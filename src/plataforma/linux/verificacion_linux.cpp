@@ -1,6 +1,6 @@
 #include "plataforma/linux/verificacion_linux.hpp"
 
-namespace quenlora::plataforma_linux {
+namespace quenlora::escritorio {
 
 bool VerificacionLinux::disponible() {
     return false;
@@ -10,4 +10,4 @@ ResultadoVerificacion VerificacionLinux::verificar(const Ventana*, std::string_v
     return ResultadoVerificacion::NoDisponible;
 }
 
-} // namespace quenlora::plataforma_linux
+} // namespace quenlora::escritorio

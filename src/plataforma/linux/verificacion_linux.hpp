@@ -5,7 +5,7 @@
 
 #include "plataforma/verificacion.hpp"
 
-namespace quenlora::plataforma_linux {
+namespace quenlora::escritorio {
 
 class VerificacionLinux final : public Verificacion {
   public:
@@ -13,4 +13,4 @@ class VerificacionLinux final : public Verificacion {
     ResultadoVerificacion verificar(const Ventana* ventana, std::string_view mensaje) override;
 };
 
-} // namespace quenlora::plataforma_linux
+} // namespace quenlora::escritorio

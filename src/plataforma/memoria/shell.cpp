@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include "contexto/configuracion.hpp"
+
 namespace quenlora::memoria {
 
 std::expected<void, std::string> ShellEnMemoria::construir_contexto() {
@@ -38,7 +40,7 @@ std::expected<Construccion, std::string> ShellEnMemoria::construir(Montaje monta
 std::expected<int, std::string> ShellEnMemoria::ejecutar() {
     AplicacionEnMemoria* app = aplicacion();
     if (fallo_ventana_principal) return std::unexpected(*fallo_ventana_principal);
-    if (!sin_ventana_principal) app->anadir_ventana("main");
+    if (!sin_ventana_principal) app->anadir_ventana(std::string(configuracion::etiqueta_principal));
     app->hilo_principal().ejecutar([&] {
         if (antes_de_preparar) antes_de_preparar(*app);
         montaje_->preparar(*app);

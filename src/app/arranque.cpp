@@ -1,0 +1,176 @@
+#include "app/arranque.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "acceso/enlaces_estado.hpp"
+#include "acceso/reentrada_estado.hpp"
+#include "acceso/sesion.hpp"
+#include "acceso/sesion_estado.hpp"
+#include "app/comandos.hpp"
+#include "base/hilo.hpp"
+#include "contexto/configuracion.hpp"
+#include "espacio/correo_estado.hpp"
+#include "espacio/descargas_estado.hpp"
+#include "espacio/productos.hpp"
+#include "espacio/productos_estado.hpp"
+#include "nucleo/vista.hpp"
+
+namespace quenlora {
+namespace {
+
+constexpr std::string_view esquema_de_la_app = "quenlora";
+
+bool es_blanco_o_control(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+
+bool es_letra(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool es_cifra(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+std::vector<Complemento> complementos_del_programa() {
+    return {Complemento::instancia_unica,
+            Complemento::actualizador,
+            Complemento::control_de_proceso,
+            Complemento::notificaciones,
+            Complemento::abridor,
+            Complemento::informacion_del_sistema,
+            Complemento::enlaces_profundos};
+}
+
+EstadosGestionados estados_iniciales() {
+    EstadosGestionados estados;
+    estados.gestionar(std::make_shared<Sesion>());
+    estados.gestionar(std::make_shared<Productos>());
+    estados.gestionar(std::make_shared<Pendiente>());
+    estados.gestionar(std::make_shared<AvisoDeSesion>());
+    estados.gestionar(std::make_shared<HashPendiente>());
+    estados.gestionar(std::make_shared<Descargas>());
+    return estados;
+}
+
+void preparar_app(Aplicacion& app, const ServiciosDeArranque& servicios) {
+    auto idiomas = app.sistema().idiomas_preferidos();
+    std::optional<std::string_view> idioma;
+    if (!idiomas.empty()) idioma = idiomas.front();
+    Json tabla = cargar_traducciones(idioma, servicios.tablas);
+
+    bool bandeja_creada = crear_bandeja(app, tabla).has_value();
+
+    if (auto principal = app.ventana(configuracion::etiqueta_principal)) {
+        EstadoDeCierre estado{&app, principal, bandeja_creada};
+        principal->al_evento(
+            [estado](EventoVentana& evento) { atender_cierre_principal(estado, evento); });
+    }
+
+    // The session says when it was emptied; the workspace forgets the person's products and,
+    // after a sign-out by the person, the mail task looks again at once.
+    app.escuchar(std::string(anuncio_sesion_cerrada), [&app](const Json& por_la_persona) {
+        if (auto productos = app.estado<Productos>()) limpiar_tras_cerrar_sesion(app, *productos);
+        if (por_la_persona == Json(true))
+            if (auto monitor = app.estado<Monitor>()) monitor->aviso.despertar();
+    });
+
+    // A Monitor registered before stays; the new one is dropped.
+    app.estados().gestionar(std::make_shared<Monitor>());
+
+    if (servicios.vigilar_correo)
+        app.tiempo_de_ejecucion().lanzar(
+            [&app, vigilar = servicios.vigilar_correo] { vigilar(app); });
+
+    if (servicios.atender_enlaces_recibidos)
+        app.escuchar("deep-link://new-url", [&app, atender = servicios.atender_enlaces_recibidos](
+                                                const Json& carga) { atender(app, carga); });
+}
+
+bool es_enlace_de_la_app(std::string_view argumento) {
+    // An address parser drops blanks and control characters around the address and reads the
+    // scheme without regard to case.
+    while (!argumento.empty() && es_blanco_o_control(argumento.front()))
+        argumento.remove_prefix(1);
+    while (!argumento.empty() && es_blanco_o_control(argumento.back()))
+        argumento.remove_suffix(1);
+    auto dos_puntos = argumento.find(':');
+    if (dos_puntos == std::string_view::npos || dos_puntos == 0) return false;
+    std::string_view esquema = argumento.substr(0, dos_puntos);
+    if (!es_letra(esquema.front())) return false;
+    for (char c : esquema)
+        if (!es_letra(c) && !es_cifra(c) && c != '+' && c != '-' && c != '.') return false;
+    if (esquema.size() != esquema_de_la_app.size()) return false;
+    for (std::size_t i = 0; i < esquema.size(); ++i) {
+        char c = esquema[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != esquema_de_la_app[i]) return false;
+    }
+    return true;
+}
+
+void atender_segunda_instancia(Aplicacion& app, const std::vector<std::string>& argumentos,
+                               const std::string&) {
+    if (argumentos.size() == 2 && es_enlace_de_la_app(argumentos[1]))
+        app.anunciar("deep-link://new-url", Json::array({argumentos[1]}));
+    mostrar_ventana_principal(app);
+}
+
+int arrancar(Shell& shell, const ServiciosDeArranque& servicios, std::ostream& errores) {
+    Montaje montaje;
+    montaje.complementos = complementos_del_programa();
+    montaje.segunda_instancia = [](Aplicacion& app, std::vector<std::string> argumentos,
+                                   std::string directorio) {
+        atender_segunda_instancia(app, argumentos, directorio);
+    };
+    montaje.estados = estados_iniciales();
+    montaje.preparar = [servicios](Aplicacion& app) { preparar_app(app, servicios); };
+    montaje.despachar = despachar_comando;
+
+    std::optional<std::string> fallo;
+    auto hilo = ejecutar_en_hilo_con_pila("contexto", pila_de_8_mib, [&] {
+        try {
+            if (auto hecho = shell.construir_contexto(); !hecho) fallo = hecho.error();
+        } catch (const std::exception& e) {
+            fallo = e.what();
+        } catch (...) {
+            fallo = "fallo desconocido";
+        }
+    });
+    if (!hilo) {
+        errores << "unable to create thread with 8MiB stack: " << hilo.error() << '\n';
+        return 101;
+    }
+    if (fallo) {
+        errores << "the generated context panicked during creation: " << *fallo << '\n';
+        return 101;
+    }
+
+    auto construida = shell.construir(std::move(montaje));
+    if (!construida) {
+        errores << "error al arrancar Quenlora: " << construida.error() << '\n';
+        return 101;
+    }
+    if (*construida == Construccion::segunda_instancia) return 0;
+
+    auto codigo = shell.ejecutar();
+    if (!codigo) {
+        errores << "Failed to setup app: " << codigo.error() << '\n';
+        return 101;
+    }
+    return *codigo;
+}
+
+void principal(Shell& shell) {
+    int codigo = arrancar(shell, servicios_del_programa(), std::cerr);
+    std::fflush(nullptr);
+    // Runtime threads may still be running: no static destructors.
+    std::_Exit(codigo);
+}
+
+} // namespace quenlora

@@ -1,0 +1,57 @@
+#pragma once
+// Start-up and run: the plugins and managed state the shell is given, the application context
+// built on its own thread, the set-up step, later starts of the program, and the exit codes.
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.hpp"
+#include "nucleo/bandeja.hpp"
+#include "plataforma/aplicacion.hpp"
+#include "plataforma/shell.hpp"
+
+namespace quenlora {
+
+// What start-up takes from other parts of the program. A function left empty is skipped.
+struct ServiciosDeArranque {
+    TablasDeTraduccion tablas;
+    // The unread-mail task; runs for the life of the program.
+    std::function<void(Aplicacion&)> vigilar_correo;
+    // Links handed over by later starts (a JSON array of addresses).
+    std::function<void(Aplicacion&, const Json&)> atender_enlaces_recibidos;
+};
+
+// The services of the program as built.
+ServiciosDeArranque servicios_del_programa();
+
+// The seven plugins, in registration order.
+std::vector<Complemento> complementos_del_programa();
+
+// The six managed state objects of start-up, empty, in registration order: Sesion, Productos,
+// Pendiente, AvisoDeSesion, HashPendiente, Descargas.
+EstadosGestionados estados_iniciales();
+
+// The set-up step: native texts, tray, close handler of the main window, Monitor, the mail
+// task, and the subscription to handed-over links. Runs on the main thread; never fails.
+void preparar_app(Aplicacion& app, const ServiciosDeArranque& servicios);
+
+// A later start of the program: a lone argument that is a link of the scheme "quenlora" is
+// announced as "deep-link://new-url"; then the main window comes forward. The working
+// directory is not used.
+void atender_segunda_instancia(Aplicacion& app, const std::vector<std::string>& argumentos,
+                               const std::string& directorio);
+
+// Whether a command-line argument is an address of the scheme "quenlora".
+bool es_enlace_de_la_app(std::string_view argumento);
+
+// Builds and runs the application; answers the exit code: 0 after an exit request or when a
+// running instance took over, 101 when start-up fails (the reason goes to `errores`).
+int arrancar(Shell& shell, const ServiciosDeArranque& servicios, std::ostream& errores);
+
+// The executable's entry: runs `arrancar` and ends the process with its code.
+[[noreturn]] void principal(Shell& shell);
+
+} // namespace quenlora

@@ -1,0 +1,127 @@
+#include "base/json.hpp"
+
+#include <vector>
+
+namespace quenlora::json {
+namespace {
+
+// Builds the value itself so that it sees every key as it is read: the library's own parser
+// silently keeps the last of two equal keys.
+class Constructor : public nlohmann::json_sax<Json> {
+  public:
+    explicit Constructor(Repetidas repetidas) : repetidas_(repetidas) {}
+
+    bool null() override { return poner(Json(nullptr)); }
+    bool boolean(bool v) override { return poner(Json(v)); }
+    bool number_integer(number_integer_t v) override { return poner(Json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return poner(Json(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return poner(Json(v)); }
+    bool string(string_t& v) override { return poner(Json(std::move(v))); }
+    bool binary(binary_t&) override { return fallar("binary values are not JSON"); }
+
+    bool start_object(std::size_t) override { return abrir(Json::object()); }
+    bool end_object() override {
+        pila_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return abrir(Json::array()); }
+    bool end_array() override {
+        pila_.pop_back();
+        return true;
+    }
+
+    bool key(string_t& k) override {
+        Json& objeto = *pila_.back();
+        if (objeto.contains(k)) {
+            if (repetidas_ == Repetidas::rechazar) return fallar("duplicate field `" + k + "`");
+            objeto.erase(k);
+        }
+        clave_ = std::move(k);
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& e) override {
+        return fallar(e.what());
+    }
+
+    Json resultado;
+    std::string error;
+
+  private:
+    Json* poner(Json v) {
+        if (pila_.empty()) {
+            resultado = std::move(v);
+            return &resultado;
+        }
+        Json& padre = *pila_.back();
+        if (padre.is_array()) {
+            padre.push_back(std::move(v));
+            return &padre.back();
+        }
+        auto& hueco = padre[clave_];
+        hueco = std::move(v);
+        return &hueco;
+    }
+    bool abrir(Json v) {
+        pila_.push_back(poner(std::move(v)));
+        return true;
+    }
+    bool fallar(std::string texto) {
+        if (error.empty()) error = std::move(texto);
+        return false;
+    }
+
+    Repetidas repetidas_;
+    std::vector<Json*> pila_;
+    std::string clave_;
+};
+
+} // namespace
+
+std::expected<Json, std::string> leer(std::string_view texto, Repetidas repetidas) {
+    // The library skips a leading byte-order mark by itself; our files must not carry one.
+    if (texto.starts_with("\xEF\xBB\xBF"))
+        return std::unexpected("byte-order mark before the value");
+    Constructor c(repetidas);
+    bool bien = false;
+    try {
+        bien = Json::sax_parse(texto, &c, nlohmann::detail::input_format_t::json, true, false);
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+    if (!bien) return std::unexpected(c.error.empty() ? std::string("invalid JSON") : c.error);
+    return std::move(c.resultado);
+}
+
+std::string compacto(const Json& valor) {
+    return valor.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string con_sangria(const Json& valor) {
+    return valor.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string_view describir_tipo(const Json& valor) {
+    switch (valor.type()) {
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "a boolean";
+    case Json::value_t::string:
+        return "a string";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+        return "an integer";
+    case Json::value_t::number_float:
+        return "a floating point number";
+    case Json::value_t::object:
+        return "a map";
+    case Json::value_t::array:
+        return "a sequence";
+    default:
+        return "a value";
+    }
+}
+
+} // namespace quenlora::json

@@ -1,0 +1,217 @@
+#include "base/tiempo_de_ejecucion.hpp"
+
+#include <pthread.h>
+
+namespace quenlora {
+namespace {
+
+void nombrar_hilo(const std::string& nombre) {
+    // The system keeps at most 15 bytes of a thread's name.
+    ::pthread_setname_np(::pthread_self(), nombre.substr(0, 15).c_str());
+}
+
+void unir_todos(std::vector<std::thread>& hilos) {
+    for (auto& h : hilos) {
+        if (!h.joinable()) continue;
+        // A task that closes its own runtime cannot wait for its own thread.
+        if (h.get_id() == std::this_thread::get_id())
+            h.detach();
+        else
+            h.join();
+    }
+    hilos.clear();
+}
+
+} // namespace
+
+GrupoDeHilos::GrupoDeHilos(std::string nombre) : nombre_(std::move(nombre)) {}
+
+GrupoDeHilos::~GrupoDeHilos() {
+    cerrar();
+}
+
+bool GrupoDeHilos::lanzar(Tarea tarea) {
+    std::lock_guard l(m_);
+    if (cerrando_) return false;
+    cola_.push_back(std::move(tarea));
+    // Every queued task needs a thread of its own that is free to take it.
+    if (cola_.size() > ociosos_)
+        hilos_.emplace_back([this] { bucle(); });
+    else
+        cv_.notify_one();
+    return true;
+}
+
+void GrupoDeHilos::bucle() {
+    nombrar_hilo(nombre_);
+    std::unique_lock l(m_);
+    for (;;) {
+        ++ociosos_;
+        cv_.wait(l, [&] { return !cola_.empty() || cerrando_; });
+        --ociosos_;
+        if (cola_.empty()) return;
+        {
+            Tarea tarea = std::move(cola_.front());
+            cola_.pop_front();
+            l.unlock();
+            try {
+                tarea();
+            } catch (...) {
+                // A failing task ends alone; the others and the program go on.
+            }
+        }
+        l.lock();
+    }
+}
+
+void GrupoDeHilos::cerrar() {
+    std::vector<std::thread> hilos;
+    {
+        std::lock_guard l(m_);
+        cerrando_ = true;
+        hilos.swap(hilos_);
+    }
+    cv_.notify_all();
+    unir_todos(hilos);
+}
+
+std::size_t GrupoDeHilos::hilos() const {
+    std::lock_guard l(m_);
+    return hilos_.size();
+}
+
+Temporizadores::Temporizadores(const RelojMonotono& reloj) : reloj_(reloj) {
+    oyente_ = reloj_.al_saltar([this] {
+        std::lock_guard l(m_);
+        cv_.notify_all();
+    });
+    hilo_ = std::thread([this] { bucle(); });
+}
+
+Temporizadores::~Temporizadores() {
+    cerrar();
+}
+
+Temporizadores::Id Temporizadores::programar(Instante cuando, Accion accion) {
+    std::unique_lock l(m_);
+    if (cerrando_) {
+        l.unlock();
+        accion(false);
+        return 0;
+    }
+    Id id = siguiente_++;
+    cola_.emplace(cuando, std::make_pair(id, std::move(accion)));
+    cv_.notify_all();
+    cambios_.notify_all();
+    return id;
+}
+
+bool Temporizadores::cancelar(Id id) {
+    std::unique_lock l(m_);
+    for (auto it = cola_.begin(); it != cola_.end(); ++it) {
+        if (it->second.first == id) {
+            cola_.erase(it);
+            cambios_.notify_all();
+            return true;
+        }
+    }
+    if (std::this_thread::get_id() != hilo_.get_id())
+        cambios_.wait(l, [&] { return en_curso_ != id; });
+    return false;
+}
+
+void Temporizadores::bucle() {
+    nombrar_hilo("temporizadores");
+    std::unique_lock l(m_);
+    auto ejecutar_primera = [&](bool vencido) {
+        auto nodo = cola_.extract(cola_.begin());
+        en_curso_ = nodo.mapped().first;
+        cambios_.notify_all();
+        l.unlock();
+        nodo.mapped().second(vencido);
+        nodo = {};
+        l.lock();
+        en_curso_ = 0;
+        cambios_.notify_all();
+    };
+    while (!cerrando_) {
+        if (cola_.empty()) {
+            cv_.wait(l);
+        } else if (cola_.begin()->first <= reloj_.ahora()) {
+            ejecutar_primera(true);
+        } else if (reloj_.sigue_el_tiempo_real()) {
+            cv_.wait_until(l, cola_.begin()->first);
+        } else {
+            cv_.wait(l);
+        }
+    }
+    while (!cola_.empty())
+        ejecutar_primera(false);
+}
+
+void Temporizadores::cerrar() {
+    {
+        std::lock_guard l(m_);
+        if (cerrando_ && !hilo_.joinable()) return;
+        cerrando_ = true;
+    }
+    cv_.notify_all();
+    cambios_.notify_all();
+    reloj_.olvidar(oyente_);
+    if (hilo_.joinable()) {
+        if (hilo_.get_id() == std::this_thread::get_id())
+            hilo_.detach();
+        else
+            hilo_.join();
+    }
+}
+
+std::size_t Temporizadores::pendientes() const {
+    std::lock_guard l(m_);
+    return cola_.size();
+}
+
+void Temporizadores::esperar_pendientes(std::size_t n) const {
+    std::unique_lock l(m_);
+    cambios_.wait(l, [&] { return cola_.size() >= n || cerrando_; });
+}
+
+TiempoDeEjecucion::TiempoDeEjecucion(const RelojMonotono& reloj)
+    : reloj_(reloj), temporizadores_(reloj), tareas_("tareas"), bloqueo_("bloqueo") {}
+
+TiempoDeEjecucion::~TiempoDeEjecucion() {
+    cerrar();
+}
+
+bool TiempoDeEjecucion::lanzar(Tarea tarea) {
+    return tareas_.lanzar(std::move(tarea));
+}
+
+void TiempoDeEjecucion::tras(Duracion espera, Tarea tarea) {
+    temporizadores_.programar(reloj_.ahora() + espera,
+                              [this, t = std::move(tarea)](bool vencido) mutable {
+                                  if (vencido) tareas_.lanzar(std::move(t));
+                              });
+}
+
+bool TiempoDeEjecucion::dormir(Duracion espera) {
+    std::mutex m;
+    std::condition_variable cv;
+    int estado = -1; // -1 waiting, 0 closed, 1 time reached
+    temporizadores_.programar(reloj_.ahora() + espera, [&](bool vencido) {
+        std::lock_guard l(m);
+        estado = vencido ? 1 : 0;
+        cv.notify_all();
+    });
+    std::unique_lock l(m);
+    cv.wait(l, [&] { return estado >= 0; });
+    return estado == 1;
+}
+
+void TiempoDeEjecucion::cerrar() {
+    temporizadores_.cerrar();
+    tareas_.cerrar();
+    bloqueo_.cerrar();
+}
+
+} // namespace quenlora
