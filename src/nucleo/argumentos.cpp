@@ -31,22 +31,16 @@ std::string no_valido(std::string_view comando, std::string_view clave, std::str
            "`: " + std::string(motivo);
 }
 
-std::string carga_en_bytes(std::string_view comando, std::string_view clave) {
-    return "command " + std::string(comando) + " expected a value for key " + std::string(clave) +
-           " but the call carried a byte payload";
-}
-
 std::string estado_no_gestionado(std::string_view comando, std::string_view campo) {
     return "state not managed for field `" + std::string(campo) + "` on command `" +
            std::string(comando) + "`";
 }
 
 Lectura<const Json*> valor(const Llamada& llamada, std::string_view clave) {
-    const Json* objeto = std::get_if<Json>(&llamada.argumentos);
-    if (objeto == nullptr) return std::unexpected(carga_en_bytes(llamada.comando, clave));
-    if (!objeto->is_object()) return nullptr;
-    auto it = objeto->find(clave);
-    if (it == objeto->end()) return nullptr;
+    const Json& objeto = llamada.argumentos;
+    if (!objeto.is_object()) return nullptr;
+    auto it = objeto.find(clave);
+    if (it == objeto.end()) return nullptr;
     return &*it;
 }
 

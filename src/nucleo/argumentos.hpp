@@ -22,7 +22,6 @@ template <class T> using Lectura = std::expected<T, std::string>;
 std::string orden_desconocida(std::string_view comando);
 std::string falta_clave(std::string_view comando, std::string_view clave);
 std::string no_valido(std::string_view comando, std::string_view clave, std::string_view motivo);
-std::string carga_en_bytes(std::string_view comando, std::string_view clave);
 std::string estado_no_gestionado(std::string_view comando, std::string_view campo);
 
 // How an argument appears in the command table.
@@ -33,7 +32,7 @@ struct Descripcion {
 };
 
 // The value under `clave`: null pointer when the key is absent (or the arguments are not an
-// object); a rejection when the call carries bytes instead of an object.
+// object).
 Lectura<const Json*> valor(const Llamada& llamada, std::string_view clave);
 
 // Readers of one JSON value; the error is the JSON reader's message.

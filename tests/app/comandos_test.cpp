@@ -252,7 +252,7 @@ TEST(Comandos, LosArgumentosSeLeenSegunSuTipo) {
     m.sin_navegador();
     struct Caso {
         std::string comando;
-        std::variant<Json, CargaBruta> argumentos;
+        Json argumentos;
         // None: the body ran. Otherwise the start of the shell's rejection.
         std::optional<std::string> rechazo;
     };
@@ -304,17 +304,10 @@ TEST(Comandos, LosArgumentosSeLeenSegunSuTipo) {
          "invalid args `ajustes` for command `ajustes_guardar`: "},
         {"ajustes_guardar", Json{{"ajustes", 5}},
          "invalid args `ajustes` for command `ajustes_guardar`: "},
-        {"anotar_registro", CargaBruta{"\x01\x02"},
-         "command anotar_registro expected a value for key origen but the call carried a byte "
-         "payload"},
-        {"abrir_cajon", CargaBruta{"\x01\x02"}, {}},
         {"abrir_cajon", Json::array({1, 2}), {}},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.comando + " " +
-                     (std::holds_alternative<Json>(c.argumentos)
-                          ? std::get<Json>(c.argumentos).dump()
-                          : "bytes"));
+        SCOPED_TRACE(c.comando + " " + c.argumentos.dump());
         auto futuro = m.app.invocar("main", c.comando, c.argumentos);
         Resultado r = prueba::obtener(futuro);
         if (!c.rechazo) {

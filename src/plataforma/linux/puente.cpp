@@ -56,8 +56,7 @@ void atender(AplicacionGtk& app, VistaWebGtk& vista, std::string_view texto, Res
     auto ventana = vista.ventana_gtk();
     const std::string etiqueta_de_ventana = ventana ? ventana->etiqueta() : "";
     const auto origen = concesiones::origen_de(vista.direccion_confirmada());
-    if (auto admitida =
-            concesiones::admitir(mensaje->comando, etiqueta_de_ventana, vista.etiqueta(), origen);
+    if (auto admitida = concesiones::admitir(mensaje->comando, etiqueta_de_ventana, origen);
         !admitida)
         return respuesta.rechazar(Json(admitida.error()));
 

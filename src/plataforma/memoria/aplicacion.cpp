@@ -221,8 +221,7 @@ void AplicacionEnMemoria::fijar_despachador(std::function<bool(Llamada&)> despac
 }
 
 std::future<Resultado> AplicacionEnMemoria::invocar(const std::string& etiqueta,
-                                                    const std::string& comando,
-                                                    std::variant<Json, CargaBruta> argumentos) {
+                                                    const std::string& comando, Json argumentos) {
     auto promesa = std::make_shared<std::promise<Resultado>>();
     auto futuro = promesa->get_future();
     hilo_->publicar([this, etiqueta, comando, promesa,

@@ -86,7 +86,7 @@ class AplicacionEnMemoria final : public Aplicacion {
     // through the installed dispatcher; an unknown name is rejected as the shell does.
     void fijar_despachador(std::function<bool(Llamada&)> despachador);
     std::future<Resultado> invocar(const std::string& etiqueta, const std::string& comando,
-                                   std::variant<Json, CargaBruta> argumentos = Json::object());
+                                   Json argumentos = Json::object());
 
     RelojMonotonoDePrueba& reloj_monotono() { return reloj_monotono_; }
     RelojDePrueba& reloj_de_pared() { return reloj_de_pared_; }
