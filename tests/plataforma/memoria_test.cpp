@@ -33,6 +33,19 @@ TEST(Dobles, LasOperacionesDeVentanasYVistasCorrenEnElHiloPrincipal) {
     EXPECT_TRUE(en_hilo_principal_y_esperar(app, [&] { return app.es_hilo_principal(); }));
 }
 
+TEST(Dobles, ConLaColaDelHiloPrincipalCerradaLaEsperaAcabaConUnError) {
+    using Entero = std::expected<int, std::string>;
+    using Texto = std::expected<std::string, std::string>;
+    memoria::HiloPrincipalEnMemoria hilo;
+    EXPECT_EQ(hilo.ejecutar([&] { return hilo.es_este_hilo(); }), true);
+    EXPECT_EQ(hilo.ejecutar([] { return 7; }), Entero(7));
+    hilo.detener();
+    const std::unexpected<std::string> cerrada(std::string(HiloPrincipal::texto_cerrado));
+    EXPECT_EQ(hilo.ejecutar([] {}), cerrada);
+    EXPECT_EQ(hilo.ejecutar([] { return 7; }), cerrada);
+    EXPECT_EQ(hilo.ejecutar([]() -> Texto { return "x"; }), cerrada);
+}
+
 TEST(Dobles, UnaOperacionFallaConElTextoPedidoHastaQueSeRepara) {
     AplicacionEnMemoria app;
     auto principal = app.anadir_ventana("main");

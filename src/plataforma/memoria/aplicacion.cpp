@@ -7,7 +7,7 @@
 namespace quenlora::memoria {
 
 AplicacionEnMemoria::AplicacionEnMemoria(Carpetas carpetas, EstadosGestionados estados)
-    : carpetas_(std::move(carpetas)), hilo_(std::make_shared<HiloPrincipal>()),
+    : carpetas_(std::move(carpetas)), hilo_(std::make_shared<HiloPrincipalEnMemoria>()),
       estados_(std::move(estados)), bandeja_(hilo_),
       tiempo_(std::make_unique<TiempoDeEjecucion>(reloj_monotono_)) {}
 

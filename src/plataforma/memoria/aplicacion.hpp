@@ -90,7 +90,7 @@ class AplicacionEnMemoria final : public Aplicacion {
 
     RelojMonotonoDePrueba& reloj_monotono() { return reloj_monotono_; }
     RelojDePrueba& reloj_de_pared() { return reloj_de_pared_; }
-    HiloPrincipal& hilo_principal() { return *hilo_; }
+    HiloPrincipalEnMemoria& hilo_principal() { return *hilo_; }
     BandejaEnMemoria& bandeja_en_memoria() { return bandeja_; }
     PortapapelesEnMemoria& portapapeles_en_memoria() { return portapapeles_; }
     CredencialesEnMemoria& credenciales_en_memoria() { return credenciales_; }
@@ -110,7 +110,7 @@ class AplicacionEnMemoria final : public Aplicacion {
     Carpetas carpetas_;
     RelojMonotonoDePrueba reloj_monotono_;
     RelojDePrueba reloj_de_pared_;
-    std::shared_ptr<HiloPrincipal> hilo_;
+    std::shared_ptr<HiloPrincipalEnMemoria> hilo_;
     EstadosGestionados estados_;
     BandejaEnMemoria bandeja_;
     PortapapelesEnMemoria portapapeles_;

@@ -114,7 +114,7 @@ bool VentanaEnMemoria::cierre_en_hilo_principal() {
 }
 
 bool VentanaEnMemoria::pedir_cierre() {
-    return hilo_->ejecutar([&] { return cierre_en_hilo_principal(); });
+    return hilo_->ejecutar([&] { return cierre_en_hilo_principal(); }).value_or(false);
 }
 
 void VentanaEnMemoria::enviar_evento(TipoEventoVentana tipo) {

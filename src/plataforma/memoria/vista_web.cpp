@@ -109,8 +109,9 @@ double VistaWebEnMemoria::zoom() const {
 }
 
 bool VistaWebEnMemoria::simular_navegacion(const std::string& direccion) {
-    return hilo_->ejecutar(
-        [&] { return !descripcion_.al_navegar || descripcion_.al_navegar(direccion); });
+    return hilo_
+        ->ejecutar([&] { return !descripcion_.al_navegar || descripcion_.al_navegar(direccion); })
+        .value_or(false);
 }
 
 void VistaWebEnMemoria::simular_carga(FaseDeCarga fase, const std::string& direccion) {
