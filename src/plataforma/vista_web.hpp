@@ -58,6 +58,8 @@ class VistaWeb {
 
     virtual ~VistaWeb() = default;
     virtual std::string etiqueta() const = 0;
+    // The label of the window that holds it; empty once that window is gone. Never waits.
+    virtual std::string etiqueta_de_ventana() const = 0;
     // The window that holds it.
     virtual std::expected<std::shared_ptr<Ventana>, std::string> ventana() = 0;
     // The address of the document it shows (the committed one, not one still loading).

@@ -30,7 +30,7 @@ TEST(Dobles, LasOperacionesDeVentanasYVistasCorrenEnElHiloPrincipal) {
     });
     EXPECT_TRUE(prueba::obtener(f));
     EXPECT_NE(hilo_del_manejador, std::this_thread::get_id());
-    EXPECT_TRUE(en_hilo_principal_y_esperar(app, [&] { return app.es_hilo_principal(); }));
+    EXPECT_EQ(app.en_hilo_principal_y_esperar([&] { return app.es_hilo_principal(); }), true);
 }
 
 TEST(Dobles, ConLaColaDelHiloPrincipalCerradaLaEsperaAcabaConUnError) {
@@ -82,12 +82,34 @@ TEST(Dobles, LaVentanaCreadaLlevaSuVistaConLaPagina) {
     ASSERT_TRUE(app.crear_ventana(d));
     EXPECT_FALSE(app.crear_ventana(d));
     EXPECT_EQ(app.vista("calculadora")->direccion().value_or(""),
-              "index.html?utilidad=calculadora");
+              "quenlora-app://localhost/index.html?utilidad=calculadora");
     app.fallos().fallar("crear_ventana", "sin pantalla");
     d.etiqueta = "otra";
     auto r = app.crear_ventana(d);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "sin pantalla");
+}
+
+TEST(Aplicacion, UnaEtiquetaEnUsoSeRechazaYUnaVentanaIdaNoAdmiteVistas) {
+    AplicacionEnMemoria app;
+    auto principal = app.anadir_ventana("main");
+    DescripcionVista producto;
+    producto.etiqueta = "producto-crm";
+    ASSERT_TRUE(app.crear_vista(*principal, producto));
+    EXPECT_EQ(app.crear_vista(*principal, producto).error(), "ya existe una vista producto-crm");
+    // A window may not take the label of a web view either.
+    DescripcionVentana ventana;
+    ventana.etiqueta = "producto-crm";
+    EXPECT_EQ(app.crear_ventana(ventana).error(), "ya existe una ventana producto-crm");
+    ventana.etiqueta = "main";
+    EXPECT_EQ(app.crear_ventana(ventana).error(), "ya existe una ventana main");
+
+    ASSERT_TRUE(principal->destruir());
+    producto.etiqueta = "producto-correo";
+    EXPECT_EQ(app.crear_vista(*principal, producto).error(), "la ventana ya no existe");
+    // Gone by label, still alive for whoever holds it.
+    EXPECT_FALSE(app.vista("producto-crm"));
+    EXPECT_EQ(principal->etiqueta(), "main");
 }
 
 TEST(Dobles, LosEventosQuedanAnotadosYLlegaALosOyentesDeLaAplicacion) {

@@ -133,7 +133,7 @@ void VentanaGtk::al_destruir(GtkWidget*, void* datos) {
     }
     EventoVentana evento{TipoEventoVentana::destruida};
     yo->repartir(evento);
-    yo->app_.olvidar_ventana(yo);
+    yo->app_.olvidar_ventana(*yo);
 }
 
 gboolean VentanaGtk::al_cambiar_estado(GtkWidget*, GdkEventWindowState* e, void* datos) {

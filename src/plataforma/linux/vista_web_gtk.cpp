@@ -231,7 +231,7 @@ void VistaWebGtk::al_destruir(GtkWidget*, void* datos) {
         if (yo->cerrada_) return;
         yo->cerrada_ = true;
     }
-    yo->app_.olvidar_vista(yo);
+    yo->app_.olvidar_vista(*yo);
 }
 
 gboolean VistaWebGtk::al_recibir_mensaje(WebKitUserContentManager*, JSCValue* valor,
@@ -246,6 +246,11 @@ VistaWeb::Hecho VistaWebGtk::operar(std::function<Hecho()> operacion) {
         if (cerrada()) return std::unexpected(std::string(texto_cerrada));
         return operacion();
     });
+}
+
+std::string VistaWebGtk::etiqueta_de_ventana() const {
+    auto v = ventana_.lock();
+    return v ? v->etiqueta() : std::string();
 }
 
 std::expected<std::shared_ptr<Ventana>, std::string> VistaWebGtk::ventana() {

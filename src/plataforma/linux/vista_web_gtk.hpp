@@ -28,6 +28,7 @@ class VistaWebGtk final : public VistaWeb, public std::enable_shared_from_this<V
     VistaWebGtk& operator=(const VistaWebGtk&) = delete;
 
     std::string etiqueta() const override { return descripcion_.etiqueta; }
+    std::string etiqueta_de_ventana() const override;
     std::expected<std::shared_ptr<Ventana>, std::string> ventana() override;
     std::expected<std::string, std::string> direccion() override;
     Hecho navegar(const std::string& direccion) override;

@@ -3,7 +3,7 @@
 namespace quenlora::memoria {
 
 VentanaEnMemoria::VentanaEnMemoria(std::string etiqueta, std::shared_ptr<HiloPrincipal> hilo,
-                                   std::function<void(const std::string&)> al_terminar)
+                                   std::function<void(const Ventana&)> al_terminar)
     : etiqueta_(std::move(etiqueta)), hilo_(std::move(hilo)), al_terminar_(std::move(al_terminar)) {
 }
 
@@ -51,7 +51,7 @@ Ventana::Hecho VentanaEnMemoria::cerrar() {
 
 Ventana::Hecho VentanaEnMemoria::destruir() {
     Hecho h = operar("destruir", [&] { destruida_ = true; });
-    if (h) al_terminar_(etiqueta_);
+    if (h) al_terminar_(*this);
     return h;
 }
 
@@ -109,7 +109,7 @@ bool VentanaEnMemoria::cierre_en_hilo_principal() {
         std::lock_guard l(m_);
         destruida_ = true;
     }
-    al_terminar_(etiqueta_);
+    al_terminar_(*this);
     return false;
 }
 

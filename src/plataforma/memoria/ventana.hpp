@@ -17,7 +17,7 @@ class VentanaEnMemoria final : public Ventana {
   public:
     // `al_terminar` is told when the window is destroyed, so the application forgets it.
     VentanaEnMemoria(std::string etiqueta, std::shared_ptr<HiloPrincipal> hilo,
-                     std::function<void(const std::string&)> al_terminar);
+                     std::function<void(const Ventana&)> al_terminar);
 
     std::string etiqueta() const override { return etiqueta_; }
     Hecho mostrar() override;
@@ -58,7 +58,7 @@ class VentanaEnMemoria final : public Ventana {
 
     std::string etiqueta_;
     std::shared_ptr<HiloPrincipal> hilo_;
-    std::function<void(const std::string&)> al_terminar_;
+    std::function<void(const Ventana&)> al_terminar_;
     Bitacora bitacora_;
     Fallos fallos_;
     mutable std::mutex m_;

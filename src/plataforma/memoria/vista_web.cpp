@@ -4,7 +4,7 @@ namespace quenlora::memoria {
 
 VistaWebEnMemoria::VistaWebEnMemoria(DescripcionVista descripcion, std::weak_ptr<Ventana> ventana,
                                      std::shared_ptr<HiloPrincipal> hilo,
-                                     std::function<void(const std::string&)> al_terminar)
+                                     std::function<void(const VistaWeb&)> al_terminar)
     : descripcion_(std::move(descripcion)), ventana_(std::move(ventana)), hilo_(std::move(hilo)),
       al_terminar_(std::move(al_terminar)), direccion_(descripcion_.direccion) {}
 
@@ -17,6 +17,11 @@ VistaWeb::Hecho VistaWebEnMemoria::operar(std::string nombre, const std::functio
         if (efecto) efecto();
         return {};
     });
+}
+
+std::string VistaWebEnMemoria::etiqueta_de_ventana() const {
+    auto v = ventana_.lock();
+    return v ? v->etiqueta() : std::string();
 }
 
 std::expected<std::shared_ptr<Ventana>, std::string> VistaWebEnMemoria::ventana() {
@@ -57,7 +62,7 @@ VistaWeb::Hecho VistaWebEnMemoria::enfocar() {
 
 VistaWeb::Hecho VistaWebEnMemoria::cerrar() {
     auto h = operar("cerrar", [&] { cerrada_ = true; });
-    if (h) al_terminar_(descripcion_.etiqueta);
+    if (h) al_terminar_(*this);
     return h;
 }
 

@@ -19,9 +19,10 @@ class VistaWebEnMemoria final : public VistaWeb {
   public:
     VistaWebEnMemoria(DescripcionVista descripcion, std::weak_ptr<Ventana> ventana,
                       std::shared_ptr<HiloPrincipal> hilo,
-                      std::function<void(const std::string&)> al_terminar);
+                      std::function<void(const VistaWeb&)> al_terminar);
 
     std::string etiqueta() const override { return descripcion_.etiqueta; }
+    std::string etiqueta_de_ventana() const override;
     std::expected<std::shared_ptr<Ventana>, std::string> ventana() override;
     std::expected<std::string, std::string> direccion() override;
     Hecho navegar(const std::string& direccion) override;
@@ -58,7 +59,7 @@ class VistaWebEnMemoria final : public VistaWeb {
     DescripcionVista descripcion_;
     std::weak_ptr<Ventana> ventana_;
     std::shared_ptr<HiloPrincipal> hilo_;
-    std::function<void(const std::string&)> al_terminar_;
+    std::function<void(const VistaWeb&)> al_terminar_;
     Bitacora bitacora_;
     Fallos fallos_;
     mutable std::mutex m_;
