@@ -11,6 +11,8 @@ bool es_natural(const Json& v) {
     return v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0);
 }
 
+constexpr std::string_view texto_sin_vista = "la llamada no tiene vista";
+
 std::string tipo_no_valido(const Json& v, std::string_view esperado) {
     return "invalid type: " + std::string(json::describir_tipo(v)) + ", expected " +
            std::string(esperado);
@@ -84,9 +86,15 @@ std::expected<Json, std::string> como_objeto_o_lista(const Json& v) {
     return v;
 }
 
+Lectura<std::shared_ptr<VistaWeb>> VistaDeLaLlamada::leer(const Llamada& ll,
+                                                          std::string_view) const {
+    if (!ll.vista) return std::unexpected(std::string(texto_sin_vista));
+    return ll.vista;
+}
+
 Lectura<std::shared_ptr<Ventana>> VentanaDeLaVista::leer(const Llamada& ll,
                                                          std::string_view) const {
-    if (!ll.vista) return std::unexpected(std::string("la llamada no tiene vista"));
+    if (!ll.vista) return std::unexpected(std::string(texto_sin_vista));
     auto ventana = ll.vista->ventana();
     if (!ventana) return std::unexpected(ventana.error());
     return *ventana;

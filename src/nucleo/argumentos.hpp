@@ -170,4 +170,9 @@ struct VentanaDeLaVista {
     Lectura<std::shared_ptr<Ventana>> leer(const Llamada& ll, std::string_view comando) const;
 };
 
+// The calling web view; no wire key.
+struct VistaDeLaLlamada {
+    Lectura<std::shared_ptr<VistaWeb>> leer(const Llamada& ll, std::string_view comando) const;
+};
+
 } // namespace quenlora::argumentos

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plataforma/documento.hpp"
 #include "plataforma/ventana.hpp"
 
 namespace quenlora {
@@ -64,6 +65,8 @@ class VistaWeb {
     virtual std::expected<std::shared_ptr<Ventana>, std::string> ventana() = 0;
     // The address of the document it shows (the committed one, not one still loading).
     virtual std::expected<std::string, std::string> direccion() = 0;
+    // The document it shows as the command bridge knows it. Never waits.
+    virtual DocumentoDeLaVista& documento() = 0;
 
     virtual Hecho navegar(const std::string& direccion) = 0;
     virtual Hecho recargar() = 0;

@@ -1,5 +1,6 @@
 #include "app/comandos.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "apoyo/app_en_memoria.hpp"
 #include "apoyo/carpeta_temporal.hpp"
 #include "app/arranque.hpp"
+#include "contexto/concesiones.hpp"
 #include "espacio/productos_estado.hpp"
 #include "nucleo/ajustes.hpp"
 #include "plataforma/memoria/aplicacion.hpp"
@@ -207,6 +209,18 @@ TEST(Comandos, LaTablaTieneLos47NombresConSusModosFormasYArgumentos) {
     EXPECT_EQ(formas[static_cast<int>(E::ninguna)], 14);
 }
 
+TEST(Comandos, AParteVanLasVeinteOrdenesDelShellQueNombranLasConcesiones) {
+    std::vector<std::string_view> del_shell, concedidas;
+    for (const auto& f : tabla_con_complementos().filas())
+        if (tabla_de_comandos().buscar(f.nombre) == nullptr) del_shell.push_back(f.nombre);
+    for (const auto& c : concesiones::permitidos())
+        if (c.clave.starts_with("plugin:")) concedidas.push_back(c.clave);
+    std::sort(concedidas.begin(), concedidas.end());
+    EXPECT_EQ(del_shell, concedidas);
+    EXPECT_EQ(del_shell.size(), 20u);
+    EXPECT_EQ(tabla_con_complementos().filas().size(), 47u + 20u);
+}
+
 TEST(Comandos, CadaNombreSeAtiendeConUnaSolaRespuesta) {
     Montada m;
     m.sin_navegador();
@@ -242,8 +256,9 @@ TEST(Comandos, LosNombresParecidosNoSeAtienden) {
         EXPECT_FALSE(despachar_comando(ll));
         EXPECT_TRUE(ll.respuesta.pendiente());
         EXPECT_EQ(ll.comando, nombre);
+        // A page's call of such a name stops at the grants, which name none of them.
         EXPECT_EQ(prueba::invocar(m.app, nombre),
-                  Resultado(std::unexpected(Json("command " + nombre + " not found"))));
+                  Resultado(std::unexpected(Json("Command " + nombre + " not allowed by ACL"))));
     }
 }
 

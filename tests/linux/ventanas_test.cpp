@@ -7,8 +7,8 @@
 
 #include "contexto/configuracion.hpp"
 #include "dobles/servidor_de_prueba.hpp"
+#include "nucleo/puente.hpp"
 #include "plataforma/linux/esquema_interno.hpp"
-#include "plataforma/linux/mensajes_del_puente.hpp"
 #include "programa_de_prueba.hpp"
 
 namespace quenlora::prueba {
@@ -157,7 +157,7 @@ intento.then((r) => { informe.llamada = r; }, (e) => { informe.llamada = 'error 
     EXPECT_NE(registro.find(R"([prueba] marco {"deArriba":"inaccesible","propio":"undefined")"),
               std::string::npos)
         << registro;
-    EXPECT_NE(registro.find(std::string(escritorio::puente::texto_fuera_del_documento_principal)),
+    EXPECT_NE(registro.find(std::string(puente::texto_fuera_del_documento_principal)),
               std::string::npos)
         << registro;
     EXPECT_EQ(registro.find("[marco]"), std::string::npos) << registro;

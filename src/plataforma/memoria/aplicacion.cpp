@@ -1,7 +1,7 @@
 #include "plataforma/memoria/aplicacion.hpp"
 
 #include "contexto/configuracion.hpp"
-#include "nucleo/argumentos.hpp"
+#include "nucleo/puente.hpp"
 
 namespace quenlora::memoria {
 namespace {
@@ -146,18 +146,27 @@ std::expected<ClienteHttp, std::string> AplicacionEnMemoria::cliente_http() {
 
 std::future<Resultado> AplicacionEnMemoria::invocar(const std::string& etiqueta,
                                                     const std::string& comando, Json argumentos) {
+    auto v = vista(etiqueta);
+    const std::string secreto = v ? v->documento().secreto() : "";
+    return enviar_mensaje(
+        etiqueta,
+        Json{{"secreto", secreto}, {"comando", comando}, {"argumentos", std::move(argumentos)}}
+            .dump());
+}
+
+std::future<Resultado> AplicacionEnMemoria::enviar_mensaje(const std::string& etiqueta,
+                                                           std::string mensaje) {
     auto promesa = std::make_shared<std::promise<Resultado>>();
     auto futuro = promesa->get_future();
-    en_hilo_principal([this, etiqueta, comando, promesa,
-                       argumentos = std::move(argumentos)]() mutable {
-        Llamada llamada;
-        llamada.comando = comando;
-        llamada.argumentos = std::move(argumentos);
-        llamada.aplicacion = this;
-        llamada.vista = vista(etiqueta);
-        llamada.respuesta = Respuesta([promesa](Resultado r) { promesa->set_value(std::move(r)); });
-        if (!despachar(llamada))
-            llamada.respuesta.rechazar(Json(argumentos::orden_desconocida(comando)));
+    Respuesta respuesta([promesa](Resultado r) { promesa->set_value(std::move(r)); });
+    auto v = vista(etiqueta);
+    if (!v) {
+        respuesta.rechazar(Json("no hay vista " + etiqueta));
+        return futuro;
+    }
+    en_hilo_principal([this, v = std::move(v), mensaje = std::move(mensaje),
+                       respuesta = std::move(respuesta)]() mutable {
+        puente::recibir(*this, std::move(v), mensaje, std::move(respuesta));
     });
     return futuro;
 }

@@ -53,10 +53,14 @@ class AplicacionEnMemoria final : public Aplicacion {
     using Aplicacion::fijar_icono;
     void fijar_cliente_http(std::optional<ClienteHttp> cliente);
 
-    // Calls a command as the page of the web view `etiqueta` would: its bridge script's
-    // message, with the view's secret, taken on the main thread by the bridge.
+    // Calls a command as the page of the web view `etiqueta` would: the message of its bridge
+    // script, with the view's secret, to the program's bridge on the main thread, so that the
+    // call passes the grants with the view's window and committed address.
     std::future<Resultado> invocar(const std::string& etiqueta, const std::string& comando,
                                    Json argumentos = Json::object());
+    // Posts `mensaje` to the bridge as the page of the web view `etiqueta`; with no such view
+    // the call is rejected.
+    std::future<Resultado> enviar_mensaje(const std::string& etiqueta, std::string mensaje);
 
     RelojMonotonoDePrueba& reloj_monotono();
     RelojDePrueba& reloj_de_pared();

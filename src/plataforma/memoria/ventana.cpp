@@ -74,6 +74,10 @@ Ventana::Hecho VentanaEnMemoria::fijar_pantalla_completa(bool activa) {
                   [&] { completa_ = activa; });
 }
 
+Ventana::Hecho VentanaEnMemoria::fijar_tema(std::optional<std::string> tema) {
+    return operar("fijar_tema " + tema.value_or("sistema"), [&] { tema_ = tema; });
+}
+
 void VentanaEnMemoria::al_evento(std::function<void(EventoVentana&)> manejador) {
     std::lock_guard l(m_);
     manejadores_.push_back(std::move(manejador));
@@ -157,6 +161,10 @@ bool VentanaEnMemoria::pantalla_completa() const {
 bool VentanaEnMemoria::destruida() const {
     std::lock_guard l(m_);
     return destruida_;
+}
+std::optional<std::string> VentanaEnMemoria::tema() const {
+    std::lock_guard l(m_);
+    return tema_;
 }
 
 } // namespace quenlora::memoria

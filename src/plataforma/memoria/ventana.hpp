@@ -30,6 +30,7 @@ class VentanaEnMemoria final : public Ventana {
     std::expected<bool, std::string> esta_en_pantalla_completa() override;
     Hecho fijar_pantalla_completa(bool activa) override;
     void al_evento(std::function<void(EventoVentana&)> manejador) override;
+    Hecho fijar_tema(std::optional<std::string> tema) override;
     Hecho aplicar_mica(bool oscuro) override;
     Hecho quitar_mica() override;
     Hecho aplicar_acrilico(Color tinte) override;
@@ -50,6 +51,7 @@ class VentanaEnMemoria final : public Ventana {
     bool enfocada() const;
     bool pantalla_completa() const;
     bool destruida() const;
+    std::optional<std::string> tema() const;
     std::optional<DescripcionVentana> descripcion;
 
   private:
@@ -65,6 +67,7 @@ class VentanaEnMemoria final : public Ventana {
     std::vector<std::function<void(EventoVentana&)>> manejadores_;
     bool visible_ = true, minimizada_ = false, enfocada_ = false, completa_ = false;
     bool destruida_ = false;
+    std::optional<std::string> tema_;
 };
 
 } // namespace quenlora::memoria

@@ -1,12 +1,16 @@
 #include "plataforma/memoria/vista_web.hpp"
 
+#include "nucleo/puente.hpp"
+
 namespace quenlora::memoria {
 
 VistaWebEnMemoria::VistaWebEnMemoria(DescripcionVista descripcion, std::weak_ptr<Ventana> ventana,
                                      std::shared_ptr<HiloPrincipal> hilo,
                                      std::function<void(const VistaWeb&)> al_terminar)
     : descripcion_(std::move(descripcion)), ventana_(std::move(ventana)), hilo_(std::move(hilo)),
-      al_terminar_(std::move(al_terminar)), direccion_(descripcion_.direccion) {}
+      al_terminar_(std::move(al_terminar)), documento_(puente::nuevo_secreto()) {
+    documento_.confirmar(descripcion_.direccion);
+}
 
 VistaWeb::Hecho VistaWebEnMemoria::operar(std::string nombre, const std::function<void()>& efecto) {
     return hilo_->ejecutar([&]() -> Hecho {
@@ -33,13 +37,13 @@ std::expected<std::shared_ptr<Ventana>, std::string> VistaWebEnMemoria::ventana(
 
 std::expected<std::string, std::string> VistaWebEnMemoria::direccion() {
     std::string d;
-    auto h = operar("direccion", [&] { d = direccion_; });
+    auto h = operar("direccion", [&] { d = documento_.direccion(); });
     if (!h) return std::unexpected(h.error());
     return d;
 }
 
 VistaWeb::Hecho VistaWebEnMemoria::navegar(const std::string& direccion) {
-    return operar("navegar " + direccion, [&] { direccion_ = direccion; });
+    return operar("navegar " + direccion, [&] { documento_.confirmar(direccion); });
 }
 VistaWeb::Hecho VistaWebEnMemoria::recargar() {
     return operar("recargar", nullptr);
@@ -91,8 +95,7 @@ VistaWeb::Hecho VistaWebEnMemoria::borrar_datos_de_navegacion() {
 }
 
 void VistaWebEnMemoria::fijar_direccion(std::string direccion) {
-    std::lock_guard l(m_);
-    direccion_ = std::move(direccion);
+    documento_.confirmar(std::move(direccion));
 }
 
 void VistaWebEnMemoria::fijar_cookies(const std::string& direccion, std::vector<Cookie> cookies) {

@@ -25,6 +25,7 @@ class VistaWebEnMemoria final : public VistaWeb {
     std::string etiqueta_de_ventana() const override;
     std::expected<std::shared_ptr<Ventana>, std::string> ventana() override;
     std::expected<std::string, std::string> direccion() override;
+    DocumentoDeLaVista& documento() override { return documento_; }
     Hecho navegar(const std::string& direccion) override;
     Hecho recargar() override;
     Hecho atras() override;
@@ -40,10 +41,12 @@ class VistaWebEnMemoria final : public VistaWeb {
     Hecho borrar_datos_de_navegacion() override;
 
     // For tests: operations are logged by name (with their argument) and fail when
-    // `fallos()` holds their name.
+    // `fallos()` holds their name. Its document is the description's address, committed at
+    // once, with a secret of its own.
     Bitacora& bitacora() { return bitacora_; }
     Fallos& fallos() { return fallos_; }
     const DescripcionVista& descripcion() const { return descripcion_; }
+    // A new document at this address, as a committed load gives.
     void fijar_direccion(std::string direccion);
     void fijar_cookies(const std::string& direccion, std::vector<Cookie> cookies);
     bool visible() const;
@@ -62,8 +65,8 @@ class VistaWebEnMemoria final : public VistaWeb {
     std::function<void(const VistaWeb&)> al_terminar_;
     Bitacora bitacora_;
     Fallos fallos_;
+    DocumentoDeLaVista documento_;
     mutable std::mutex m_;
-    std::string direccion_;
     std::map<std::string, std::vector<Cookie>> cookies_;
     bool visible_ = true, cerrada_ = false;
     double zoom_ = 1.0;
