@@ -29,7 +29,7 @@ struct OpcionesDeAplicacion {
     std::vector<std::string> argumentos; // the process's command line
     std::string directorio;              // its working directory
     std::optional<Icono> icono;
-    // Every own command call that passed the grants.
+    // Every command call that passed the grants, own or of the shell.
     std::function<bool(Llamada&)> despachar;
 };
 
