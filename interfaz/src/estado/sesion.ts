@@ -2,13 +2,11 @@
 // them. Its actions are filled in by the sign-in screens; until then they leave the state alone,
 // so the home route keeps its start-up spinner.
 import { create } from 'zustand';
+import type { Persona } from '../registros';
+
+export type { Persona } from '../registros';
 
 export type EstadoDeSesion = 'arrancando' | 'fuera' | 'entrando' | 'dentro' | 'bloqueada';
-
-export interface Persona {
-  email: string;
-  nombre: string | null;
-}
 
 export interface AlmacenDeSesion {
   estado: EstadoDeSesion;
