@@ -84,8 +84,8 @@ void preparar_app(Aplicacion& app, const ServiciosDeArranque& servicios) {
     app.estados().gestionar(std::make_shared<Monitor>());
 
     if (servicios.vigilar_correo)
-        app.tiempo_de_ejecucion().lanzar(
-            [&app, vigilar = servicios.vigilar_correo] { vigilar(app); });
+        app.tiempo_de_ejecucion().en_hilo_propio(
+            "correo", [&app, vigilar = servicios.vigilar_correo] { vigilar(app); });
 
     if (servicios.atender_enlaces_recibidos)
         app.escuchar("deep-link://new-url", [&app, atender = servicios.atender_enlaces_recibidos](

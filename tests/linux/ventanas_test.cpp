@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "contexto/configuracion.hpp"
@@ -252,6 +253,24 @@ TEST(ShellGtk, UnEventoNativoLlegaALaPaginaQueLoEscucha) {
               std::string::npos)
         << usuario.registro();
     EXPECT_EQ(propios, 1);
+}
+
+TEST(ShellGtk, LaExcepcionDeUnaTareaSeAnotaComoErrorEnElDiagnostico) {
+    auto& diagnosticos = Diagnosticos::escuchar();
+    const std::pair<GLogLevelFlags, std::string> esperado{
+        G_LOG_LEVEL_CRITICAL, "una tarea del hilo tareas terminó con una excepción: panel caído"};
+    auto anotado = [&] {
+        const auto leidos = diagnosticos.leidos();
+        return std::find(leidos.begin(), leidos.end(), esperado) != leidos.end();
+    };
+    Usuario usuario;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        app.tiempo_de_ejecucion().lanzar([] { throw std::runtime_error("panel caído"); });
+        esperar_que(anotado);
+        app.salir(0);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(anotado());
 }
 
 TEST(ShellGtk, ElPerfilGuardaElAlmacenamientoEntreArranquesYUnBorradoLoQuita) {

@@ -33,6 +33,23 @@ TEST(Dobles, LasOperacionesDeVentanasYVistasCorrenEnElHiloPrincipal) {
     EXPECT_TRUE(en_hilo_principal_y_esperar(app, [&] { return app.es_hilo_principal(); }));
 }
 
+TEST(Dobles, LoQueEsperaAlNavegadorSeNiegaEnElHiloPrincipalComoEnLaVentana) {
+    AplicacionEnMemoria app;
+    app.anadir_ventana("main");
+    auto vista = app.vista_en_memoria("main");
+    vista->fijar_cookies("https://crm.prueba/", {Cookie{"s", "1"}});
+    const std::string negado(texto_espera_en_hilo_principal);
+    EXPECT_EQ(
+        en_hilo_principal_y_esperar(app, [&] { return vista->cookies("https://crm.prueba/"); }),
+        std::unexpected(negado));
+    EXPECT_EQ(en_hilo_principal_y_esperar(app, [&] { return vista->borrar_datos_de_navegacion(); }),
+              std::unexpected(negado));
+    // Off the main thread both go through, and nothing was cleared by the refused call.
+    EXPECT_EQ(vista->cookies("https://crm.prueba/")->size(), 1u);
+    EXPECT_TRUE(vista->borrar_datos_de_navegacion());
+    EXPECT_TRUE(vista->cookies("https://crm.prueba/")->empty());
+}
+
 TEST(Dobles, UnaOperacionFallaConElTextoPedidoHastaQueSeRepara) {
     AplicacionEnMemoria app;
     auto principal = app.anadir_ventana("main");

@@ -7,6 +7,7 @@
 #include "plataforma/linux/abridor_gio.hpp"
 #include "plataforma/linux/bandeja_sni.hpp"
 #include "plataforma/linux/credenciales_libsecret.hpp"
+#include "plataforma/linux/diagnostico.hpp"
 #include "plataforma/linux/esquema_interno.hpp"
 #include "plataforma/linux/notificaciones_libnotify.hpp"
 #include "plataforma/linux/portapapeles_gtk.hpp"
@@ -55,7 +56,7 @@ AplicacionGtk::AplicacionGtk(OpcionesDeAplicacion opciones, EstadosGestionados e
       puertos_(puertos_del_sistema()),
       sistema_(std::make_unique<SistemaLinux>(opciones_.entorno, opciones_.argumentos,
                                               opciones_.directorio)),
-      tiempo_(std::make_unique<TiempoDeEjecucion>(reloj_monotono_)) {
+      tiempo_(std::make_unique<TiempoDeEjecucion>(reloj_monotono_, &anotar_fallo_de_tarea)) {
     if (opciones_.tabla != nullptr)
         registrar_esquema_interno(perfil_->contexto(), *opciones_.tabla);
     g_signal_connect(perfil_->contexto(), "download-started",

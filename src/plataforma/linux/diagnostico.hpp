@@ -14,4 +14,7 @@ inline constexpr const char* dominio_de_diagnostico = "quenlora";
 // GLib has no error level that leaves the program running: an error goes out as critical.
 void anotar_diagnostico(GLogLevelFlags nivel, std::string_view texto);
 
+// The runtime's hook for an exception that a task let out: an error.
+void anotar_fallo_de_tarea(std::string_view hilo, std::string_view texto);
+
 } // namespace quenlora::escritorio

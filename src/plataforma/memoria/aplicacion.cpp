@@ -9,12 +9,21 @@ namespace quenlora::memoria {
 AplicacionEnMemoria::AplicacionEnMemoria(Carpetas carpetas, EstadosGestionados estados)
     : carpetas_(std::move(carpetas)), hilo_(std::make_shared<HiloPrincipal>()),
       estados_(std::move(estados)), bandeja_(hilo_),
-      tiempo_(std::make_unique<TiempoDeEjecucion>(reloj_monotono_)) {}
+      tiempo_(std::make_unique<TiempoDeEjecucion>(
+          reloj_monotono_, [this](std::string_view hilo, std::string_view texto) {
+              std::lock_guard l(m_);
+              fallos_de_tareas_.push_back(std::string(hilo) + ": " + std::string(texto));
+          })) {}
 
 AplicacionEnMemoria::~AplicacionEnMemoria() {
     // Tasks may still ask the main thread for work: end them while it runs.
     tiempo_->cerrar();
     hilo_->detener();
+}
+
+std::vector<std::string> AplicacionEnMemoria::fallos_de_tareas() const {
+    std::lock_guard l(m_);
+    return fallos_de_tareas_;
 }
 
 std::shared_ptr<Ventana> AplicacionEnMemoria::ventana(std::string_view etiqueta) {

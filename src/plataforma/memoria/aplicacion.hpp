@@ -79,6 +79,8 @@ class AplicacionEnMemoria final : public Aplicacion {
     // Blocks until an exit is requested and answers its code.
     int esperar_salida();
     int reinicios() const;
+    // Exceptions that tasks let out, as "thread: text", in the order they came.
+    std::vector<std::string> fallos_de_tareas() const;
     void fijar_icono(std::optional<Icono> icono);
     void fijar_cliente_http(std::optional<ClienteHttp> cliente);
 
@@ -136,6 +138,7 @@ class AplicacionEnMemoria final : public Aplicacion {
     std::optional<Icono> icono_;
     std::optional<ClienteHttp> cliente_http_;
     std::function<bool(Llamada&)> despachador_;
+    std::vector<std::string> fallos_de_tareas_;
 
     // Last: closed first, while everything its tasks use still exists.
     std::unique_ptr<TiempoDeEjecucion> tiempo_;
