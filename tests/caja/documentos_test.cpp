@@ -238,5 +238,15 @@ TEST(Documentos, ElArgumentoNombraElArgumentoYElComando) {
     EXPECT_EQ(std::get<Pedido>(*bien).numero, 3u);
 }
 
+TEST(Documentos, UnDocumentoAnidadoCienMilNivelesSeRechazaSinAgotarLaPila) {
+    const std::size_t niveles = 100'000;
+    const std::string texto =
+        R"({"documento":["ticket",)" + std::string(niveles, '[') + std::string(niveles, ']') + "]}";
+    const auto d = leer_argumento_documento_de_texto(texto);
+    ASSERT_FALSE(d);
+    EXPECT_EQ(d.error(), "invalid args `documento` for command `imprimir_documento`: nesting "
+                         "deeper than 128 levels");
+}
+
 } // namespace
 } // namespace quenlora

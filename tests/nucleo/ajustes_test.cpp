@@ -44,6 +44,7 @@ TEST_F(AjustesEnCarpeta, UnArchivoConSoloElTemaDejaLoDemasPorDefecto) {
 }
 
 TEST_F(AjustesEnCarpeta, TodoArchivoDanadoSeLeeComoLosValoresPorDefecto) {
+    using namespace std::string_literals;
     const std::string casos[] = {
         "",
         "\xEF\xBB\xBF{\"tema\":\"oscuro\"}",
@@ -60,6 +61,7 @@ TEST_F(AjustesEnCarpeta, TodoArchivoDanadoSeLeeComoLosValoresPorDefecto) {
         "{\"tema\":\"osc\xFFuro\"}",
         "\"oscuro\"",
         "{\"tema\":\"oscuro\"",
+        "{\"tema\":\"oscuro\"}\0x"s,
     };
     for (const auto& texto : casos) {
         escribir(texto);
