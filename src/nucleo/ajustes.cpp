@@ -121,8 +121,10 @@ bool clave_valida(std::string_view clave) {
            });
 }
 
+// Trimmed, cut, and trimmed again: a cut that ends in a blank would otherwise be saved with
+// it, and the next start would trim it to another text (an id that may then equal another).
 std::string limpiar(std::string_view texto, std::size_t limite) {
-    return std::string(utf8::cortar(utf8::recortar(texto), limite));
+    return std::string(utf8::recortar(utf8::cortar(utf8::recortar(texto), limite)));
 }
 
 } // namespace
