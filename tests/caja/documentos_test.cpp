@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/json_anidado.hpp"
+
 namespace quenlora {
 namespace {
 
@@ -246,6 +248,12 @@ TEST(Documentos, UnDocumentoAnidadoCienMilNivelesSeRechazaSinAgotarLaPila) {
     ASSERT_FALSE(d);
     EXPECT_EQ(d.error(), "invalid args `documento` for command `imprimir_documento`: nesting "
                          "deeper than 128 levels");
+
+    // A value that no text reader built is read where it lies: its fields after the tag are
+    // not copied out first.
+    const auto en_memoria = leer_documento_impresion(prueba::documento_anidado(niveles));
+    ASSERT_FALSE(en_memoria);
+    EXPECT_EQ(en_memoria.error(), "version: invalid type: a sequence, expected u8");
 }
 
 } // namespace
