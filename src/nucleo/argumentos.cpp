@@ -56,9 +56,9 @@ std::expected<std::uint8_t, std::string> como_entero_pequeno(const Json& v) {
     return json::como_natural<std::uint8_t>(v);
 }
 
-std::expected<Json, std::string> como_objeto_o_lista(const Json& v) {
+std::expected<std::reference_wrapper<const Json>, std::string> como_objeto_o_lista(const Json& v) {
     if (!v.is_object() && !v.is_array()) return std::unexpected(json::tipo_invalido(v, "a map"));
-    return v;
+    return std::cref(v);
 }
 
 Lectura<std::shared_ptr<Ventana>> VentanaDeLaVista::leer(const Llamada& ll,
