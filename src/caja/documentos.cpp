@@ -216,6 +216,8 @@ template <class T> Lectura leer_valor(const Json& v, std::optional<T>& d) {
 
 // Reads field i of a record into its member, the fault's path starting at the field.
 template <Registro R> Lectura leer_campo(std::size_t i, const Json& valor, R& destino) {
+    static_assert(std::tuple_size_v<std::remove_const_t<decltype(Esquema<R>::miembros)>> ==
+                  Esquema<R>::campos.size());
     Lectura r;
     std::apply(
         [&](auto... miembro) {
