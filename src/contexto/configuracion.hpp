@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/ascii.hpp"
 #include "base/carpetas.hpp"
 #include "base/json.hpp"
 #include "contexto/valores_de_compilacion.hpp"
@@ -41,7 +42,7 @@ constexpr std::optional<VersionSemantica> leer_version(std::string_view texto) {
         }
         const std::size_t inicio = i;
         unsigned long long valor = 0;
-        while (i < texto.size() && texto[i] >= '0' && texto[i] <= '9') {
+        while (i < texto.size() && ascii::es_cifra(texto[i])) {
             valor = valor * 10 + static_cast<unsigned>(texto[i] - '0');
             if (valor > 0xFFFFFFFFull) return std::nullopt;
             ++i;
