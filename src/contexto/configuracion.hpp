@@ -12,7 +12,8 @@ namespace quenlora::configuracion {
 
 // Identity.
 inline constexpr std::string_view nombre_producto = "Quenlora";
-inline constexpr std::string_view version = "47.0.0";
+// The project's version in the top CMakeLists.txt, the one place it is written.
+inline constexpr std::string_view version = compilacion::version;
 // Names the program's folders, the single-instance socket and the credential-store service.
 inline constexpr std::string_view identificador = "com.quenlora.website";
 // Also the OpenID Connect client identifier of the sign-in.

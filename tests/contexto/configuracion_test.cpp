@@ -5,6 +5,11 @@
 namespace quenlora::configuracion {
 namespace {
 
+// The version is written once, as the CMake project's version, and every copy comes from there.
+TEST(Configuracion, LaVersionEsLaDelProyecto) {
+    EXPECT_EQ(version, QUENLORA_VERSION_DEL_PROYECTO);
+}
+
 TEST(Configuracion, LaPoliticaTieneSusNueveDirectivasEnOrden) {
     const std::string_view directivas[] = {
         "default-src 'self'",
