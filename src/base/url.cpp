@@ -291,7 +291,7 @@ class Analizador {
             buf_ += a_minuscula(b);
             return ir(esquema);
         case esquema:
-            if (es_letra(c) || es_cifra(c) || c == '+' || c == '-' || c == '.') {
+            if (es_alfanumerico(c) || c == '+' || c == '-' || c == '.') {
                 buf_ += a_minuscula(b);
                 return std::nullopt;
             }
