@@ -93,7 +93,7 @@ std::string literal(std::string_view bytes) {
             salida += "\"\n        \"";
             en_linea = 0;
         }
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') {
+        if (quenlora::ascii::es_imprimible(c) && c != '"' && c != '\\' && c != '?') {
             salida += static_cast<char>(c);
             en_linea += 1;
         } else {

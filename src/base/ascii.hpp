@@ -43,6 +43,10 @@ constexpr bool es_control(int c) {
 constexpr bool es_control_o_espacio(int c) {
     return c >= 0 && c <= 0x20;
 }
+// The space and the visible characters, 0x20 to 0x7E.
+constexpr bool es_imprimible(int c) {
+    return c >= 0x20 && c <= 0x7E;
+}
 // The space and the horizontal tab.
 constexpr bool es_blanco(int c) {
     return c == ' ' || c == '\t';

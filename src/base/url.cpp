@@ -12,7 +12,7 @@ namespace {
 using namespace ascii;
 
 bool en_conjunto(unsigned char b, Conjunto conjunto) {
-    if (b < 0x20 || b > 0x7E) return true;
+    if (!es_imprimible(b)) return true;
     const auto n = static_cast<int>(conjunto);
     const auto desde = [n](Conjunto c) { return n >= static_cast<int>(c); };
     if (conjunto == Conjunto::fragmento) return std::string_view(" \"<>`").contains(b);

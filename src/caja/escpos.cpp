@@ -31,7 +31,7 @@ constexpr std::array<char16_t, 128> mitad_alta = {
 };
 
 void anadir_cp858(std::string& destino, char32_t c) {
-    if (c >= 0x20 && c <= 0x7E) {
+    if (ascii::es_imprimible(static_cast<int>(c))) {
         destino.push_back(static_cast<char>(c));
         return;
     }

@@ -26,6 +26,7 @@ TEST(Ascii, CadaByteCaeEnLasClasesDelLocaleC) {
             {"es_hex", es_hex, std::isxdigit(valor) != 0},
             {"es_control", es_control, std::iscntrl(valor) != 0},
             {"es_control_o_espacio", es_control_o_espacio, valor <= 0x20},
+            {"es_imprimible", es_imprimible, std::isprint(valor) != 0},
             {"es_blanco", es_blanco, std::isblank(valor) != 0},
         };
         for (const auto& k : casos) {
