@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "app/comandos.hpp"
+#include "base/ascii.hpp"
 
 namespace {
 
@@ -58,8 +59,8 @@ Propiedad propiedad(std::string_view comando, const quenlora::argumentos::Descri
 // (names such as "plugin:window|hide").
 std::string nombre_de_propiedad(std::string_view clave) {
     auto es_de_identificador = [](char c, bool primero) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' ||
-               (!primero && c >= '0' && c <= '9');
+        return quenlora::ascii::es_letra(c) || c == '_' || c == '$' ||
+               (!primero && quenlora::ascii::es_cifra(c));
     };
     bool identificador = !clave.empty();
     for (std::size_t i = 0; i < clave.size(); ++i)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/ascii.hpp"
 #include "base/url.hpp"
 #include "base/utf8.hpp"
 #include "contexto/configuracion.hpp"
@@ -34,16 +35,6 @@ std::string clave_de(std::string_view ruta) {
     return clave.empty() ? "/" : clave;
 }
 
-bool empieza_sin_mayusculas(std::string_view texto, std::string_view patron) {
-    if (texto.size() < patron.size()) return false;
-    for (std::size_t i = 0; i < patron.size(); ++i) {
-        char c = texto[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != patron[i]) return false;
-    }
-    return true;
-}
-
 // The HTML signatures of content sniffing: after leading white space, one of these tags (in
 // any case) followed by a blank or ">".
 bool parece_html(std::string_view datos) {
@@ -68,7 +59,7 @@ bool parece_html(std::string_view datos) {
                                                                    "<P",
                                                                    "<!--"};
     return std::any_of(etiquetas.begin(), etiquetas.end(), [&](std::string_view e) {
-        return empieza_sin_mayusculas(datos, e) && datos.size() > e.size() &&
+        return ascii::empieza_sin_mayusculas(datos, e) && datos.size() > e.size() &&
                (datos[e.size()] == ' ' || datos[e.size()] == '>');
     });
 }

@@ -10,7 +10,7 @@ namespace {
 
 using memoria::AplicacionEnMemoria;
 
-TEST(Dobles, LasOperacionesDeVentanasYVistasCorrenEnElHiloPrincipal) {
+TEST(PlataformaEnMemoria, LasOperacionesDeVentanasYVistasCorrenEnElHiloPrincipal) {
     AplicacionEnMemoria app;
     auto principal = app.anadir_ventana("main");
     std::thread::id hilo_del_manejador;
@@ -33,7 +33,7 @@ TEST(Dobles, LasOperacionesDeVentanasYVistasCorrenEnElHiloPrincipal) {
     EXPECT_TRUE(en_hilo_principal_y_esperar(app, [&] { return app.es_hilo_principal(); }));
 }
 
-TEST(Dobles, LoQueEsperaAlNavegadorSeNiegaEnElHiloPrincipalComoEnLaVentana) {
+TEST(PlataformaEnMemoria, LoQueEsperaAlNavegadorSeNiegaEnElHiloPrincipalComoEnLaVentana) {
     AplicacionEnMemoria app;
     app.anadir_ventana("main");
     auto vista = app.vista_en_memoria("main");
@@ -50,7 +50,7 @@ TEST(Dobles, LoQueEsperaAlNavegadorSeNiegaEnElHiloPrincipalComoEnLaVentana) {
     EXPECT_TRUE(vista->cookies("https://crm.prueba/")->empty());
 }
 
-TEST(Dobles, UnaOperacionFallaConElTextoPedidoHastaQueSeRepara) {
+TEST(PlataformaEnMemoria, UnaOperacionFallaConElTextoPedidoHastaQueSeRepara) {
     AplicacionEnMemoria app;
     auto principal = app.anadir_ventana("main");
     principal->fallos().fallar("ocultar", "el gestor de ventanas no responde");
@@ -65,7 +65,7 @@ TEST(Dobles, UnaOperacionFallaConElTextoPedidoHastaQueSeRepara) {
               (std::vector<std::string>{"ocultar", "ocultar"}));
 }
 
-TEST(Dobles, DestruirUnaVentanaSeLlevaSusVistas) {
+TEST(PlataformaEnMemoria, DestruirUnaVentanaSeLlevaSusVistas) {
     AplicacionEnMemoria app;
     auto principal = app.anadir_ventana("main");
     DescripcionVista d;
@@ -78,7 +78,7 @@ TEST(Dobles, DestruirUnaVentanaSeLlevaSusVistas) {
     EXPECT_FALSE(principal->mostrar());
 }
 
-TEST(Dobles, LaVentanaCreadaLlevaSuVistaConLaPagina) {
+TEST(PlataformaEnMemoria, LaVentanaCreadaLlevaSuVistaConLaPagina) {
     AplicacionEnMemoria app;
     DescripcionVentana d;
     d.etiqueta = "calculadora";
@@ -94,7 +94,7 @@ TEST(Dobles, LaVentanaCreadaLlevaSuVistaConLaPagina) {
     EXPECT_EQ(r.error(), "sin pantalla");
 }
 
-TEST(Dobles, LosEventosQuedanAnotadosYLlegaALosOyentesDeLaAplicacion) {
+TEST(PlataformaEnMemoria, LosEventosQuedanAnotadosYLlegaALosOyentesDeLaAplicacion) {
     AplicacionEnMemoria app;
     std::vector<Json> oidos;
     app.escuchar("producto-listo", [&](const Json& c) { oidos.push_back(c); });

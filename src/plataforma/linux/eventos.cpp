@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/ascii.hpp"
+
 namespace quenlora::escritorio {
 namespace {
 
@@ -9,8 +11,7 @@ namespace {
 bool nombre_valido(std::string_view nombre) {
     if (nombre.empty() || nombre.size() > 200) return false;
     return std::all_of(nombre.begin(), nombre.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '-' || c == '/' || c == ':' || c == '_';
+        return ascii::es_alfanumerico(c) || c == '-' || c == '/' || c == ':' || c == '_';
     });
 }
 
