@@ -21,6 +21,8 @@
 #include <brotli/encode.h>
 #include <sodium.h>
 
+#include "base/ascii.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -91,7 +93,7 @@ std::string literal(std::string_view bytes) {
             salida += "\"\n        \"";
             en_linea = 0;
         }
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') {
+        if (quenlora::ascii::es_imprimible(c) && c != '"' && c != '\\' && c != '?') {
             salida += static_cast<char>(c);
             en_linea += 1;
         } else {
@@ -105,11 +107,9 @@ std::string literal(std::string_view bytes) {
 }
 
 bool es_identificador(std::string_view nombre) {
-    if (nombre.empty() || (nombre[0] >= '0' && nombre[0] <= '9')) return false;
-    return std::all_of(nombre.begin(), nombre.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '_';
-    });
+    if (nombre.empty() || quenlora::ascii::es_cifra(nombre[0])) return false;
+    return std::all_of(nombre.begin(), nombre.end(),
+                       [](char c) { return quenlora::ascii::es_alfanumerico(c) || c == '_'; });
 }
 
 std::string fuente(const std::vector<Archivo>& archivos, const std::string& funcion) {

@@ -11,7 +11,7 @@ export default defineConfig({
   plugins: [react(), tailwindcss()],
   base: '/',
   resolve: { alias: { '@traducciones': traducciones } },
-  // The program's development runs load the page from this address.
+  // `npm run dev` serves the interface here, to work on it in a browser.
   server: { port: 3727, strictPort: true, fs: { allow: [raiz] } },
   build: {
     outDir: 'dist',

@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project builds, runs and tests with.
+# Installs the Debian packages the project needs. With no argument, what building and running
+# the program needs; with --pruebas, also what the tests and benchmarks need.
 # Idempotent and quiet; runs as root (or through sudo when it is on the machine).
 set -euo pipefail
+
+uso="uso: $0 [--pruebas]"
+pruebas=no
+for argumento in "$@"; do
+  case "$argumento" in
+    --pruebas) pruebas=si ;;
+    *) echo "$uso" >&2; exit 2 ;;
+  esac
+done
 
 paquetes=(
   # toolchain
@@ -10,12 +20,19 @@ paquetes=(
   nlohmann-json3-dev libsodium-dev libbrotli-dev libcurl4-openssl-dev libssl-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libnotify-dev
   libsecret-1-dev libcups2-dev
-  # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev openssl
-  xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools cups cups-client
-  # interface build and browser tests
-  nodejs npm chromium
+  # interface build (its packages come from the npm registry)
+  nodejs npm
 )
+if [ "$pruebas" = si ]; then
+  paquetes+=(
+    # tests and benchmarks: a private X server (xvfb also gives xvfb-run), a private D-Bus
+    # session with a Secret Service, a print server, the test CA's tools
+    googletest libgtest-dev libgmock-dev libbenchmark-dev openssl
+    xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools cups cups-client
+    # the interface's browser tests
+    chromium
+  )
+fi
 
 if [ "$(id -u)" -eq 0 ]; then como_root=(); else como_root=(sudo); fi
 

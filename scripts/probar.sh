@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer) and runs the whole test suite. Ends with CTest's summary.
 set -euo pipefail
 raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-bash "$raiz/scripts/instalar-dependencias.sh"
+bash "$raiz/scripts/instalar-dependencias.sh" --pruebas
 
 # The embedded interface first: its unit tests (Vitest) and browser tests (Chromium).
 bash "$raiz/scripts/probar-interfaz.sh"

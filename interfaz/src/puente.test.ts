@@ -3,27 +3,37 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { tipoDeError } from './errores';
 import { escucharMientras, fijarTransporte, invocar, ocultarVentana } from './puente';
 import { crearTransporteFalso, vaciarCola } from './pruebas/transporteFalso';
+import type { Ajustes } from './registros';
 
 afterEach(() => fijarTransporte(null));
+
+const AJUSTES: Ajustes = {
+  tema: 'oscuro',
+  zoomUi: 1.1,
+  zoomProductos: null,
+  recientes: ['crm'],
+  portapapeles: [],
+  cerrarEnBandeja: true,
+};
 
 describe('invocar', () => {
   it('pasa el nombre y un objeto vacío cuando el comando no lleva argumentos', async () => {
     const falso = crearTransporteFalso();
     falso.automaticas.set('sesion_actual', () => null);
     fijarTransporte(falso);
-    await expect(invocar('sesion_actual')).resolves.toBeNull();
+    await expect(invocar('sesion_actual', {})).resolves.toBeNull();
     expect(falso.llamadas[0]).toMatchObject({ comando: 'sesion_actual', argumentos: {} });
   });
 
   it('sin el objeto de página del programa la llamada se rechaza y cuenta como "interno"', async () => {
-    const rechazo = await invocar('ajustes_leer').catch((e: unknown) => e);
+    const rechazo = await invocar('ajustes_leer', {}).catch((e: unknown) => e);
     expect(tipoDeError(rechazo)).toBe('interno');
   });
 
   it('la ventana de la calculadora no puede guardar ajustes pero sí ocultarse', async () => {
     const falso = crearTransporteFalso('calculadora');
     fijarTransporte(falso);
-    await expect(invocar('ajustes_guardar', { ajustes: {} })).rejects.toBe(
+    await expect(invocar('ajustes_guardar', { ajustes: AJUSTES })).rejects.toBe(
       'Command ajustes_guardar not allowed by ACL',
     );
     const oculta = ocultarVentana();

@@ -1,6 +1,9 @@
 // The page's only way to the native side. The shell of the program publishes one page object
 // under a fixed global name; everything in the interface goes through the functions below, so
 // the tests can put a fake transport in its place.
+import type { ArgumentosDe, NombreDeOrden, ResultadoDe } from './ordenes';
+
+export type { ArgumentosDe, NombreDeOrden, ResultadoDe } from './ordenes';
 
 /** Theme of the page's own window: "dark", "light" or null to follow the system. */
 export type TemaDeVentana = 'dark' | 'light' | null;
@@ -61,9 +64,12 @@ function llamar<T>(operacion: (objeto: ObjetoDePagina) => Promise<T>): Promise<T
   }
 }
 
-/** Calls a native command with its wire-keyed arguments (an empty object when it takes none). */
-export function invocar<T = unknown>(comando: string, argumentos: Record<string, unknown> = {}): Promise<T> {
-  return llamar((o) => o.invoke(comando, argumentos) as Promise<T>);
+/**
+ * Calls a native command with its wire-keyed arguments (`{}` when it takes none). The name, the
+ * keys and their types are checked against the native command table.
+ */
+export function invocar<N extends NombreDeOrden>(nombre: N, argumentos: ArgumentosDe<N>): Promise<ResultadoDe<N>> {
+  return llamar((o) => o.invoke(nombre, argumentos) as Promise<ResultadoDe<N>>);
 }
 
 /** Listens to a named native event from any sender; the answer removes the listener. */

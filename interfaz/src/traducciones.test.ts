@@ -10,6 +10,12 @@ function texto(tabla: Tabla, clave: string): unknown {
   return clave.split('.').reduce<unknown>((nodo, parte) => (nodo as Record<string, unknown> | undefined)?.[parte], tabla);
 }
 
+/** A key used with a count names a pair of texts, "_one" and "_other". */
+function tipoDeTexto(tabla: Tabla, clave: string): string {
+  const plural = [`${clave}_one`, `${clave}_other`].every((forma) => typeof texto(tabla, forma) === 'string');
+  return plural ? 'string' : typeof texto(tabla, clave);
+}
+
 // Every literal key the interface's sources pass to the translation functions.
 function clavesUsadas(): string[] {
   const carpeta = fileURLToPath(new URL('.', import.meta.url));
@@ -33,8 +39,8 @@ describe('tablas de traducción', () => {
     const usadas = clavesUsadas();
     expect(usadas.length).toBeGreaterThan(5);
     for (const clave of usadas) {
-      expect(typeof texto(tablas.es, clave), `es: ${clave}`).toBe('string');
-      expect(typeof texto(tablas.en, clave), `en: ${clave}`).toBe('string');
+      expect(tipoDeTexto(tablas.es, clave), `es: ${clave}`).toBe('string');
+      expect(tipoDeTexto(tablas.en, clave), `en: ${clave}`).toBe('string');
     }
   });
 

@@ -46,7 +46,7 @@ std::vector<Fila> filas_de_acceso() {
             return fijar_bloqueo(*ll.aplicacion, ventana.get(), activar, mensaje);
         },
         Bandera{"activar"}, Texto{"mensaje"}, VentanaDeLaVista{}));
-    filas.push_back(fila(
+    filas.push_back(de_espera_larga(fila(
         "login_quenlora", M::asincrono, E::error_app,
         [](Llamada& ll, const TextosDeVuelta& textos, std::optional<bool> otra_cuenta,
            const std::shared_ptr<Sesion>& s) -> Salida {
@@ -56,7 +56,7 @@ std::vector<Fila> filas_de_acceso() {
             return serializar_persona(*persona);
         },
         Registro<TextosDeVuelta>{"textos", "TextosDeVuelta", textos_desde_json},
-        BanderaOpcional{"otraCuenta"}, sesion));
+        BanderaOpcional{"otraCuenta"}, sesion)));
     filas.push_back(fila(
         "sesion_actual", M::asincrono, E::error_app,
         [](Llamada& ll, const std::shared_ptr<Sesion>& s) {

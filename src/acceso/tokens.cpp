@@ -1,11 +1,10 @@
 #include "acceso/tokens.hpp"
 
-#include "acceso/campos_json.hpp"
 #include "base/cripto.hpp"
 #include "base/http.hpp"
+#include "base/json_registro.hpp"
 #include "base/utf8.hpp"
 #include "contexto/panel.hpp"
-#include "nucleo/argumentos.hpp"
 
 namespace quenlora {
 namespace {
@@ -15,33 +14,6 @@ using Hecho = std::expected<void, std::string>;
 Hecho en_campo(Hecho r, std::string_view campo) {
     if (!r) return std::unexpected(r.error() + " in field `" + std::string(campo) + "`");
     return r;
-}
-
-Hecho leer_texto(const Json& v, std::string& destino) {
-    auto t = argumentos::como_texto(v);
-    if (!t) return std::unexpected(t.error());
-    destino = std::move(*t);
-    return {};
-}
-
-Hecho leer_texto_opcional(const Json& v, std::optional<std::string>& destino) {
-    if (v.is_null()) {
-        destino.reset();
-        return {};
-    }
-    destino.emplace();
-    return leer_texto(v, *destino);
-}
-
-Hecho leer_segundos(const Json& v, std::optional<std::uint64_t>& destino) {
-    if (v.is_null()) {
-        destino.reset();
-        return {};
-    }
-    auto n = argumentos::como_entero(v);
-    if (!n) return std::unexpected(n.error());
-    destino = *n;
-    return {};
 }
 
 bool nombra_este_cliente(const Json& aud) {
@@ -66,20 +38,26 @@ std::string sin_texto_leido(std::string descripcion) {
 }
 
 std::expected<Tokens, std::string> tokens_desde_json(const Json& valor) {
-    static constexpr std::array<CampoJson, 4> campos = {
-        {{"id_token"}, {"access_token"}, {"refresh_token", false}, {"expires_in", false}}};
+    using json::Campo;
+    constexpr auto omitible = json::Presencia::omitible_en_objeto;
+    static constexpr std::array<Campo, 4> campos = {
+        {{"id_token"}, {"access_token"}, {"refresh_token", omitible}, {"expires_in", omitible}}};
     Tokens t;
-    auto r = leer_campos(valor, "struct Tokens", campos, [&](std::size_t i, const Json& v) {
-        switch (i) {
-        case 0:
-            return en_campo(leer_texto(v, t.id_token), campos[i].nombre);
-        case 1:
-            return en_campo(leer_texto(v, t.access_token), campos[i].nombre);
-        case 2:
-            return en_campo(leer_texto_opcional(v, t.refresh_token), campos[i].nombre);
-        default:
-            return en_campo(leer_segundos(v, t.expires_in), campos[i].nombre);
-        }
+    auto r = json::leer_registro(valor, "Tokens", campos, [&](std::size_t i, const Json& v) {
+        auto leido = [&]() -> Hecho {
+            switch (i) {
+            case 0:
+                return json::guardar_en(json::como_texto(v), t.id_token);
+            case 1:
+                return json::guardar_en(json::como_texto(v), t.access_token);
+            case 2:
+                return json::guardar_en(json::como_opcional(v, json::como_texto), t.refresh_token);
+            default:
+                return json::guardar_en(json::como_opcional(v, json::como_natural<std::uint64_t>),
+                                        t.expires_in);
+            }
+        }();
+        return en_campo(std::move(leido), campos[i].nombre);
     });
     if (!r) return std::unexpected(r.error());
     return t;

@@ -3,10 +3,9 @@
 #include <array>
 #include <map>
 
-#include "acceso/campos_json.hpp"
+#include "base/json_registro.hpp"
 #include "base/url.hpp"
 #include "base/utf8.hpp"
-#include "nucleo/argumentos.hpp"
 
 namespace quenlora {
 namespace {
@@ -28,16 +27,13 @@ Veredicto sin_codigo(const TextosDeVuelta& textos) {
 } // namespace
 
 std::expected<TextosDeVuelta, std::string> textos_desde_json(const Json& valor) {
-    static constexpr std::array<CampoJson, 3> campos = {{{"titulo"}, {"cuerpo"}, {"error"}}};
+    static constexpr std::array<json::Campo, 3> campos = {{{"titulo"}, {"cuerpo"}, {"error"}}};
     TextosDeVuelta t;
     std::array<std::string*, 3> destinos = {&t.titulo, &t.cuerpo, &t.error};
-    auto r = leer_campos(valor, "struct TextosDeVuelta", campos,
-                         [&](std::size_t i, const Json& v) -> std::expected<void, std::string> {
-                             auto texto = argumentos::como_texto(v);
-                             if (!texto) return std::unexpected(texto.error());
-                             *destinos[i] = std::move(*texto);
-                             return {};
-                         });
+    auto r =
+        json::leer_registro(valor, "TextosDeVuelta", campos, [&](std::size_t i, const Json& v) {
+            return json::guardar_en(json::como_texto(v), *destinos[i]);
+        });
     if (!r) return std::unexpected(r.error());
     return t;
 }

@@ -11,6 +11,7 @@
 #include "acceso/sesion.hpp"
 #include "acceso/sesion_estado.hpp"
 #include "app/comandos.hpp"
+#include "base/ascii.hpp"
 #include "base/hilo.hpp"
 #include "contexto/configuracion.hpp"
 #include "espacio/correo_estado.hpp"
@@ -20,22 +21,6 @@
 #include "nucleo/vista.hpp"
 
 namespace quenlora {
-namespace {
-
-constexpr std::string_view esquema_de_la_app = "quenlora";
-
-bool es_blanco_o_control(char c) {
-    return static_cast<unsigned char>(c) <= 0x20;
-}
-
-bool es_letra(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool es_cifra(char c) {
-    return c >= '0' && c <= '9';
-}
-
-} // namespace
 
 EstadosGestionados estados_iniciales() {
     EstadosGestionados estados;
@@ -74,8 +59,8 @@ void preparar_app(Aplicacion& app, const ServiciosDeArranque& servicios) {
     app.estados().gestionar(std::make_shared<Monitor>());
 
     if (servicios.vigilar_correo)
-        app.tiempo_de_ejecucion().lanzar(
-            [&app, vigilar = servicios.vigilar_correo] { vigilar(app); });
+        app.tiempo_de_ejecucion().en_hilo_propio(
+            "correo", [&app, vigilar = servicios.vigilar_correo] { vigilar(app); });
 
     if (servicios.atender_enlaces_recibidos)
         app.escuchar("deep-link://new-url", [&app, atender = servicios.atender_enlaces_recibidos](
@@ -85,23 +70,11 @@ void preparar_app(Aplicacion& app, const ServiciosDeArranque& servicios) {
 bool es_enlace_de_la_app(std::string_view argumento) {
     // An address parser drops blanks and control characters around the address and reads the
     // scheme without regard to case.
-    while (!argumento.empty() && es_blanco_o_control(argumento.front()))
-        argumento.remove_prefix(1);
-    while (!argumento.empty() && es_blanco_o_control(argumento.back()))
-        argumento.remove_suffix(1);
-    auto dos_puntos = argumento.find(':');
-    if (dos_puntos == std::string_view::npos || dos_puntos == 0) return false;
-    std::string_view esquema = argumento.substr(0, dos_puntos);
-    if (!es_letra(esquema.front())) return false;
-    for (char c : esquema)
-        if (!es_letra(c) && !es_cifra(c) && c != '+' && c != '-' && c != '.') return false;
-    if (esquema.size() != esquema_de_la_app.size()) return false;
-    for (std::size_t i = 0; i < esquema.size(); ++i) {
-        char c = esquema[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != esquema_de_la_app[i]) return false;
-    }
-    return true;
+    argumento = ascii::recortar(argumento, ascii::es_control_o_espacio);
+    const auto dos_puntos = argumento.find(':');
+    return dos_puntos != std::string_view::npos &&
+           ascii::iguales_sin_mayusculas(argumento.substr(0, dos_puntos),
+                                         configuracion::esquema_de_enlaces);
 }
 
 void atender_segunda_instancia(Aplicacion& app, const std::vector<std::string>& argumentos,

@@ -6,19 +6,13 @@
 
 #include <curl/curl.h>
 
+#include "base/ascii.hpp"
+
 namespace quenlora {
 namespace {
 
 // Idle transfer channels (each with its own connections) kept by one client.
 constexpr std::size_t canales_inactivos_max = 8;
-
-std::string_view recortar_ows(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool inicializar_curl() {
     static const bool listo = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -57,7 +51,7 @@ std::optional<std::string> variable(const Entorno& entorno, std::string_view may
 }
 
 bool es_https(std::string_view url) {
-    return url.size() >= 8 && iguales_sin_mayusculas_ascii(url.substr(0, 8), "https://");
+    return ascii::empieza_sin_mayusculas(url, "https://");
 }
 
 bool cabecera_valida(const CabeceraHttp& c) {
@@ -69,15 +63,6 @@ bool cabecera_valida(const CabeceraHttp& c) {
 }
 
 } // namespace
-
-bool iguales_sin_mayusculas_ascii(std::string_view a, std::string_view b) {
-    auto minuscula = [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return minuscula(x) == minuscula(y);
-           });
-}
 
 struct ClienteHttp::Estado {
     OpcionesClienteHttp opciones;
@@ -173,7 +158,7 @@ struct RespuestaHttp::Transferencia {
     bool bloque_es_redireccion_seguida() const {
         if (!sigue_redirecciones || estado_en_curso < 300 || estado_en_curso > 399) return false;
         return std::any_of(cabeceras_en_curso.begin(), cabeceras_en_curso.end(), [](auto& c) {
-            return iguales_sin_mayusculas_ascii(c.nombre, "Location") && !c.valor.empty();
+            return ascii::iguales_sin_mayusculas(c.nombre, "Location") && !c.valor.empty();
         });
     }
 
@@ -204,18 +189,19 @@ struct RespuestaHttp::Transferencia {
             fijar_cabeceras();
             return;
         }
-        if (linea.front() == ' ' || linea.front() == '\t') {
+        if (ascii::es_blanco(linea.front())) {
             if (!cabeceras_en_curso.empty()) {
                 auto& valor = cabeceras_en_curso.back().valor;
                 valor += ' ';
-                valor += recortar_ows(linea);
+                valor += ascii::recortar(linea, ascii::es_blanco);
             }
             return;
         }
         auto dos_puntos = linea.find(':');
         if (dos_puntos == std::string_view::npos) return;
-        cabeceras_en_curso.push_back({std::string(linea.substr(0, dos_puntos)),
-                                      std::string(recortar_ows(linea.substr(dos_puntos + 1)))});
+        cabeceras_en_curso.push_back(
+            {std::string(linea.substr(0, dos_puntos)),
+             std::string(ascii::recortar(linea.substr(dos_puntos + 1), ascii::es_blanco))});
     }
 
     std::size_t datos(const char* bytes, std::size_t n) {
@@ -313,8 +299,9 @@ std::expected<RespuestaHttp, ErrorHttp> ClienteHttp::enviar(const PeticionHttp& 
     curl_easy_reset(h);
 
     auto tiene = [&](std::string_view nombre) {
-        return std::any_of(peticion.cabeceras.begin(), peticion.cabeceras.end(),
-                           [&](auto& c) { return iguales_sin_mayusculas_ascii(c.nombre, nombre); });
+        return std::any_of(peticion.cabeceras.begin(), peticion.cabeceras.end(), [&](auto& c) {
+            return ascii::iguales_sin_mayusculas(c.nombre, nombre);
+        });
     };
     auto anadir = [&](const std::string& linea) {
         if (curl_slist* l = curl_slist_append(t->lista, linea.c_str())) {
@@ -413,7 +400,7 @@ const std::vector<CabeceraHttp>& RespuestaHttp::cabeceras() const {
 
 std::optional<std::string_view> RespuestaHttp::cabecera(std::string_view nombre) const {
     for (const auto& c : t_->cabeceras) {
-        if (iguales_sin_mayusculas_ascii(c.nombre, nombre)) return std::string_view(c.valor);
+        if (ascii::iguales_sin_mayusculas(c.nombre, nombre)) return std::string_view(c.valor);
     }
     return std::nullopt;
 }

@@ -16,9 +16,6 @@
 
 namespace quenlora {
 
-// HTTP names and tokens (header names, "chunked", "close") compare without regard to ASCII case.
-bool iguales_sin_mayusculas_ascii(std::string_view a, std::string_view b);
-
 struct CabeceraHttp {
     std::string nombre;
     std::string valor;

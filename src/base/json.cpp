@@ -1,5 +1,6 @@
 #include "base/json.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace quenlora::json {
@@ -64,6 +65,8 @@ class Constructor : public nlohmann::json_sax<Json> {
         return &hueco;
     }
     bool abrir(Json v) {
+        if (pila_.size() == profundidad_maxima)
+            return fallar("nesting deeper than " + std::to_string(profundidad_maxima) + " levels");
         pila_.push_back(poner(std::move(v)));
         return true;
     }
@@ -76,6 +79,15 @@ class Constructor : public nlohmann::json_sax<Json> {
     std::vector<Json*> pila_;
     std::string clave_;
 };
+
+// "line L, column C" of a byte, both counted from 1 as the library's own errors count them.
+std::string posicion(std::string_view texto, std::size_t byte) {
+    const std::string_view antes = texto.substr(0, byte);
+    const auto linea = 1 + std::count(antes.begin(), antes.end(), '\n');
+    const auto salto = antes.rfind('\n');
+    const auto columna = 1 + byte - (salto == std::string_view::npos ? 0 : salto + 1);
+    return "line " + std::to_string(linea) + ", column " + std::to_string(columna);
+}
 
 } // namespace
 
@@ -91,6 +103,12 @@ std::expected<Json, std::string> leer(std::string_view texto, Repetidas repetida
         return std::unexpected(std::string(e.what()));
     }
     if (!bien) return std::unexpected(c.error.empty() ? std::string("invalid JSON") : c.error);
+    // The library's lexer takes a NUL byte for the end of the input, so a text it accepted may
+    // go on past one. Inside a string a raw NUL is refused and before the value it ends the
+    // input too early, so in an accepted text the first NUL is where reading stopped.
+    if (auto nulo = texto.find('\0'); nulo != std::string_view::npos)
+        return std::unexpected("parse error at " + posicion(texto, nulo) +
+                               ": NUL byte; expected end of input");
     return std::move(c.resultado);
 }
 

@@ -2,6 +2,7 @@
 // JSON on nlohmann-json. Every value keeps its keys in the order they were written or read,
 // so answers go out with the key order the program gives them.
 
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -14,14 +15,20 @@ using Json = nlohmann::ordered_json;
 
 namespace json {
 
+// Arrays and objects one inside another that a text may hold: far above any record of the
+// program, far below what the recursive copies, comparisons and dumps of a value can take on
+// any thread's stack.
+inline constexpr std::size_t profundidad_maxima = 128;
+
 enum class Repetidas {
     rechazar,    // a key that occurs twice in one object makes the text invalid
     ultima_vale, // the last occurrence wins, as a plain map would keep it
 };
 
 // Reads exactly one JSON value. White space (blank, tab, line feed, carriage return) may
-// surround it; anything else before or after it, a byte-order mark included, is an error.
-// Strings must be valid UTF-8. The error is a readable description of the first fault.
+// surround it; anything else before or after it, a byte-order mark or a NUL byte included, is
+// an error, and so is nesting deeper than `profundidad_maxima`. Strings must be valid UTF-8.
+// The error is a readable description of the first fault.
 std::expected<Json, std::string> leer(std::string_view texto,
                                       Repetidas repetidas = Repetidas::rechazar);
 

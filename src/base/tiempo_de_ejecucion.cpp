@@ -1,5 +1,9 @@
 #include "base/tiempo_de_ejecucion.hpp"
 
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
 #include <pthread.h>
 
 namespace quenlora {
@@ -8,6 +12,39 @@ namespace {
 void nombrar_hilo(const std::string& nombre) {
     // The system keeps at most 15 bytes of a thread's name.
     ::pthread_setname_np(::pthread_self(), nombre.substr(0, 15).c_str());
+}
+
+std::string texto_de(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return x.what();
+    } catch (...) {
+        return "excepción desconocida";
+    }
+}
+
+void avisar_fallo(const AlFallarUnaTarea& al_fallar, std::string_view hilo,
+                  std::string_view texto) {
+    if (al_fallar) {
+        try {
+            al_fallar(hilo, texto);
+            return;
+        } catch (...) {
+            // Standard error below is the last place left to say it.
+        }
+    }
+    std::fprintf(stderr, "una tarea de %.*s falló: %.*s\n", static_cast<int>(hilo.size()),
+                 hilo.data(), static_cast<int>(texto.size()), texto.data());
+}
+
+// A failing task ends alone; the others and the program go on, and the failure is told.
+void ejecutar(Tarea& tarea, std::string_view hilo, const AlFallarUnaTarea& al_fallar) {
+    try {
+        tarea();
+    } catch (...) {
+        avisar_fallo(al_fallar, hilo, texto_de(std::current_exception()));
+    }
 }
 
 void unir_todos(std::vector<std::thread>& hilos) {
@@ -24,7 +61,13 @@ void unir_todos(std::vector<std::thread>& hilos) {
 
 } // namespace
 
-GrupoDeHilos::GrupoDeHilos(std::string nombre) : nombre_(std::move(nombre)) {}
+std::size_t tope_de_tareas() {
+    return std::clamp<std::size_t>(2 * std::size_t{std::thread::hardware_concurrency()}, 4, 16);
+}
+
+GrupoDeHilos::GrupoDeHilos(std::string nombre, std::size_t tope, AlFallarUnaTarea al_fallar)
+    : nombre_(std::move(nombre)), tope_(std::max<std::size_t>(tope, 1)),
+      al_fallar_(std::move(al_fallar)) {}
 
 GrupoDeHilos::~GrupoDeHilos() {
     cerrar();
@@ -34,8 +77,9 @@ bool GrupoDeHilos::lanzar(Tarea tarea) {
     std::lock_guard l(m_);
     if (cerrando_) return false;
     cola_.push_back(std::move(tarea));
-    // Every queued task needs a thread of its own that is free to take it.
-    if (cola_.size() > ociosos_)
+    // A queued task with no idle thread to take it starts one, up to the cap; past the cap it
+    // waits for the first thread that comes free.
+    if (cola_.size() > ociosos_ && hilos_.size() < tope_)
         hilos_.emplace_back([this] { bucle(); });
     else
         cv_.notify_one();
@@ -54,11 +98,7 @@ void GrupoDeHilos::bucle() {
             Tarea tarea = std::move(cola_.front());
             cola_.pop_front();
             l.unlock();
-            try {
-                tarea();
-            } catch (...) {
-                // A failing task ends alone; the others and the program go on.
-            }
+            ejecutar(tarea, nombre_, al_fallar_);
         }
         l.lock();
     }
@@ -78,6 +118,58 @@ void GrupoDeHilos::cerrar() {
 std::size_t GrupoDeHilos::hilos() const {
     std::lock_guard l(m_);
     return hilos_.size();
+}
+
+std::size_t GrupoDeHilos::en_cola() const {
+    std::lock_guard l(m_);
+    return cola_.size();
+}
+
+HilosPropios::HilosPropios(AlFallarUnaTarea al_fallar) : al_fallar_(std::move(al_fallar)) {}
+
+HilosPropios::~HilosPropios() {
+    cerrar();
+}
+
+bool HilosPropios::lanzar(std::string nombre, Tarea tarea) {
+    std::vector<std::thread> acabados;
+    {
+        std::lock_guard l(m_);
+        if (cerrando_) return false;
+        // Threads whose task has ended are joined as new ones start, so that a program that
+        // signs in many times keeps none of them.
+        for (auto it = hilos_.begin(); it != hilos_.end();) {
+            if (it->acabado->load()) {
+                acabados.push_back(std::move(it->hilo));
+                it = hilos_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto acabado = std::make_shared<std::atomic<bool>>(false);
+        std::thread hilo(
+            [this, nombre = std::move(nombre), tarea = std::move(tarea), acabado]() mutable {
+                nombrar_hilo(nombre);
+                ejecutar(tarea, nombre, al_fallar_);
+                tarea = nullptr;
+                acabado->store(true);
+            });
+        hilos_.push_back({std::move(hilo), std::move(acabado)});
+    }
+    unir_todos(acabados);
+    return true;
+}
+
+void HilosPropios::cerrar() {
+    std::vector<std::thread> hilos;
+    {
+        std::lock_guard l(m_);
+        cerrando_ = true;
+        for (auto& h : hilos_)
+            hilos.push_back(std::move(h.hilo));
+        hilos_.clear();
+    }
+    unir_todos(hilos);
 }
 
 Temporizadores::Temporizadores(const RelojMonotono& reloj) : reloj_(reloj) {
@@ -176,8 +268,12 @@ void Temporizadores::esperar_pendientes(std::size_t n) const {
     cambios_.wait(l, [&] { return cola_.size() >= n || cerrando_; });
 }
 
-TiempoDeEjecucion::TiempoDeEjecucion(const RelojMonotono& reloj)
-    : reloj_(reloj), temporizadores_(reloj), tareas_("tareas"), bloqueo_("bloqueo") {}
+// The blocking pool has no cap: each of its calls is awaited by a task or a thread that
+// already counts against one, and a call may wait for a person (user verification).
+TiempoDeEjecucion::TiempoDeEjecucion(const RelojMonotono& reloj, AlFallarUnaTarea al_fallar,
+                                     std::size_t tope)
+    : reloj_(reloj), temporizadores_(reloj), tareas_("tareas", tope, al_fallar),
+      propios_(al_fallar), bloqueo_("bloqueo", sin_tope, al_fallar) {}
 
 TiempoDeEjecucion::~TiempoDeEjecucion() {
     cerrar();
@@ -185,6 +281,10 @@ TiempoDeEjecucion::~TiempoDeEjecucion() {
 
 bool TiempoDeEjecucion::lanzar(Tarea tarea) {
     return tareas_.lanzar(std::move(tarea));
+}
+
+bool TiempoDeEjecucion::en_hilo_propio(std::string nombre, Tarea tarea) {
+    return propios_.lanzar(std::move(nombre), std::move(tarea));
 }
 
 void TiempoDeEjecucion::tras(Duracion espera, Tarea tarea) {
@@ -211,6 +311,7 @@ bool TiempoDeEjecucion::dormir(Duracion espera) {
 void TiempoDeEjecucion::cerrar() {
     temporizadores_.cerrar();
     tareas_.cerrar();
+    propios_.cerrar();
     bloqueo_.cerrar();
 }
 

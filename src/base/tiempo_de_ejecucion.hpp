@@ -1,7 +1,9 @@
 #pragma once
-// The async runtime: worker threads for the asynchronous commands and the long-lived tasks, a
-// pool for blocking platform calls, and timers on a clock that tests can move.
+// The async runtime: a bounded pool of workers for the asynchronous commands, threads of their
+// own for long-lived loops, a pool for blocking platform calls, and timers on a clock that
+// tests can move.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -21,32 +24,73 @@ namespace quenlora {
 
 using Tarea = std::move_only_function<void()>;
 
-// Threads that take tasks from one queue. A task never waits for a free thread: when every
-// thread is busy a new one starts, because many tasks wait for long (a sign-in waits minutes
-// for the browser, the mail task sleeps between polls). Idle threads stay for the next task.
+// Hears of an exception that a task let out: the name of the task's thread and the
+// exception's text. It runs on that thread, so it must be quick and must not throw. The
+// application writes these to its log; without one they go to standard error.
+using AlFallarUnaTarea = std::function<void(std::string_view hilo, std::string_view texto)>;
+
+// How many asynchronous commands run at once: a few per core, since most of them wait on the
+// network rather than compute.
+std::size_t tope_de_tareas();
+
+inline constexpr std::size_t sin_tope = static_cast<std::size_t>(-1);
+
+// At most `tope` threads that take tasks from one queue, in the order they came. Threads start
+// when a task finds none idle, up to the cap; beyond it tasks wait in the queue. Idle threads
+// stay for the next task.
 class GrupoDeHilos {
   public:
-    explicit GrupoDeHilos(std::string nombre);
+    GrupoDeHilos(std::string nombre, std::size_t tope, AlFallarUnaTarea al_fallar);
     ~GrupoDeHilos();
     GrupoDeHilos(const GrupoDeHilos&) = delete;
     GrupoDeHilos& operator=(const GrupoDeHilos&) = delete;
 
     // False, and the task is dropped unrun, once the group is closing.
     bool lanzar(Tarea tarea);
-    // Stops taking tasks and waits for the running ones to end.
+    // Stops taking tasks, runs the ones queued and waits for them to end.
     void cerrar();
     std::size_t hilos() const;
+    // Tasks queued that no thread has taken yet.
+    std::size_t en_cola() const;
 
   private:
     void bucle();
 
     std::string nombre_;
+    std::size_t tope_;
+    AlFallarUnaTarea al_fallar_;
     mutable std::mutex m_;
     std::condition_variable cv_;
     std::deque<Tarea> cola_;
     std::size_t ociosos_ = 0;
     bool cerrando_ = false;
     std::vector<std::thread> hilos_;
+};
+
+// One thread per task, for loops that live as long as the program (the unread-mail loop) and
+// waits that last minutes (the sign-in listener): they hold no worker of the pool.
+class HilosPropios {
+  public:
+    explicit HilosPropios(AlFallarUnaTarea al_fallar);
+    ~HilosPropios();
+    HilosPropios(const HilosPropios&) = delete;
+    HilosPropios& operator=(const HilosPropios&) = delete;
+
+    // False, and the task is dropped unrun, once closing.
+    bool lanzar(std::string nombre, Tarea tarea);
+    // Stops taking tasks and waits for every thread to end.
+    void cerrar();
+
+  private:
+    struct Hilo {
+        std::thread hilo;
+        std::shared_ptr<std::atomic<bool>> acabado;
+    };
+
+    AlFallarUnaTarea al_fallar_;
+    std::mutex m_;
+    bool cerrando_ = false;
+    std::vector<Hilo> hilos_;
 };
 
 // One thread that runs short actions when the clock reaches their instant.
@@ -94,13 +138,20 @@ class TiempoDeEjecucion {
   public:
     using Duracion = RelojMonotono::Duracion;
 
-    explicit TiempoDeEjecucion(const RelojMonotono& reloj);
+    // At most `tope` tasks run at once; `al_fallar` hears of every task's exception.
+    explicit TiempoDeEjecucion(const RelojMonotono& reloj, AlFallarUnaTarea al_fallar = {},
+                               std::size_t tope = tope_de_tareas());
     ~TiempoDeEjecucion();
     TiempoDeEjecucion(const TiempoDeEjecucion&) = delete;
     TiempoDeEjecucion& operator=(const TiempoDeEjecucion&) = delete;
 
-    // Runs a task on a worker thread; nothing waits for it. False once the runtime closes.
+    // Runs a task on a worker of the pool, once one is free; nothing waits for it. False
+    // once the runtime closes. A task that waits for long belongs on a thread of its own.
     bool lanzar(Tarea tarea);
+
+    // Runs a long-lived loop on a thread of its own named `nombre`. `cerrar` ends its sleeps
+    // and waits for it. False once the runtime closes.
+    bool en_hilo_propio(std::string nombre, Tarea tarea);
 
     // Runs a blocking call on the blocking pool. The future holds its result, or an error
     // (broken promise) when the runtime closed before it ran.
@@ -121,13 +172,16 @@ class TiempoDeEjecucion {
     const RelojMonotono& reloj() const { return reloj_; }
     Temporizadores& temporizadores() { return temporizadores_; }
 
-    // Ends the waits on timers, then waits for every task to end.
+    // Ends the waits on timers, then waits for every task and thread to end.
     void cerrar();
+
+    const GrupoDeHilos& tareas() const { return tareas_; }
 
   private:
     const RelojMonotono& reloj_;
     Temporizadores temporizadores_;
     GrupoDeHilos tareas_;
+    HilosPropios propios_;
     GrupoDeHilos bloqueo_;
 };
 

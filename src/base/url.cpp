@@ -1,9 +1,9 @@
 #include "base/url.hpp"
-#include "base/ascii.hpp"
 
 #include <array>
 #include <utility>
 
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 
 namespace quenlora::url {
@@ -11,21 +11,8 @@ namespace {
 
 using namespace ascii;
 
-char minuscula(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-bool empieza_sin_caso(std::string_view t, std::string_view prefijo) {
-    if (t.size() < prefijo.size()) return false;
-    for (std::size_t i = 0; i < prefijo.size(); ++i)
-        if (minuscula(t[i]) != prefijo[i]) return false;
-    return true;
-}
-bool igual_sin_caso(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && empieza_sin_caso(a, b);
-}
-
 bool en_conjunto(unsigned char b, Conjunto conjunto) {
-    if (b < 0x20 || b > 0x7E) return true;
+    if (!es_imprimible(b)) return true;
     const auto n = static_cast<int>(conjunto);
     const auto desde = [n](Conjunto c) { return n >= static_cast<int>(c); };
     if (conjunto == Conjunto::fragmento) return std::string_view(" \"<>`").contains(b);
@@ -77,7 +64,7 @@ std::vector<std::string_view> partir(std::string_view t, char separador) {
 // Windows drive letters ("C:", "C|") and dot segments, as paths meet them.
 
 bool es_letra_unidad(std::string_view t) {
-    return t.size() == 2 && es_alfa(static_cast<unsigned char>(t[0])) &&
+    return t.size() == 2 && es_letra(static_cast<unsigned char>(t[0])) &&
            (t[1] == ':' || t[1] == '|');
 }
 bool es_letra_unidad_normal(std::string_view t) {
@@ -88,11 +75,11 @@ bool empieza_con_letra_unidad(std::string_view t) {
            (t.size() == 2 || std::string_view("/\\?#").contains(t[2]));
 }
 bool es_punto(std::string_view s) {
-    return s == "." || igual_sin_caso(s, "%2e");
+    return s == "." || iguales_sin_mayusculas(s, "%2e");
 }
 bool es_dos_puntos(std::string_view s) {
-    return s == ".." || igual_sin_caso(s, ".%2e") || igual_sin_caso(s, "%2e.") ||
-           igual_sin_caso(s, "%2e%2e");
+    return s == ".." || iguales_sin_mayusculas(s, ".%2e") || iguales_sin_mayusculas(s, "%2e.") ||
+           iguales_sin_mayusculas(s, "%2e%2e");
 }
 
 } // namespace
@@ -164,14 +151,8 @@ class Analizador {
     Analizador(std::string_view entrada, const Url* base) : base_(base) {
         std::string t = utf8::es_valido(entrada) ? std::string(entrada)
                                                  : utf8::decodificar_con_perdida(entrada);
-        const auto fuera = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-        while (!t.empty() && fuera(t.back()))
-            t.pop_back();
-        std::size_t inicio = 0;
-        while (inicio < t.size() && fuera(t[inicio]))
-            ++inicio;
-        for (std::size_t i = inicio; i < t.size(); ++i)
-            if (t[i] != '\t' && t[i] != '\n' && t[i] != '\r') in_.push_back(t[i]);
+        for (const char c : recortar(t, es_control_o_espacio))
+            if (c != '\t' && c != '\n' && c != '\r') in_.push_back(c);
     }
 
     std::expected<Url, std::string> ejecutar() {
@@ -306,12 +287,12 @@ class Analizador {
         const char b = static_cast<char>(c);
         switch (estado_) {
         case inicio_esquema:
-            if (!es_alfa(c)) return ir(sin_esquema, -1);
-            buf_ += minuscula(b);
+            if (!es_letra(c)) return ir(sin_esquema, -1);
+            buf_ += a_minuscula(b);
             return ir(esquema);
         case esquema:
-            if (es_alfa(c) || es_digito(c) || c == '+' || c == '-' || c == '.') {
-                buf_ += minuscula(b);
+            if (es_alfanumerico(c) || c == '+' || c == '-' || c == '.') {
+                buf_ += a_minuscula(b);
                 return std::nullopt;
             }
             if (c != ':') { // not a scheme after all: read it all again as a relative reference
@@ -384,7 +365,7 @@ class Analizador {
             buf_ += b;
             return std::nullopt;
         case puerto:
-            if (es_digito(c)) {
+            if (es_cifra(c)) {
                 buf_ += b;
                 return std::nullopt;
             }
@@ -555,7 +536,7 @@ std::expected<Url, std::string> analizar_destino(std::string_view destino, const
         return std::unexpected("request target must start with a single \"/\"");
     for (const char c : destino) {
         const auto b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b == 0x7F || b == '#')
+        if (es_control(b) || b == ' ' || b == '#')
             return std::unexpected("request target holds a blank, a control byte or \"#\"");
     }
     return analizar(destino, base);

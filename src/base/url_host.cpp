@@ -1,4 +1,3 @@
-#include "base/ascii.hpp"
 #include "base/url.hpp"
 
 // Hosts: domains, IPv4 and IPv6 addresses, opaque hosts.
@@ -9,6 +8,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "base/ascii.hpp"
 
 namespace quenlora::url {
 namespace {
@@ -45,7 +46,7 @@ std::optional<std::uint64_t> numero_ipv4(std::string_view t) {
     for (const char ch : t) {
         const int c = static_cast<unsigned char>(ch);
         const bool valido = base == 16   ? es_hex(c)
-                            : base == 10 ? es_digito(c)
+                            : base == 10 ? es_cifra(c)
                                          : c >= '0' && c <= '7';
         if (!valido) return std::nullopt;
         valor = std::min<std::uint64_t>(valor * base + valor_hex(c), 1ULL << 33);
@@ -61,8 +62,7 @@ bool termina_en_numero(std::string_view dominio) {
         partes.pop_back();
     }
     const auto ultima = partes.back();
-    if (!ultima.empty() && ultima.find_first_not_of("0123456789") == std::string_view::npos)
-        return true;
+    if (!ultima.empty() && std::all_of(ultima.begin(), ultima.end(), es_cifra)) return true;
     return numero_ipv4(ultima).has_value();
 }
 
@@ -127,9 +127,9 @@ std::expected<std::string, std::string> ipv6(std::string_view t) {
                     if (en(p) != '.' || vistos >= 4) return error;
                     ++p;
                 }
-                if (!es_digito(en(p))) return error;
+                if (!es_cifra(en(p))) return error;
                 std::optional<unsigned> parte;
-                for (; es_digito(en(p)); ++p) {
+                for (; es_cifra(en(p)); ++p) {
                     if (parte == 0u) return error; // no leading zeros
                     parte = parte.value_or(0) * 10 + static_cast<unsigned>(en(p) - '0');
                     if (*parte > 255) return error;
@@ -201,9 +201,9 @@ std::expected<std::string, std::string> analizar_host(std::string_view t, bool e
     for (char& c : dominio) {
         const auto b = static_cast<unsigned char>(c);
         if (b >= 0x80) return std::unexpected("non-ASCII host: IDNA is not supported");
-        if (prohibido_en_host(b) || b < 0x20 || b == '%' || b == 0x7F)
+        if (prohibido_en_host(b) || es_control(b) || b == '%')
             return std::unexpected("forbidden code point in host");
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        c = a_minuscula(c);
     }
     for (const auto etiqueta : etiquetas(dominio))
         if (etiqueta.starts_with("xn--"))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 
 namespace quenlora {
@@ -30,7 +31,7 @@ constexpr std::array<char16_t, 128> mitad_alta = {
 };
 
 void anadir_cp858(std::string& destino, char32_t c) {
-    if (c >= 0x20 && c <= 0x7E) {
+    if (ascii::es_imprimible(static_cast<int>(c))) {
         destino.push_back(static_cast<char>(c));
         return;
     }
@@ -75,10 +76,6 @@ template <class F> void recorrer_imprimibles(std::string_view texto, F&& f) {
     }
 }
 
-bool es_digito(char c) {
-    return c >= '0' && c <= '9';
-}
-
 } // namespace
 
 BufferImpresion iniciar_impresion() {
@@ -102,13 +99,13 @@ std::expected<void, std::string> validar_importe(std::string_view texto) {
     std::size_t i = 0;
     if (i < texto.size() && texto[i] == '-') ++i;
     const std::size_t inicio_entero = i;
-    while (i < texto.size() && es_digito(texto[i]))
+    while (i < texto.size() && ascii::es_cifra(texto[i]))
         ++i;
     if (i == inicio_entero) return no_valido;
     if (i < texto.size() && (texto[i] == ',' || texto[i] == '.')) {
         ++i;
         const std::size_t inicio_decimales = i;
-        while (i < texto.size() && es_digito(texto[i]))
+        while (i < texto.size() && ascii::es_cifra(texto[i]))
             ++i;
         const std::size_t decimales = i - inicio_decimales;
         if (decimales < 1 || decimales > 6) return no_valido;
@@ -158,7 +155,7 @@ void escribir_fila_importe(BufferImpresion& buffer, std::string_view etiqueta,
     std::string cifras;
     for (char c : importe) {
         if (cifras.size() == 24) break;
-        if (es_digito(c) || c == ',' || c == '-' || c == '.') cifras.push_back(c);
+        if (ascii::es_cifra(c) || c == ',' || c == '-' || c == '.') cifras.push_back(c);
     }
     cifras.append(" €");
     const std::string derecha = recortar_texto(cifras, std::min<std::size_t>(ancho, 20));

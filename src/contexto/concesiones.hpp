@@ -46,7 +46,7 @@ struct Concesion {
     unsigned conjuntos; // a union of Conjunto
 };
 
-// The allowed-command table: the own commands in manifest order, then the plugin commands.
+// The allowed-command table: the own commands in name order, then the plugin commands.
 // There is no denied table: a call is refused only because no grant admits it.
 std::vector<Concesion> permitidos();
 

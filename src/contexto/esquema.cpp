@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/ascii.hpp"
 #include "base/url.hpp"
 #include "base/utf8.hpp"
 #include "contexto/configuracion.hpp"
@@ -34,16 +35,6 @@ std::string clave_de(std::string_view ruta) {
     return clave.empty() ? "/" : clave;
 }
 
-bool empieza_sin_mayusculas(std::string_view texto, std::string_view patron) {
-    if (texto.size() < patron.size()) return false;
-    for (std::size_t i = 0; i < patron.size(); ++i) {
-        char c = texto[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != patron[i]) return false;
-    }
-    return true;
-}
-
 // The HTML signatures of content sniffing: after leading white space, one of these tags (in
 // any case) followed by a blank or ">".
 bool parece_html(std::string_view datos) {
@@ -68,7 +59,7 @@ bool parece_html(std::string_view datos) {
                                                                    "<P",
                                                                    "<!--"};
     return std::any_of(etiquetas.begin(), etiquetas.end(), [&](std::string_view e) {
-        return empieza_sin_mayusculas(datos, e) && datos.size() > e.size() &&
+        return ascii::empieza_sin_mayusculas(datos, e) && datos.size() > e.size() &&
                (datos[e.size()] == ' ' || datos[e.size()] == '>');
     });
 }
@@ -175,8 +166,8 @@ std::string politica_con_hashes(std::string_view politica, std::span<const Hash>
     return texto;
 }
 
-Respuesta responder(const Tabla& tabla, std::string_view url,
-                    std::string_view origen_de_la_ventana) {
+Respuesta responder(const Tabla& tabla, std::string_view url, std::string_view origen_de_la_ventana,
+                    const Anotador& anotar) {
     // The calculator window's "?utilidad=calculadora" is for the page, not for the lookup.
     url = url.substr(0, url.find_first_of("?#"));
     std::string_view ruta_cruda;
@@ -197,18 +188,24 @@ Respuesta responder(const Tabla& tabla, std::string_view url,
 
     std::string clave;
     std::optional<std::string> datos;
-    for (const std::string& intento : {clave_de(ruta), clave_de(ruta + ".html"),
-                                       clave_de(ruta + "/index.html"), clave_de("index.html")}) {
-        if ((datos = obtener(tabla, intento))) {
-            clave = intento;
+    const std::array<std::string, 4> intentos = {clave_de(ruta), clave_de(ruta + ".html"),
+                                                 clave_de(ruta + "/index.html"),
+                                                 clave_de("index.html")};
+    for (std::size_t i = 0; i < intentos.size(); ++i) {
+        if ((datos = obtener(tabla, intentos[i]))) {
+            clave = intentos[i];
             break;
         }
+        if (anotar && i + 1 < intentos.size())
+            anotar(Nivel::depuracion,
+                   "recurso " + intentos[i] + " no encontrado; se prueba " + intentos[i + 1]);
     }
     if (!datos) {
         respuesta.estado = 500;
         respuesta.cabeceras.emplace_back("Content-Type", "text/plain");
         respuesta.cuerpo =
             "No se encontró el recurso " + clave_de(ruta) + " ni la página de entrada";
+        if (anotar) anotar(Nivel::error, respuesta.cuerpo);
         return respuesta;
     }
 

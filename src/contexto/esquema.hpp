@@ -3,6 +3,7 @@
 // from the asset table. A pure function of the table, the request URL and the requesting
 // window's origin; the shell routes the requests of the internal asset origin here.
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,12 +24,20 @@ struct Respuesta {
     std::optional<std::string_view> cabecera(std::string_view nombre) const;
 };
 
+// How much a note of the scheme matters: a lookup that falls back is a detail, a request that
+// no file answers is an error.
+enum class Nivel { depuracion, error };
+
+// Where the scheme's notes go (the shell passes the program's diagnostic log).
+using Anotador = std::function<void(Nivel, std::string_view texto)>;
+
 // Query and fragment are cut off; the path is percent-decoded and split on "/" and "\" (".."
 // stays a plain component); a path that names no file falls back to path + ".html", then
 // path + "/index.html", then the entry page. HTML answers carry the content-security policy with
-// the table's script hashes.
-Respuesta responder(const Tabla& tabla, std::string_view url,
-                    std::string_view origen_de_la_ventana);
+// the table's script hashes. Each lookup that misses is noted at debug level with the key and
+// the fallback tried next; an answer 500 is noted as an error with its text.
+Respuesta responder(const Tabla& tabla, std::string_view url, std::string_view origen_de_la_ventana,
+                    const Anotador& anotar = {});
 
 // The content type of an answer: by extension alone for ".svg"; otherwise by the content's
 // signature, and by the extension of the requested path when the signature says nothing.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/archivo.hpp"
+#include "base/json_registro.hpp"
 #include "base/utf8.hpp"
 
 namespace quenlora {
@@ -13,106 +14,31 @@ namespace {
 
 using Lectura = std::expected<void, std::string>;
 
-std::string esperado(std::string_view que, const Json& v) {
-    return "invalid type: " + std::string(json::describir_tipo(v)) + ", expected " +
-           std::string(que);
-}
+using json::guardar_en;
 
-Lectura leer_texto(const Json& v, std::string& destino) {
-    if (!v.is_string()) return std::unexpected(esperado("a string", v));
-    destino = v.get<std::string>();
-    return {};
-}
-
-Lectura leer_texto_o_nulo(const Json& v, std::optional<std::string>& destino) {
-    if (v.is_null()) {
-        destino.reset();
-        return {};
-    }
-    std::string t;
-    if (auto r = leer_texto(v, t); !r) return r;
-    destino = std::move(t);
-    return {};
-}
-
-Lectura leer_booleano(const Json& v, bool& destino) {
-    if (!v.is_boolean()) return std::unexpected(esperado("a boolean", v));
-    destino = v.get<bool>();
-    return {};
-}
-
-Lectura leer_numero(const Json& v, double& destino) {
-    if (!v.is_number()) return std::unexpected(esperado("f64", v));
-    destino = v.get<double>();
-    return {};
-}
-
-Lectura leer_numero_o_nulo(const Json& v, std::optional<double>& destino) {
-    if (v.is_null()) {
-        destino.reset();
-        return {};
-    }
-    double d = 0;
-    if (auto r = leer_numero(v, d); !r) return r;
-    destino = d;
-    return {};
-}
-
-Lectura leer_recientes(const Json& v, std::vector<std::string>& destino) {
-    if (!v.is_array()) return std::unexpected(esperado("a sequence", v));
+template <class T, class F> Lectura leer_lista(const Json& v, std::vector<T>& destino, F como) {
+    if (!v.is_array()) return std::unexpected(json::tipo_invalido(v, "a sequence"));
     destino.clear();
     for (const auto& e : v) {
-        std::string t;
-        if (auto r = leer_texto(e, t); !r) return r;
-        destino.push_back(std::move(t));
-    }
-    return {};
-}
-
-Lectura leer_portapapeles(const Json& v, std::vector<ElementoPortapapeles>& destino) {
-    if (!v.is_array()) return std::unexpected(esperado("a sequence", v));
-    destino.clear();
-    for (const auto& e : v) {
-        auto elemento = elemento_desde_json(e);
-        if (!elemento) return std::unexpected(elemento.error());
+        auto elemento = como(e);
+        if (!elemento) return std::unexpected(std::move(elemento.error()));
         destino.push_back(std::move(*elemento));
     }
     return {};
 }
 
-// One reader for both record shapes: `campos` names the fields in their order, `leer_campo`
-// reads field i from a value. Objects match keys exactly and skip unknown ones; arrays give
-// the fields by position and may be shorter, never longer.
-template <std::size_t N, class F>
-Lectura leer_registro(const Json& v, std::string_view nombre,
-                      const std::array<std::string_view, N>& campos, F&& leer_campo) {
-    if (v.is_object()) {
-        for (const auto& [clave, valor] : v.items()) {
-            const auto it = std::find(campos.begin(), campos.end(), clave);
-            if (it == campos.end()) continue;
-            if (auto r = leer_campo(static_cast<std::size_t>(it - campos.begin()), valor); !r) {
-                return r;
-            }
-        }
-        return {};
-    }
-    if (v.is_array()) {
-        if (v.size() > N) {
-            return std::unexpected("invalid length " + std::to_string(v.size()) + ", expected " +
-                                   std::string(nombre) + " with " + std::to_string(N) +
-                                   " elements");
-        }
-        for (std::size_t i = 0; i < v.size(); ++i) {
-            if (auto r = leer_campo(i, v[i]); !r) return r;
-        }
-        return {};
-    }
-    return std::unexpected(esperado(nombre, v));
-}
-
-constexpr std::array<std::string_view, 6> campos_ajustes = {
-    "tema", "zoomUi", "zoomProductos", "recientes", "portapapeles", "cerrarEnBandeja"};
-constexpr std::array<std::string_view, 4> campos_elemento = {"id", "texto", "etiqueta", "fijado"};
+// Every field may be left out: a missing one keeps its default, and the array form may stop
+// after any field.
+using json::Campo;
+constexpr auto opcional = json::Presencia::opcional;
+constexpr std::array<Campo, 6> campos_ajustes = {{{"tema", opcional},
+                                                  {"zoomUi", opcional},
+                                                  {"zoomProductos", opcional},
+                                                  {"recientes", opcional},
+                                                  {"portapapeles", opcional},
+                                                  {"cerrarEnBandeja", opcional}}};
+constexpr std::array<Campo, 4> campos_elemento = {
+    {{"id", opcional}, {"texto", opcional}, {"etiqueta", opcional}, {"fijado", opcional}}};
 
 bool clave_valida(std::string_view clave) {
     return !clave.empty() && clave.size() <= 40 &&
@@ -121,50 +47,53 @@ bool clave_valida(std::string_view clave) {
            });
 }
 
+// Trimmed, cut, and trimmed again: a cut that ends in a blank would otherwise be saved with
+// it, and the next start would trim it to another text (an id that may then equal another).
 std::string limpiar(std::string_view texto, std::size_t limite) {
-    return std::string(utf8::cortar(utf8::recortar(texto), limite));
+    return std::string(utf8::recortar(utf8::cortar(utf8::recortar(texto), limite)));
 }
 
 } // namespace
 
 std::expected<ElementoPortapapeles, std::string> elemento_desde_json(const Json& v) {
     ElementoPortapapeles e;
-    auto r = leer_registro(v, "struct ElementoPortapapeles", campos_elemento,
-                           [&](std::size_t i, const Json& valor) -> Lectura {
-                               switch (i) {
-                               case 0:
-                                   return leer_texto(valor, e.id);
-                               case 1:
-                                   return leer_texto(valor, e.texto);
-                               case 2:
-                                   return leer_texto_o_nulo(valor, e.etiqueta);
-                               default:
-                                   return leer_booleano(valor, e.fijado);
-                               }
-                           });
+    auto r = json::leer_registro(
+        v, "ElementoPortapapeles", campos_elemento,
+        [&](std::size_t i, const Json& valor) -> Lectura {
+            switch (i) {
+            case 0:
+                return guardar_en(json::como_texto(valor), e.id);
+            case 1:
+                return guardar_en(json::como_texto(valor), e.texto);
+            case 2:
+                return guardar_en(json::como_opcional(valor, json::como_texto), e.etiqueta);
+            default:
+                return guardar_en(json::como_bandera(valor), e.fijado);
+            }
+        });
     if (!r) return std::unexpected(r.error());
     return e;
 }
 
 std::expected<Ajustes, std::string> ajustes_desde_json(const Json& v) {
     Ajustes a;
-    auto r = leer_registro(v, "struct Ajustes", campos_ajustes,
-                           [&](std::size_t i, const Json& valor) -> Lectura {
-                               switch (i) {
-                               case 0:
-                                   return leer_texto(valor, a.tema);
-                               case 1:
-                                   return leer_numero(valor, a.zoomUi);
-                               case 2:
-                                   return leer_numero_o_nulo(valor, a.zoomProductos);
-                               case 3:
-                                   return leer_recientes(valor, a.recientes);
-                               case 4:
-                                   return leer_portapapeles(valor, a.portapapeles);
-                               default:
-                                   return leer_booleano(valor, a.cerrarEnBandeja);
-                               }
-                           });
+    auto r = json::leer_registro(
+        v, "Ajustes", campos_ajustes, [&](std::size_t i, const Json& valor) -> Lectura {
+            switch (i) {
+            case 0:
+                return guardar_en(json::como_texto(valor), a.tema);
+            case 1:
+                return guardar_en(json::como_numero(valor), a.zoomUi);
+            case 2:
+                return guardar_en(json::como_opcional(valor, json::como_numero), a.zoomProductos);
+            case 3:
+                return leer_lista(valor, a.recientes, json::como_texto);
+            case 4:
+                return leer_lista(valor, a.portapapeles, elemento_desde_json);
+            default:
+                return guardar_en(json::como_bandera(valor), a.cerrarEnBandeja);
+            }
+        });
     if (!r) return std::unexpected(r.error());
     return a;
 }

@@ -1,22 +1,11 @@
 #include "nucleo/argumentos.hpp"
 
-#include <limits>
+#include "base/json_registro.hpp"
 
 namespace quenlora::argumentos {
 namespace {
 
-// A JSON reader keeps a non-negative integer as unsigned; a value built in the program may
-// hold it as signed.
-bool es_natural(const Json& v) {
-    return v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0);
-}
-
 constexpr std::string_view texto_sin_vista = "la llamada no tiene vista";
-
-std::string tipo_no_valido(const Json& v, std::string_view esperado) {
-    return "invalid type: " + std::string(json::describir_tipo(v)) + ", expected " +
-           std::string(esperado);
-}
 
 } // namespace
 
@@ -47,43 +36,28 @@ Lectura<const Json*> valor(const Llamada& llamada, std::string_view clave) {
 }
 
 std::expected<std::string, std::string> como_texto(const Json& v) {
-    if (!v.is_string()) return std::unexpected(tipo_no_valido(v, "a string"));
-    return v.get<std::string>();
+    return json::como_texto(v);
 }
 
 std::expected<bool, std::string> como_bandera(const Json& v) {
-    if (!v.is_boolean()) return std::unexpected(tipo_no_valido(v, "a boolean"));
-    return v.get<bool>();
+    return json::como_bandera(v);
 }
 
 std::expected<double, std::string> como_numero(const Json& v) {
-    if (!v.is_number()) return std::unexpected(tipo_no_valido(v, "f64"));
-    return v.get<double>();
+    return json::como_numero(v);
 }
 
 std::expected<std::uint64_t, std::string> como_entero(const Json& v) {
-    if (es_natural(v)) return v.get<std::uint64_t>();
-    if (v.is_number_integer())
-        return std::unexpected("invalid value: integer `" + std::to_string(v.get<std::int64_t>()) +
-                               "`, expected u64");
-    return std::unexpected(tipo_no_valido(v, "u64"));
+    return json::como_natural<std::uint64_t>(v);
 }
 
 std::expected<std::uint8_t, std::string> como_entero_pequeno(const Json& v) {
-    if (es_natural(v) && v.get<std::uint64_t>() <= std::numeric_limits<std::uint8_t>::max())
-        return static_cast<std::uint8_t>(v.get<std::uint64_t>());
-    if (es_natural(v))
-        return std::unexpected("invalid value: integer `" + std::to_string(v.get<std::uint64_t>()) +
-                               "`, expected u8");
-    if (v.is_number_integer())
-        return std::unexpected("invalid value: integer `" + std::to_string(v.get<std::int64_t>()) +
-                               "`, expected u8");
-    return std::unexpected(tipo_no_valido(v, "u8"));
+    return json::como_natural<std::uint8_t>(v);
 }
 
-std::expected<Json, std::string> como_objeto_o_lista(const Json& v) {
-    if (!v.is_object() && !v.is_array()) return std::unexpected(tipo_no_valido(v, "a map"));
-    return v;
+std::expected<std::reference_wrapper<const Json>, std::string> como_objeto_o_lista(const Json& v) {
+    if (!v.is_object() && !v.is_array()) return std::unexpected(json::tipo_invalido(v, "a map"));
+    return std::cref(v);
 }
 
 Lectura<std::shared_ptr<VistaWeb>> VistaDeLaLlamada::leer(const Llamada& ll,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,13 +145,16 @@ template <class T> struct Registro {
 };
 
 // A record whose reader comes with the subsystem that owns it: until then any object or
-// array passes and the body gets the JSON value as it came.
-std::expected<Json, std::string> como_objeto_o_lista(const Json& v);
+// array passes and the body gets the call's own JSON value, not a copy of it: valid while the
+// body runs, to be copied by a body that keeps it.
+std::expected<std::reference_wrapper<const Json>, std::string> como_objeto_o_lista(const Json& v);
 struct RegistroSinLector {
     std::string_view clave;
     std::string_view nombre;
-    Lectura<Json> leer(const Llamada& ll, std::string_view comando) const {
-        return requerido<Json>(ll, comando, clave, como_objeto_o_lista);
+    Lectura<std::reference_wrapper<const Json>> leer(const Llamada& ll,
+                                                     std::string_view comando) const {
+        return requerido<std::reference_wrapper<const Json>>(ll, comando, clave,
+                                                             como_objeto_o_lista);
     }
     Descripcion describir() const { return {std::string(clave), "record " + std::string(nombre)}; }
 };

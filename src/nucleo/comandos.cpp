@@ -38,7 +38,11 @@ bool TablaDeComandos::despachar(Llamada& llamada) const {
     Tarea tarea = [fila, propia = std::move(llamada)]() mutable {
         propia.respuesta.enviar(fila->ejecutar(propia));
     };
-    if (app != nullptr) app->tiempo_de_ejecucion().lanzar(std::move(tarea));
+    if (app == nullptr) return true;
+    if (fila->espera_larga)
+        app->tiempo_de_ejecucion().en_hilo_propio(std::string(fila->nombre), std::move(tarea));
+    else
+        app->tiempo_de_ejecucion().lanzar(std::move(tarea));
     return true;
 }
 

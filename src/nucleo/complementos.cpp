@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/ascii.hpp"
 #include "contexto/concesiones.hpp"
 #include "contexto/configuracion.hpp"
 
@@ -16,8 +17,7 @@ using Hecho = std::expected<void, std::string>;
 bool nombre_de_evento_valido(std::string_view nombre) {
     if (nombre.empty() || nombre.size() > 200) return false;
     return std::all_of(nombre.begin(), nombre.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '-' || c == '/' || c == ':' || c == '_';
+        return ascii::es_alfanumerico(c) || c == '-' || c == '/' || c == ':' || c == '_';
     });
 }
 

@@ -35,7 +35,15 @@ struct Fila {
     FormaDeError forma = FormaDeError::ninguna;
     std::vector<argumentos::Descripcion> argumentos;
     std::function<Resultado(Llamada&)> ejecutar;
+    // An asynchronous body that waits minutes for something outside the program (the browser
+    // at sign-in) runs on a thread of its own, so that it holds no worker of the pool.
+    bool espera_larga = false;
 };
+
+inline Fila de_espera_larga(Fila f) {
+    f.espera_larga = true;
+    return f;
+}
 
 // A body's answer as the page receives it.
 inline Resultado a_resultado(Resultado r) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "base/archivo.hpp"
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 
 namespace quenlora::registro {
@@ -37,10 +38,7 @@ std::string limpiar_origen(std::string_view origen) {
     std::string limpio;
     for (char c : origen) {
         if (limpio.size() == 24) break;
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '_' || c == '-') {
-            limpio.push_back(c);
-        }
+        if (ascii::es_alfanumerico(c) || c == '_' || c == '-') limpio.push_back(c);
     }
     return limpio.empty() ? "app" : limpio;
 }

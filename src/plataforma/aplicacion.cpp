@@ -6,7 +6,8 @@ namespace quenlora {
 
 Aplicacion::Aplicacion(PartesDeLaPlataforma partes, EstadosGestionados estados)
     : estados_(std::move(estados)), partes_(std::move(partes)), icono_(partes_.icono),
-      tiempo_(std::make_unique<TiempoDeEjecucion>(*partes_.reloj_monotono)) {}
+      tiempo_(std::make_unique<TiempoDeEjecucion>(*partes_.reloj_monotono,
+                                                  partes_.al_fallar_una_tarea)) {}
 
 Aplicacion::~Aplicacion() {
     tiempo_->cerrar();

@@ -36,12 +36,13 @@
 
 namespace quenlora {
 
-// What a back end hands the application when it builds it. Every part is required.
+// What a back end hands the application when it builds it. Every part but the hook is required.
 struct PartesDeLaPlataforma {
     std::shared_ptr<HiloPrincipal> hilo;
     Carpetas carpetas;
     std::unique_ptr<Reloj> reloj;                  // wall-clock time (log lines)
     std::unique_ptr<RelojMonotono> reloj_monotono; // the runtime's clock
+    AlFallarUnaTarea al_fallar_una_tarea;          // hears of a task's exception
     std::optional<Icono> icono;
     std::unique_ptr<Bandeja> bandeja;
     std::unique_ptr<Portapapeles> portapapeles;

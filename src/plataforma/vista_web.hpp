@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plataforma/documento.hpp"
@@ -79,6 +80,11 @@ class VistaWeb {
     virtual Hecho fijar_posicion(std::int32_t x, std::int32_t y) = 0;
     virtual Hecho fijar_tamano(std::uint32_t ancho, std::uint32_t alto) = 0;
     virtual Hecho fijar_zoom(double factor) = 0;
+
+    // The next two wait for the browser engine, which answers on the main thread: call them
+    // from a task or a thread of their own. On the main thread they answer
+    // `texto_espera_en_hilo_principal` (a debug build of the window fails an assertion).
+
     // The cookies it would send to an address.
     virtual std::expected<std::vector<Cookie>, std::string>
     cookies(const std::string& direccion) = 0;
@@ -86,5 +92,8 @@ class VistaWeb {
     // of the program shares.
     virtual Hecho borrar_datos_de_navegacion() = 0;
 };
+
+inline constexpr std::string_view texto_espera_en_hilo_principal =
+    "no se puede esperar al navegador desde el hilo principal";
 
 } // namespace quenlora

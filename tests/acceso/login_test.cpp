@@ -201,6 +201,20 @@ TEST_F(Login, CancelarTerminaLosIniciosQueEsperanYNingunoPosterior) {
     EXPECT_EQ(prueba::obtener(tercero), cancelado);
 }
 
+TEST_F(Login, LosIniciosQueEsperanAlNavegadorNoRetienenALasDemasOrdenes) {
+    // More sign-ins than the pool has workers: each waits on a thread of its own.
+    const std::size_t inicios = tope_de_tareas() + 1;
+    std::vector<std::future<Resultado>> esperando;
+    for (std::size_t i = 0; i < inicios; ++i)
+        esperando.push_back(empezar());
+    direccion_abierta();
+    esperar_temporizadores(inicios);
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
+    EXPECT_EQ(invocar("cancelar_login"), Resultado(Json(nullptr)));
+    for (auto& f : esperando)
+        EXPECT_EQ(prueba::obtener(f), prueba::rechazo(ErrorApp::cancelado()));
+}
+
 TEST_F(Login, SinVueltaDelNavegadorSeAgotaALos300Segundos) {
     auto login = empezar();
     direccion_abierta();

@@ -65,6 +65,8 @@ TEST(Tokens, ElLectorEsEstricto) {
         EXPECT_EQ(t.error(), c.error) << c.cuerpo;
     }
     EXPECT_FALSE(leer_tokens(R"({"id_token":"i","access_token":"a"} x)"));
+    using namespace std::string_literals;
+    EXPECT_FALSE(leer_tokens("{\"id_token\":\"i\",\"access_token\":\"a\"}\0x"s));
     EXPECT_FALSE(leer_tokens(""));
 }
 

@@ -1,6 +1,10 @@
 #include "app/arranque.hpp"
 
+#include <pthread.h>
+
+#include <chrono>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <typeindex>
 
@@ -75,6 +79,30 @@ TEST(Arranque, LosEstadosSeRegistranEnSuOrden) {
     app->bandeja_en_memoria().elegir("salir");
     EXPECT_EQ(a.terminar(), 0);
     EXPECT_EQ(a.errores.str(), "");
+}
+
+TEST(Arranque, ElCorreoVigilaEnSuPropioHiloYSuExcepcionNoSePierde) {
+    Arranque a;
+    std::promise<std::string> hilo;
+    a.servicios.vigilar_correo = [&](Aplicacion&) {
+        char nombre[16] = {};
+        ::pthread_getname_np(::pthread_self(), nombre, sizeof nombre);
+        hilo.set_value(nombre);
+        throw std::runtime_error("respuesta ilegible");
+    };
+    a.empezar();
+    AplicacionEnMemoria* app = a.shell.esperar_preparada();
+    ASSERT_TRUE(app);
+    auto f = hilo.get_future();
+    EXPECT_EQ(prueba::obtener(f), "correo");
+    const auto tope = std::chrono::steady_clock::now() + prueba::limite;
+    while (app->fallos_de_tareas().empty() && std::chrono::steady_clock::now() < tope)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(app->fallos_de_tareas(), std::vector<std::string>{"correo: respuesta ilegible"});
+    // The loop never held a worker of the pool.
+    EXPECT_EQ(app->tiempo_de_ejecucion().tareas().hilos(), 0u);
+    app->salir(0);
+    EXPECT_EQ(a.terminar(), 0);
 }
 
 TEST(Arranque, ElContextoSeConstruyeEnSuPropioHiloDe8MiB) {

@@ -10,6 +10,7 @@
 
 #include "apoyo/app_en_memoria.hpp"
 #include "apoyo/carpeta_temporal.hpp"
+#include "apoyo/json_anidado.hpp"
 #include "app/arranque.hpp"
 #include "contexto/concesiones.hpp"
 #include "espacio/productos_estado.hpp"
@@ -334,6 +335,43 @@ TEST(Comandos, LosArgumentosSeLeenSegunSuTipo) {
         ASSERT_FALSE(r);
         ASSERT_TRUE(r.error().is_string()) << r.error().dump();
         EXPECT_TRUE(r.error().get<std::string>().starts_with(*c.rechazo)) << r.error().dump();
+    }
+}
+
+// The in-memory double hands a call's value over as it is, with no text reader to limit its
+// depth: the argument readers must read a record argument where it lies, never copy it.
+TEST(Comandos, UnRegistroAnidadoSinFinSeAtiendeSinCopiarlo) {
+    Montada m;
+    const struct {
+        const char* comando;
+        const char* clave;
+        bool llega_al_cuerpo;
+    } casos[] = {
+        {"imprimir_documento", "documento", true}, {"elegir_impresora", "conexion", true},
+        {"mover_producto", "zona", true},          {"ajustes_guardar", "ajustes", false},
+        {"login_quenlora", "textos", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.comando);
+        Json argumentos = Json::object();
+        argumentos[c.clave] = prueba::documento_anidado(100'000);
+        // Straight to the dispatcher: a page's message this deep stops at the bridge's reader.
+        Testigo testigo;
+        m.app.hilo_principal().ejecutar([&] {
+            Llamada ll{c.comando, std::move(argumentos), &m.app, m.app.vista("main"),
+                       testigo.respuesta()};
+            EXPECT_TRUE(despachar_comando(ll));
+        });
+        const Resultado r = testigo.esperar();
+        ASSERT_FALSE(r);
+        if (c.llega_al_cuerpo) {
+            // The placeholder body's failure, in its row's form.
+            EXPECT_TRUE(r.error() == sin_implementar_texto || r.error().is_object());
+        } else {
+            EXPECT_TRUE(r.error().get<std::string>().starts_with(
+                "invalid args `" + std::string(c.clave) + "` for command `" + c.comando + "`: "))
+                << r.error().get<std::string>();
+        }
     }
 }
 

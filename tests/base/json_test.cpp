@@ -1,5 +1,7 @@
 #include "base/json.hpp"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace quenlora::json {
@@ -40,6 +42,42 @@ TEST(Json, SoloAdmiteUnValorConBlancosAlrededor) {
     };
     for (const auto& c : casos)
         EXPECT_EQ(leer(c.texto).has_value(), c.vale) << c.texto;
+}
+
+TEST(Json, NadaPasaTrasUnByteNulo) {
+    using namespace std::string_literals;
+    // The library's lexer takes a NUL byte for the end of the input: whatever follows one
+    // (trailing text, invalid UTF-8, a repeated key) must still refuse the text.
+    const std::string casos[] = {
+        "1\0x"s, "{}\0"s, "[1] \0 [2]"s, "\"a\"\0\xFF"s, "{\"a\":1}\0{\"a\":1,\"a\":2}"s, "\0"s,
+    };
+    for (const auto& texto : casos)
+        EXPECT_FALSE(leer(texto)) << testing::PrintToString(texto);
+    const auto error = leer("[1,\n 2]\0"s);
+    ASSERT_FALSE(error);
+    EXPECT_EQ(error.error(), "parse error at line 2, column 4: NUL byte; expected end of input");
+    // Escaped, a NUL is a character of a string like any other.
+    const auto escapado = leer(R"("a\u0000b")");
+    ASSERT_TRUE(escapado);
+    EXPECT_EQ(escapado->get<std::string>(), "a\0b"s);
+}
+
+TEST(Json, LaProfundidadTieneUnLimite) {
+    auto anidado = [](std::size_t niveles) {
+        std::string texto;
+        for (std::size_t i = 0; i < niveles; ++i)
+            texto += i % 2 == 0 ? "[" : "{\"k\":";
+        texto += "null";
+        for (std::size_t i = niveles; i-- > 0;)
+            texto += i % 2 == 0 ? "]" : "}";
+        return texto;
+    };
+    EXPECT_TRUE(leer(anidado(profundidad_maxima)));
+    for (std::size_t niveles : {profundidad_maxima + 1, std::size_t{100'000}}) {
+        const auto error = leer(anidado(niveles));
+        ASSERT_FALSE(error) << niveles;
+        EXPECT_EQ(error.error(), "nesting deeper than 128 levels") << niveles;
+    }
 }
 
 TEST(Json, DistingueEnterosDeDecimalesYGuardaElOrden) {

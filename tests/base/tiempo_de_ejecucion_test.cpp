@@ -1,6 +1,11 @@
 #include "base/tiempo_de_ejecucion.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <numeric>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -16,20 +21,141 @@ using prueba::limite;
 
 TEST(TiempoDeEjecucion, UnaTareaQueEsperaNoRetieneALasQueLlegan) {
     RelojMonotonoDePrueba reloj;
-    TiempoDeEjecucion tiempo(reloj);
-    // Each task waits for the next one: a fixed pool smaller than the chain would hang.
+    TiempoDeEjecucion tiempo(reloj, {}, 1);
+    // Each thread of its own waits for the next one, and the last link is a task of a pool of
+    // one worker: no cap on those threads, and none of them holds that worker.
     constexpr int cadena = 12;
     std::vector<std::unique_ptr<Buzon<int>>> buzones;
     for (int i = 0; i <= cadena; ++i)
         buzones.push_back(std::make_unique<Buzon<int>>());
     for (int i = 0; i < cadena; ++i)
-        tiempo.lanzar([&, i] { buzones[i]->depositar(buzones[i + 1]->esperar() + 1); });
+        tiempo.en_hilo_propio("eslabon",
+                              [&, i] { buzones[i]->depositar(buzones[i + 1]->esperar() + 1); });
     tiempo.lanzar([&] { buzones[cadena]->depositar(0); });
     std::promise<int> fin;
     auto futuro = fin.get_future();
     std::thread espera([&] { fin.set_value(buzones[0]->esperar()); });
     EXPECT_EQ(prueba::obtener(futuro), cadena);
     espera.join();
+}
+
+// A gate that tasks wait at until the test opens it.
+class Puerta {
+  public:
+    void pasar() {
+        std::unique_lock l(m_);
+        cv_.wait(l, [&] { return abierta_; });
+    }
+    void abrir() {
+        std::lock_guard l(m_);
+        abierta_ = true;
+        cv_.notify_all();
+    }
+
+  private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool abierta_ = false;
+};
+
+TEST(TiempoDeEjecucion, NuncaCorrenMasTareasQueElTopeYLasDemasEsperanEnOrden) {
+    RelojMonotonoDePrueba reloj;
+    constexpr int tope = 3;
+    constexpr int total = 20;
+    TiempoDeEjecucion tiempo(reloj, {}, tope);
+    Puerta puerta;
+    std::atomic<int> a_la_vez = 0, maximo = 0, hechas = 0;
+    Buzon<bool> llenos, todas;
+    for (int i = 0; i < total; ++i)
+        ASSERT_TRUE(tiempo.lanzar([&] {
+            const int ahora = ++a_la_vez;
+            int previo = maximo.load();
+            while (ahora > previo && !maximo.compare_exchange_weak(previo, ahora)) {
+            }
+            if (ahora == tope) llenos.depositar(true);
+            puerta.pasar();
+            --a_la_vez;
+            if (++hechas == total) todas.depositar(true);
+        }));
+    // The first tasks hold every worker; the rest wait in the queue, none lost.
+    EXPECT_TRUE(llenos.esperar());
+    EXPECT_EQ(tiempo.tareas().hilos(), static_cast<std::size_t>(tope));
+    EXPECT_EQ(tiempo.tareas().en_cola(), static_cast<std::size_t>(total - tope));
+    puerta.abrir();
+    EXPECT_TRUE(todas.esperar());
+    EXPECT_EQ(maximo, tope);
+    EXPECT_EQ(tiempo.tareas().hilos(), static_cast<std::size_t>(tope));
+
+    // Workers take the queue from its front: with one worker the order is the order sent.
+    TiempoDeEjecucion uno(reloj, {}, 1);
+    Puerta otra;
+    std::vector<int> orden;
+    Buzon<bool> fin;
+    uno.lanzar([&] { otra.pasar(); });
+    for (int i = 0; i < total; ++i)
+        uno.lanzar([&, i] {
+            orden.push_back(i);
+            if (i == total - 1) fin.depositar(true);
+        });
+    otra.abrir();
+    EXPECT_TRUE(fin.esperar());
+    std::vector<int> esperado(total);
+    std::iota(esperado.begin(), esperado.end(), 0);
+    EXPECT_EQ(orden, esperado);
+}
+
+TEST(TiempoDeEjecucion, LaExcepcionDeUnaTareaLlegaAlAvisoConSuTexto) {
+    RelojMonotonoDePrueba reloj;
+    std::mutex m;
+    std::vector<std::string> avisos;
+    Buzon<bool> tres;
+    TiempoDeEjecucion tiempo(
+        reloj,
+        [&](std::string_view hilo, std::string_view texto) {
+            std::lock_guard l(m);
+            avisos.push_back(std::string(hilo) + ": " + std::string(texto));
+            if (avisos.size() == 3) tres.depositar(true);
+        },
+        1);
+    tiempo.lanzar([] { throw std::runtime_error("sin conexión con el panel"); });
+    tiempo.lanzar([] { throw 7; });
+    tiempo.en_hilo_propio("correo", [] { throw std::logic_error("respuesta ilegible"); });
+    EXPECT_TRUE(tres.esperar());
+    // The worker that failed goes on with the next task.
+    std::promise<int> r;
+    auto f = r.get_future();
+    tiempo.lanzar([&] { r.set_value(5); });
+    EXPECT_EQ(prueba::obtener(f), 5);
+    std::sort(avisos.begin(), avisos.end());
+    EXPECT_EQ(avisos, (std::vector<std::string>{"correo: respuesta ilegible",
+                                                "tareas: excepción desconocida",
+                                                "tareas: sin conexión con el panel"}));
+}
+
+TEST(TiempoDeEjecucion, CerrarEsperaALasTareasYALosHilosPropios) {
+    RelojMonotonoDePrueba reloj;
+    TiempoDeEjecucion tiempo(reloj, {}, 2);
+    std::atomic<int> terminadas = 0;
+    Buzon<bool> durmiendo;
+    // Loops that sleep until the runtime closes, as the mail loop does, and tasks still
+    // queued when it closes: all of them end before `cerrar` returns.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(tiempo.en_hilo_propio("bucle", [&] {
+            while (tiempo.dormir(60s)) {
+            }
+            std::this_thread::sleep_for(20ms);
+            ++terminadas;
+        }));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(tiempo.lanzar([&] {
+            std::this_thread::sleep_for(5ms);
+            ++terminadas;
+        }));
+    tiempo.temporizadores().esperar_pendientes(3);
+    tiempo.cerrar();
+    EXPECT_EQ(terminadas, 9);
+    EXPECT_FALSE(tiempo.en_hilo_propio("tarde", [] {}));
+    EXPECT_FALSE(tiempo.lanzar([] {}));
 }
 
 TEST(TiempoDeEjecucion, DormirAcabaCuandoElRelojLlegaAlPlazo) {

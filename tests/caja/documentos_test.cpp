@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/json_anidado.hpp"
+
 namespace quenlora {
 namespace {
 
@@ -236,6 +238,22 @@ TEST(Documentos, ElArgumentoNombraElArgumentoYElComando) {
         (R"({"documento": ["pedido", 3, "Listo", []], "otro": 1})"));
     ASSERT_TRUE(bien) << bien.error();
     EXPECT_EQ(std::get<Pedido>(*bien).numero, 3u);
+}
+
+TEST(Documentos, UnDocumentoAnidadoCienMilNivelesSeRechazaSinAgotarLaPila) {
+    const std::size_t niveles = 100'000;
+    const std::string texto =
+        R"({"documento":["ticket",)" + std::string(niveles, '[') + std::string(niveles, ']') + "]}";
+    const auto d = leer_argumento_documento_de_texto(texto);
+    ASSERT_FALSE(d);
+    EXPECT_EQ(d.error(), "invalid args `documento` for command `imprimir_documento`: nesting "
+                         "deeper than 128 levels");
+
+    // A value that no text reader built is read where it lies: its fields after the tag are
+    // not copied out first.
+    const auto en_memoria = leer_documento_impresion(prueba::documento_anidado(niveles));
+    ASSERT_FALSE(en_memoria);
+    EXPECT_EQ(en_memoria.error(), "version: invalid type: a sequence, expected u8");
 }
 
 } // namespace

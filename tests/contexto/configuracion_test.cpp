@@ -5,26 +5,9 @@
 namespace quenlora::configuracion {
 namespace {
 
-TEST(Configuracion, LaVersionSeLeeComoVersionSemantica) {
-    EXPECT_EQ(version_del_paquete, (VersionSemantica{47, 0, 0}));
-    const struct {
-        std::string_view texto;
-        std::optional<VersionSemantica> esperada;
-    } casos[] = {
-        {"1.2.3", VersionSemantica{1, 2, 3}},
-        {"0.0.0", VersionSemantica{0, 0, 0}},
-        {"10.20.30", VersionSemantica{10, 20, 30}},
-        {"1.2", std::nullopt},
-        {"1.2.3.4", std::nullopt},
-        {"01.2.3", std::nullopt},
-        {"1..3", std::nullopt},
-        {"v1.2.3", std::nullopt},
-        {"1.2.3-beta", std::nullopt},
-        {"4294967296.0.0", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& c : casos)
-        EXPECT_EQ(leer_version(c.texto), c.esperada) << c.texto;
+// The version is written once, as the CMake project's version, and every copy comes from there.
+TEST(Configuracion, LaVersionEsLaDelProyecto) {
+    EXPECT_EQ(version, QUENLORA_VERSION_DEL_PROYECTO);
 }
 
 TEST(Configuracion, LaPoliticaTieneSusNueveDirectivasEnOrden) {
@@ -55,34 +38,6 @@ TEST(Configuracion, LaVentanaPrincipalCargaLaInterfazDesdeElOrigenInterno) {
     EXPECT_EQ(ventana_principal.alto_minimo, 560);
     EXPECT_TRUE(ventana_principal.transparente);
     EXPECT_NE(esquema_interno, esquema_de_enlaces);
-}
-
-TEST(Configuracion, AjustesDeLosPluginsDeEnlacesYActualizador) {
-    const Json mapa = ajustes_de_plugins();
-    const Json esperado = json::leer(R"({
-      "deep-link": {
-        "desktop": {"schemes": ["quenlora"]},
-        "mobile": [
-          {"appLink": true, "host": "panel.quenlora.example", "pathPrefix": ["/app/quenlora"],
-           "scheme": ["https"]},
-          {"appLink": false, "host": "abrir", "scheme": ["quenlora"]},
-          {"appLink": false, "scheme": ["com.quenlora.website"]}
-        ]
-      },
-      "updater": {
-        "endpoints": ["https://quenlora.example/apps/latest-{{target}}-{{arch}}.json",
-                      "https://quenlora.example/apps/latest.json"],
-        "pubkey": ""
-      }
-    })")
-                              .value();
-    EXPECT_EQ(mapa, esperado) << json::con_sangria(mapa);
-}
-
-TEST(Configuracion, HostDeUnOrigen) {
-    EXPECT_EQ(host_de_origen("https://panel.quenlora.example"), "panel.quenlora.example");
-    EXPECT_EQ(host_de_origen("https://panel.example:8443"), "panel.example:8443");
-    EXPECT_EQ(host_de_origen("https://panel.example/ruta"), "panel.example");
 }
 
 } // namespace

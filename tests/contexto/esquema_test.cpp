@@ -155,6 +155,56 @@ TEST(EsquemaInterno, SinPaginaDeEntradaLegibleRespondeQuinientos) {
     EXPECT_FALSE(r.cuerpo.empty());
 }
 
+TEST(EsquemaInterno, CadaBusquedaFallidaSeAnotaComoDepuracionYElQuinientosComoError) {
+    static constexpr Entrada rotas[] = {{"/index.html", "no es brotli"}};
+    const Tabla sin_entrada{rotas, {}, {}};
+    using Notas = std::vector<std::pair<Nivel, std::string>>;
+    const auto d = Nivel::depuracion;
+    const struct {
+        const Tabla& tabla;
+        std::string url;
+        int estado;
+        Notas notas;
+    } casos[] = {
+        {tabla_de_prueba(), "quenlora-app://localhost/", 200, {}},
+        {tabla_de_prueba(), "quenlora-app://localhost/assets/index-Prueba01.js", 200, {}},
+        {tabla_de_prueba(),
+         "quenlora-app://localhost/ayuda",
+         200,
+         {{d, "recurso /ayuda no encontrado; se prueba /ayuda.html"}}},
+        {tabla_de_prueba(),
+         "quenlora-app://localhost/guia",
+         200,
+         {{d, "recurso /guia no encontrado; se prueba /guia.html"},
+          {d, "recurso /guia.html no encontrado; se prueba /guia/index.html"}}},
+        {tabla_de_prueba(),
+         "quenlora-app://localhost/p/crm?x=1",
+         200,
+         {{d, "recurso /p/crm no encontrado; se prueba /p/crm.html"},
+          {d, "recurso /p/crm.html no encontrado; se prueba /p/crm/index.html"},
+          {d, "recurso /p/crm/index.html no encontrado; se prueba /index.html"}}},
+        {sin_entrada,
+         "quenlora-app://localhost/p/crm",
+         500,
+         {{d, "recurso /p/crm no encontrado; se prueba /p/crm.html"},
+          {d, "recurso /p/crm.html no encontrado; se prueba /p/crm/index.html"},
+          {d, "recurso /p/crm/index.html no encontrado; se prueba /index.html"},
+          {Nivel::error, "No se encontró el recurso /p/crm ni la página de entrada"}}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.url);
+        Notas notas;
+        const Respuesta r = responder(c.tabla, c.url, origen, [&](Nivel n, std::string_view t) {
+            notas.emplace_back(n, std::string(t));
+        });
+        EXPECT_EQ(r.estado, c.estado);
+        EXPECT_EQ(notas, c.notas);
+        if (c.estado == 500 && !notas.empty()) {
+            EXPECT_EQ(r.cuerpo, notas.back().second);
+        }
+    }
+}
+
 TEST(EsquemaInterno, ElTipoSeDecidePorLaFirmaYLuegoPorLaExtension) {
     const struct {
         const char* ruta;

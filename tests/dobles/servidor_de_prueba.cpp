@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "base/ascii.hpp"
 #include "base/http.hpp"
 
 namespace quenlora::prueba {
@@ -22,23 +23,8 @@ namespace {
 
 constexpr std::size_t cabecera_max = 64 * 1024;
 
-char minuscula(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string_view recortar(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
-int valor_hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = minuscula(c);
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+    return ascii::recortar(s, ascii::es_blanco);
 }
 
 // application/x-www-form-urlencoded parsing: "+" is a space, a bad "%" sequence stays as is.
@@ -47,9 +33,10 @@ std::string decodificar_componente(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '+') {
             r.push_back(' ');
-        } else if (s[i] == '%' && i + 2 < s.size() && valor_hex(s[i + 1]) >= 0 &&
-                   valor_hex(s[i + 2]) >= 0) {
-            r.push_back(static_cast<char>(valor_hex(s[i + 1]) * 16 + valor_hex(s[i + 2])));
+        } else if (s[i] == '%' && i + 2 < s.size() && ascii::es_hex(s[i + 1]) &&
+                   ascii::es_hex(s[i + 2])) {
+            r.push_back(
+                static_cast<char>(ascii::valor_hex(s[i + 1]) * 16 + ascii::valor_hex(s[i + 2])));
             i += 2;
         } else {
             r.push_back(s[i]);
@@ -114,7 +101,7 @@ std::string hex(std::size_t n) {
 
 std::optional<std::string> PeticionRecibida::cabecera(std::string_view nombre) const {
     for (const auto& [n, v] : cabeceras) {
-        if (iguales_sin_mayusculas_ascii(n, nombre)) return v;
+        if (ascii::iguales_sin_mayusculas(n, nombre)) return v;
     }
     return std::nullopt;
 }
@@ -198,7 +185,7 @@ class ServidorDePrueba::Conexion {
         pendiente_.erase(0, fin_cabecera + 4);
 
         auto codificacion = p.cabecera("Transfer-Encoding");
-        if (codificacion && iguales_sin_mayusculas_ascii(*codificacion, "chunked")) {
+        if (codificacion && ascii::iguales_sin_mayusculas(*codificacion, "chunked")) {
             if (!leer_trozos(p.cuerpo)) return std::nullopt;
         } else if (auto longitud = p.cabecera("Content-Length")) {
             std::size_t n = 0;
@@ -211,7 +198,7 @@ class ServidorDePrueba::Conexion {
         }
         if (auto tipo = p.cabecera("Content-Type")) {
             auto base = recortar(std::string_view(*tipo).substr(0, tipo->find(';')));
-            if (iguales_sin_mayusculas_ascii(base, "application/x-www-form-urlencoded")) {
+            if (ascii::iguales_sin_mayusculas(base, "application/x-www-form-urlencoded")) {
                 p.formulario = decodificar_formulario(p.cuerpo);
             }
         }
@@ -480,7 +467,7 @@ void ServidorDePrueba::atender(int s) {
             auto peticion = c.leer_peticion();
             if (!peticion) break;
             auto cierre = peticion->cabecera("Connection");
-            const bool cerrar_despues = cierre && iguales_sin_mayusculas_ascii(*cierre, "close");
+            const bool cerrar_despues = cierre && ascii::iguales_sin_mayusculas(*cierre, "close");
             fin = enviar(c, elegir(*peticion));
             if (fin != Fin::seguir) break;
             if (cerrar_despues) {

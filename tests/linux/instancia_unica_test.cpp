@@ -9,12 +9,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "apoyo/carpeta_temporal.hpp"
+#include "apoyo/procesos.hpp"
 
 namespace quenlora::escritorio {
 namespace {
@@ -115,16 +115,12 @@ TEST(InstanciaUnica, LaEntregaDeOtroUsuarioNoLlega) {
     ::chmod(ejecucion.ruta().parent_path().c_str(), 0711);
     ::chmod(ejecucion.socket().c_str(), 0666);
 
-    pid_t hijo = ::fork();
-    if (hijo == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const int codigo = prueba::en_proceso_hijo([&] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 2;
         auto r = entregar(ejecucion.socket(), {{"quenlora", "quenlora://abrir/crm"}, "/"});
-        ::_exit(r ? 1 : 0);
-    }
-    int estado = 0;
-    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
-    ASSERT_TRUE(WIFEXITED(estado));
-    EXPECT_EQ(WEXITSTATUS(estado), 0) << "la entrega del otro usuario se confirmó";
+        return r ? 1 : 0;
+    });
+    EXPECT_EQ(codigo, 0) << "la entrega del otro usuario se confirmó";
     EXPECT_TRUE(llegadas.todas().empty());
 }
 

@@ -6,25 +6,23 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include "apoyo/carpeta_temporal.hpp"
+#include "apoyo/procesos.hpp"
 #include "app/arranque.hpp"
 #include "base/archivo.hpp"
 #include "contexto/configuracion.hpp"
 #include "plataforma/linux/shell_gtk.hpp"
-
-extern char** environ;
 
 namespace quenlora::recursos {
 // The real interface, and the test pages of datos/paginas-linux.
@@ -99,32 +97,15 @@ class Usuario {
     }
 
     // A later start of the real executable with these arguments, as this user; answers its
-    // exit code.
+    // exit code and passes on what it wrote to its standard error.
     int otro_arranque(const std::vector<std::string>& argumentos) const {
         std::vector<std::string> textos{QUENLORA_EJECUTABLE};
         textos.insert(textos.end(), argumentos.begin(), argumentos.end());
-        std::vector<char*> argv;
-        for (auto& t : textos)
-            argv.push_back(t.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> variables;
-        for (char** e = environ; *e != nullptr; ++e) {
-            std::string_view v(*e);
-            auto nombre = std::string(v.substr(0, v.find('=')));
-            if (!variables_.contains(nombre)) variables.emplace_back(v);
-        }
-        for (const auto& [n, v] : variables_)
-            variables.push_back(n + "=" + v);
-        std::vector<char*> envp;
-        for (auto& v : variables)
-            envp.push_back(v.data());
-        envp.push_back(nullptr);
-        pid_t pid = 0;
-        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-            return -1;
-        int estado = 0;
-        if (::waitpid(pid, &estado, 0) != pid || !WIFEXITED(estado)) return -1;
-        return WEXITSTATUS(estado);
+        const auto salida =
+            ejecutar(std::move(textos),
+                     entorno_de_prueba(variables_, [](std::string_view) { return true; }));
+        std::cerr << salida.errores;
+        return salida.codigo;
     }
 
   private:

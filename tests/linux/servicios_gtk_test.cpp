@@ -46,8 +46,10 @@ TEST(ShellGtk, ElIconoDeLaAplicacionSaleDeLaMarcaDeLaInterfaz) {
     EXPECT_EQ(icono->ancho, 32u);
     EXPECT_EQ(icono->alto, 32u);
     EXPECT_EQ(icono->rgba.size(), 32u * 32u * 4u);
-    // Test pages carry no brand mark: then there is no icon, and no error.
-    EXPECT_EQ(icono_de_la_tabla(recursos::tabla_de_paginas()), std::nullopt);
+    // Test pages carry no brand mark: then there is no icon, and the reason names the mark.
+    auto sin_marca = icono_de_la_tabla(recursos::tabla_de_paginas());
+    ASSERT_FALSE(sin_marca.has_value());
+    EXPECT_NE(sin_marca.error().find("/marca/favicon-32.png"), std::string::npos);
 }
 
 } // namespace

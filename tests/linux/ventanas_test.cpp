@@ -3,11 +3,14 @@
 // private X server and D-Bus session bus (tests/con-pantalla.sh).
 
 #include <atomic>
+#include <mutex>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "contexto/configuracion.hpp"
 #include "dobles/servidor_de_prueba.hpp"
 #include "nucleo/puente.hpp"
+#include "plataforma/linux/diagnostico.hpp"
 #include "plataforma/linux/esquema_interno.hpp"
 #include "programa_de_prueba.hpp"
 
@@ -22,6 +25,12 @@ std::string titulo_de(AplicacionGtk& app, const std::string& vista) {
             return std::string(t != nullptr ? t : "");
         })
         .value_or("");
+}
+
+// How many times the test page has loaded in the main window: it writes "lista" each time.
+std::ptrdiff_t cargas_de_la_pagina(const Usuario& usuario) {
+    auto lineas = lineas_de(usuario.registro(), "prueba");
+    return std::count(lineas.begin(), lineas.end(), "lista");
 }
 
 // The main window's pixels as the X server holds them.
@@ -163,6 +172,74 @@ intento.then((r) => { informe.llamada = r; }, (e) => { informe.llamada = 'error 
     EXPECT_EQ(registro.find("[marco]"), std::string::npos) << registro;
 }
 
+// The program's diagnostic messages of this process, by level, from the moment the first
+// test asks; everything still goes on to GLib's own writer.
+class Diagnosticos {
+  public:
+    static Diagnosticos& escuchar() {
+        static Diagnosticos unico; // GLib takes one writer per process
+        return unico;
+    }
+    std::vector<std::pair<GLogLevelFlags, std::string>> leidos() {
+        std::lock_guard cerrojo(mutex_);
+        return leidos_;
+    }
+
+  private:
+    Diagnosticos() { g_log_set_writer_func(&escribir, this, nullptr); }
+    static GLogWriterOutput escribir(GLogLevelFlags nivel, const GLogField* campos, gsize n,
+                                     gpointer yo) {
+        std::string_view dominio, mensaje;
+        for (gsize i = 0; i < n; ++i) {
+            const auto valor = static_cast<const char*>(campos[i].value);
+            if (std::string_view(campos[i].key) == "GLIB_DOMAIN") dominio = valor;
+            if (std::string_view(campos[i].key) == "MESSAGE") mensaje = valor;
+        }
+        if (dominio == escritorio::dominio_de_diagnostico) {
+            auto& d = *static_cast<Diagnosticos*>(yo);
+            std::lock_guard cerrojo(d.mutex_);
+            d.leidos_.emplace_back(static_cast<GLogLevelFlags>(nivel & G_LOG_LEVEL_MASK),
+                                   std::string(mensaje));
+        }
+        return g_log_writer_default(nivel, campos, n, nullptr);
+    }
+    std::mutex mutex_;
+    std::vector<std::pair<GLogLevelFlags, std::string>> leidos_;
+};
+
+TEST(ShellGtk, ElIconoQueNoCargaYLasBusquedasFallidasDelEsquemaSeAnotanEnElDiagnostico) {
+    auto& diagnosticos = Diagnosticos::escuchar();
+    Usuario usuario;
+    auto listas = [&] { return cargas_de_la_pagina(usuario); };
+    // The test pages carry no brand mark, so the default icon cannot be loaded; an address
+    // that names no page falls back to the entry page.
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        esperar_que([&] { return listas() == 1; });
+        ASSERT_TRUE(
+            app.vista("main")->navegar(std::string(configuracion::origen_interno) + "/no/existe"));
+        esperar_que([&] { return listas() == 2; });
+        app.salir(0);
+    });
+
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(listas(), 2);
+    const auto leidos = diagnosticos.leidos();
+    const auto hay = [&](GLogLevelFlags nivel, const std::string& texto) {
+        return std::find(leidos.begin(), leidos.end(), std::pair{nivel, texto}) != leidos.end();
+    };
+    EXPECT_TRUE(hay(G_LOG_LEVEL_WARNING,
+                    "failed to load the default window icon from the application icon "
+                    "resource: no hay /marca/favicon-32.png legible en los recursos de la "
+                    "interfaz"));
+    for (const char* texto : {"recurso /no/existe no encontrado; se prueba /no/existe.html",
+                              "recurso /no/existe.html no encontrado; se prueba "
+                              "/no/existe/index.html",
+                              "recurso /no/existe/index.html no encontrado; se prueba /index.html"})
+        EXPECT_TRUE(hay(G_LOG_LEVEL_DEBUG, texto)) << texto;
+    for (const auto& [nivel, texto] : leidos)
+        EXPECT_NE(nivel, G_LOG_LEVEL_CRITICAL) << texto;
+}
+
 TEST(ShellGtk, UnEventoNativoLlegaALaPaginaQueLoEscucha) {
     Usuario usuario;
     std::atomic<int> propios = 0;
@@ -183,12 +260,27 @@ TEST(ShellGtk, UnEventoNativoLlegaALaPaginaQueLoEscucha) {
     EXPECT_EQ(propios, 1);
 }
 
+TEST(ShellGtk, LaExcepcionDeUnaTareaSeAnotaComoErrorEnElDiagnostico) {
+    auto& diagnosticos = Diagnosticos::escuchar();
+    const std::pair<GLogLevelFlags, std::string> esperado{
+        G_LOG_LEVEL_CRITICAL, "una tarea del hilo tareas terminó con una excepción: panel caído"};
+    auto anotado = [&] {
+        const auto leidos = diagnosticos.leidos();
+        return std::find(leidos.begin(), leidos.end(), esperado) != leidos.end();
+    };
+    Usuario usuario;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        app.tiempo_de_ejecucion().lanzar([] { throw std::runtime_error("panel caído"); });
+        esperar_que(anotado);
+        app.salir(0);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(anotado());
+}
+
 TEST(ShellGtk, ElPerfilGuardaElAlmacenamientoEntreArranquesYUnBorradoLoQuita) {
     Usuario usuario;
-    auto listas = [&] {
-        auto lineas = lineas_de(usuario.registro(), "prueba");
-        return std::count(lineas.begin(), lineas.end(), "lista");
-    };
+    auto listas = [&] { return cargas_de_la_pagina(usuario); };
     const int primero = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
         esperar_que([&] { return listas() == 1; });
         app.salir(0);

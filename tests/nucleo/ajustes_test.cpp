@@ -1,6 +1,7 @@
 #include "nucleo/ajustes.hpp"
 
 #include <fstream>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@ TEST_F(AjustesEnCarpeta, UnArchivoConSoloElTemaDejaLoDemasPorDefecto) {
 }
 
 TEST_F(AjustesEnCarpeta, TodoArchivoDanadoSeLeeComoLosValoresPorDefecto) {
+    using namespace std::string_literals;
     const std::string casos[] = {
         "",
         "\xEF\xBB\xBF{\"tema\":\"oscuro\"}",
@@ -60,6 +62,7 @@ TEST_F(AjustesEnCarpeta, TodoArchivoDanadoSeLeeComoLosValoresPorDefecto) {
         "{\"tema\":\"osc\xFFuro\"}",
         "\"oscuro\"",
         "{\"tema\":\"oscuro\"",
+        "{\"tema\":\"oscuro\"}\0x"s,
     };
     for (const auto& texto : casos) {
         escribir(texto);
@@ -192,6 +195,79 @@ TEST_F(AjustesEnCarpeta, GuardarNormalizaEscribeYContestaLoQueQuedaEnElArchivo) 
     EXPECT_EQ(json::compacto(ajustes_leer(carpetas)), json::compacto(*respuesta));
 
     EXPECT_EQ(json::compacto(ajustes_guardar(carpetas, desde("{}")).value()), defaults_compactos);
+}
+
+// A save is answered with the settings the next start must read: reading what was saved
+// gives the same settings again, whatever the page sent.
+TEST_F(AjustesEnCarpeta, LeerLoGuardadoDaLosMismosAjustes) {
+    auto comprobar = [&](const Ajustes& enviados, const std::string& caso) {
+        const auto respuesta = ajustes_guardar(carpetas, enviados);
+        ASSERT_TRUE(respuesta) << caso;
+        const Ajustes leidos = leer_ajustes(carpetas);
+        // Compared whole, printed short: the generated texts are long.
+        EXPECT_TRUE(ajustes_a_json(leidos) == *respuesta)
+            << caso << ": " << leidos.portapapeles.size() << " elements read, "
+            << respuesta->at("portapapeles").size() << " answered";
+        ASSERT_TRUE(ajustes_guardar(carpetas, leidos)) << caso;
+        EXPECT_TRUE(leer_ajustes(carpetas) == leidos) << caso;
+    };
+
+    const std::string i63(63, 'i');
+    const struct {
+        const char* nombre;
+        std::vector<ElementoPortapapeles> elementos;
+    } casos[] = {
+        // Cut at 64 characters, the first id ends in a blank; trimmed again it is the second.
+        {"id cortado en un blanco", {{i63 + " z", "a", {}, false}, {i63, "b", {}, false}}},
+        {"id con blancos Unicode al corte",
+         {{"\u3000" + i63 + "\u00A0\u2003z", "a", {}, false}, {i63, "b", {}, false}}},
+        {"texto cortado en un blanco", {{"t", std::string(1999, 'x') + "\t y", {}, false}}},
+        {"etiqueta cortada en un blanco",
+         {{"e", "a", std::string(79, 'e') + "\u00A0e", false}, {"f", "b", "  \u2028 ", true}}},
+        {"corte entre caracteres de varios bytes",
+         {{" " + std::string(40, 'n') + "ññññññññññññññññññññññ\u3000ñ", "ñ", "ñ", true}}},
+        {"repetidos tras recortar y de más",
+         [&] {
+             std::vector<ElementoPortapapeles> v;
+             for (int k = 0; k < 15; ++k)
+                 v.push_back(
+                     {(k % 2 == 0 ? " " : "") + std::to_string(k / 2) + " ", "x", {}, false});
+             return v;
+         }()},
+    };
+    for (const auto& c : casos) {
+        Ajustes a;
+        a.portapapeles = c.elementos;
+        comprobar(a, c.nombre);
+    }
+
+    Ajustes bordes;
+    bordes.tema = "oscuro";
+    bordes.zoomUi = 0.1 + 0.2 + 0.4;
+    bordes.zoomProductos = -0.0;
+    bordes.recientes = {"crm", " crm", "crm", "a-b_c", std::string(40, 'z'), "x", "y", "w"};
+    comprobar(bordes, "números y recientes en los bordes");
+
+    // Texts made of pieces that trimming and cutting treat apart, around each limit.
+    const std::string piezas[] = {"a", " ", "\u00A0", "ñ", "\u3000", "\t", "€", "\n"};
+    std::mt19937 azar(12);
+    auto texto = [&](std::size_t cerca_de) {
+        std::string t;
+        const std::size_t n = cerca_de - 3 + azar() % 7;
+        for (std::size_t k = 0; k < n; ++k)
+            t += piezas[azar() % std::size(piezas)];
+        return t;
+    };
+    for (int vuelta = 0; vuelta < 25; ++vuelta) {
+        Ajustes a;
+        for (int k = 0; k < 14; ++k) {
+            std::optional<std::string> etiqueta;
+            if (azar() % 2 == 0) etiqueta = texto(80);
+            a.portapapeles.push_back(
+                {texto(64), texto(azar() % 2 == 0 ? 2000 : 4), etiqueta, azar() % 2 == 0});
+        }
+        comprobar(a, "vuelta " + std::to_string(vuelta));
+    }
 }
 
 TEST_F(AjustesEnCarpeta, UnaCarpetaImposibleDevuelveInternoSinEscribirNada) {

@@ -174,6 +174,15 @@ TEST(Puente, SinElSecretoDeLaVistaOMalFormadaNoLlegaANada) {
         EXPECT_EQ(enviar(m.dump()), rechazo(texto_fuera_del_documento_principal)) << secreto;
     }
     EXPECT_EQ(enviar("[]"), rechazo("mensaje del puente no válido"));
+    // Arguments nested past the reader's limit never reach a command.
+    const std::string hondo = std::string(100'000, '[') + std::string(100'000, ']');
+    Json m = llamada;
+    m["secreto"] = p.app.vista("main")->documento().secreto();
+    m["argumentos"] = "@";
+    std::string texto = m.dump();
+    texto.replace(texto.find("\"@\""), 3, R"({"documento":)" + hondo + "}");
+    EXPECT_TRUE(
+        enviar(texto).error().get<std::string>().starts_with("mensaje del puente no válido: "));
     EXPECT_TRUE(enviar("{").error().get<std::string>().starts_with("mensaje del puente no válido"));
     EXPECT_EQ(despachadas, 0);
     EXPECT_EQ(prueba::invocar(p.app, "ajustes_leer"), Resultado(Json(nullptr)));

@@ -10,7 +10,7 @@ namespace {
 
 using memoria::AplicacionEnMemoria;
 
-TEST(Dobles, LasOperacionesDeVentanasYVistasCorrenEnElHiloPrincipal) {
+TEST(PlataformaEnMemoria, LasOperacionesDeVentanasYVistasCorrenEnElHiloPrincipal) {
     AplicacionEnMemoria app;
     auto principal = app.anadir_ventana("main");
     std::thread::id hilo_del_manejador;
@@ -33,7 +33,7 @@ TEST(Dobles, LasOperacionesDeVentanasYVistasCorrenEnElHiloPrincipal) {
     EXPECT_EQ(app.en_hilo_principal_y_esperar([&] { return app.es_hilo_principal(); }), true);
 }
 
-TEST(Dobles, ConLaColaDelHiloPrincipalCerradaLaEsperaAcabaConUnError) {
+TEST(PlataformaEnMemoria, ConLaColaDelHiloPrincipalCerradaLaEsperaAcabaConUnError) {
     using Entero = std::expected<int, std::string>;
     using Texto = std::expected<std::string, std::string>;
     memoria::HiloPrincipalEnMemoria hilo;
@@ -46,7 +46,24 @@ TEST(Dobles, ConLaColaDelHiloPrincipalCerradaLaEsperaAcabaConUnError) {
     EXPECT_EQ(hilo.ejecutar([]() -> Texto { return "x"; }), cerrada);
 }
 
-TEST(Dobles, UnaOperacionFallaConElTextoPedidoHastaQueSeRepara) {
+TEST(PlataformaEnMemoria, LoQueEsperaAlNavegadorSeNiegaEnElHiloPrincipalComoEnLaVentana) {
+    AplicacionEnMemoria app;
+    app.anadir_ventana("main");
+    auto vista = app.vista_en_memoria("main");
+    vista->fijar_cookies("https://crm.prueba/", {Cookie{"s", "1"}});
+    const std::string negado(texto_espera_en_hilo_principal);
+    EXPECT_EQ(
+        app.en_hilo_principal_y_esperar([&] { return vista->cookies("https://crm.prueba/"); }),
+        std::unexpected(negado));
+    EXPECT_EQ(app.en_hilo_principal_y_esperar([&] { return vista->borrar_datos_de_navegacion(); }),
+              std::unexpected(negado));
+    // Off the main thread both go through, and nothing was cleared by the refused call.
+    EXPECT_EQ(vista->cookies("https://crm.prueba/")->size(), 1u);
+    EXPECT_TRUE(vista->borrar_datos_de_navegacion());
+    EXPECT_TRUE(vista->cookies("https://crm.prueba/")->empty());
+}
+
+TEST(PlataformaEnMemoria, UnaOperacionFallaConElTextoPedidoHastaQueSeRepara) {
     AplicacionEnMemoria app;
     auto principal = app.anadir_ventana("main");
     principal->fallos().fallar("ocultar", "el gestor de ventanas no responde");
@@ -61,7 +78,7 @@ TEST(Dobles, UnaOperacionFallaConElTextoPedidoHastaQueSeRepara) {
               (std::vector<std::string>{"ocultar", "ocultar"}));
 }
 
-TEST(Dobles, DestruirUnaVentanaSeLlevaSusVistas) {
+TEST(PlataformaEnMemoria, DestruirUnaVentanaSeLlevaSusVistas) {
     AplicacionEnMemoria app;
     auto principal = app.anadir_ventana("main");
     DescripcionVista d;
@@ -74,7 +91,7 @@ TEST(Dobles, DestruirUnaVentanaSeLlevaSusVistas) {
     EXPECT_FALSE(principal->mostrar());
 }
 
-TEST(Dobles, LaVentanaCreadaLlevaSuVistaConLaPagina) {
+TEST(PlataformaEnMemoria, LaVentanaCreadaLlevaSuVistaConLaPagina) {
     AplicacionEnMemoria app;
     DescripcionVentana d;
     d.etiqueta = "calculadora";
@@ -112,7 +129,7 @@ TEST(Aplicacion, UnaEtiquetaEnUsoSeRechazaYUnaVentanaIdaNoAdmiteVistas) {
     EXPECT_EQ(principal->etiqueta(), "main");
 }
 
-TEST(Dobles, LosEventosQuedanAnotadosYLlegaALosOyentesDeLaAplicacion) {
+TEST(PlataformaEnMemoria, LosEventosQuedanAnotadosYLlegaALosOyentesDeLaAplicacion) {
     AplicacionEnMemoria app;
     std::vector<Json> oidos;
     app.escuchar("producto-listo", [&](const Json& c) { oidos.push_back(c); });

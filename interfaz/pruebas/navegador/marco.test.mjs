@@ -1,69 +1,11 @@
 // The built interface in Debian's Chromium, served with the program's content-security policy.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
-import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { abrirChromium } from './chromium.mjs';
-import { instalarObjetoDePagina } from './objetoDePagina.mjs';
-import { servirInterfaz } from './servidor.mjs';
+import { readFileSync } from 'node:fs';
+import { describe, it } from 'node:test';
+import { AJUSTES, CAPTURAS, DIST, ES, llamadas, prepararNavegador, respuestas, violaciones } from './entorno.mjs';
 
-const DIST = fileURLToPath(new URL('../../dist/', import.meta.url));
-const CAPTURAS = fileURLToPath(new URL('../../../salida-pruebas/interfaz/', import.meta.url));
-const ES = JSON.parse(
-  readFileSync(fileURLToPath(new URL('../../../src/contexto/traducciones/es.json', import.meta.url)), 'utf8'),
-);
-
-const AJUSTES = {
-  tema: 'claro',
-  zoomUi: 1,
-  zoomProductos: null,
-  recientes: [],
-  portapapeles: [],
-  cerrarEnBandeja: true,
-};
-
-function respuestas(cambios = {}) {
-  return {
-    ajustes_leer: AJUSTES,
-    ajustes_guardar: AJUSTES,
-    window_backdrop_kind: 'none',
-    window_set_backdrop: null,
-    'plugin:window|set_theme': null,
-    ...cambios,
-  };
-}
-
-let servidor;
-let navegador;
-
-before(async () => {
-  assert.ok(existsSync(DIST + 'index.html'), 'falta dist/: ejecuta antes npm run build');
-  mkdirSync(CAPTURAS, { recursive: true });
-  servidor = await servirInterfaz(DIST);
-  navegador = await abrirChromium({ locale: 'es-ES', viewport: { width: 1280, height: 800 } });
-});
-
-after(async () => {
-  await navegador?.cerrar();
-  await servidor?.cerrar();
-});
-
-/** A new page with the stand-in page object; `avisos` collects the console's errors. */
-async function abrir(ruta, tabla = respuestas(), opciones = {}) {
-  const pagina = await navegador.contexto.newPage();
-  if (opciones.ancho) await pagina.setViewportSize({ width: opciones.ancho, height: 800 });
-  const avisos = [];
-  const pedidos = [];
-  pagina.on('console', (m) => m.type() === 'error' && avisos.push(m.text()));
-  pagina.on('pageerror', (e) => avisos.push(String(e)));
-  pagina.on('request', (r) => pedidos.push(new URL(r.url()).pathname));
-  await pagina.addInitScript(instalarObjetoDePagina, tabla);
-  await pagina.goto(servidor.url + ruta);
-  return { pagina, avisos, pedidos };
-}
-
-const llamadas = (pagina) => pagina.evaluate(() => window.__llamadas);
-const violaciones = (pagina) => pagina.evaluate(() => window.__violaciones);
+const entorno = prepararNavegador();
+const abrir = (...argumentos) => entorno.abrir(...argumentos);
 const fondoDe = (localizador) => localizador.evaluate((e) => getComputedStyle(e).backgroundColor);
 
 describe('marco de la ventana principal', () => {
@@ -132,7 +74,7 @@ describe('marco de la ventana principal', () => {
   it('sin conexión la barra muestra el aviso de red', async () => {
     const { pagina } = await abrir('/');
     await pagina.locator('header').waitFor();
-    await navegador.contexto.setOffline(true);
+    await entorno.navegador.contexto.setOffline(true);
     try {
       const aviso = pagina.locator('header').getByText(ES.red.sinConexion);
       await aviso.waitFor();
@@ -141,7 +83,7 @@ describe('marco de la ventana principal', () => {
       );
       await pagina.screenshot({ path: CAPTURAS + 'marco-sin-conexion.png' });
     } finally {
-      await navegador.contexto.setOffline(false);
+      await entorno.navegador.contexto.setOffline(false);
     }
     await pagina.locator('header').getByText(ES.red.sinConexion).waitFor({ state: 'detached' });
     await pagina.close();

@@ -1,24 +1,8 @@
 import { create } from 'zustand';
 import { invocar } from '../puente';
+import type { Ajustes } from '../registros';
 
-export type TemaElegido = 'sistema' | 'claro' | 'oscuro';
-
-export interface ElementoPortapapeles {
-  id: string;
-  texto: string;
-  etiqueta: string | null;
-  fijado: boolean;
-}
-
-/** The settings record, with exactly the keys of the settings file. */
-export interface Ajustes {
-  tema: TemaElegido | string;
-  zoomUi: number;
-  zoomProductos: number | null;
-  recientes: string[];
-  portapapeles: ElementoPortapapeles[];
-  cerrarEnBandeja: boolean;
-}
+export type { Ajustes, ElementoPortapapeles, TemaElegido } from '../registros';
 
 export interface EstadoDeAjustes extends Ajustes {
   /** Product zoom in force (automatic or chosen); never saved. */
@@ -82,8 +66,8 @@ export function crearAlmacenDeAjustes() {
         guardadoRetenido = true;
         return;
       }
-      const estado = get();
-      const ajustes = Object.fromEntries(CLAVES.map((clave) => [clave, estado[clave]]));
+      const { tema, zoomUi, zoomProductos, recientes, portapapeles, cerrarEnBandeja } = get();
+      const ajustes: Ajustes = { tema, zoomUi, zoomProductos, recientes, portapapeles, cerrarEnBandeja };
       const antes = contar();
       try {
         const respuesta = await invocar('ajustes_guardar', { ajustes });
@@ -105,7 +89,7 @@ export function crearAlmacenDeAjustes() {
       async cargar() {
         const antes = contar();
         try {
-          const respuesta = await invocar('ajustes_leer');
+          const respuesta = await invocar('ajustes_leer', {});
           set(sinTocarDesde(soloAjustes(respuesta), antes));
         } catch {
           // Defaults stay, and so do held saves: with no record read, a save would wipe it.

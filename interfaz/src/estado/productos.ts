@@ -1,16 +1,10 @@
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
 import { tipoDeError } from '../errores';
 import { invocar } from '../puente';
+import type { Producto } from '../registros';
 import { useSesion, type AlmacenDeSesion } from './sesion';
 
-/** One product of the person, as `productos_de_la_persona` answers it. */
-export interface Producto {
-  clave: string;
-  nombre: string;
-  url: string;
-  icono: string | null;
-  servicio: string | null;
-}
+export type { Producto } from '../registros';
 
 export interface AlmacenDeProductos {
   lista: Producto[];
@@ -34,7 +28,7 @@ export function crearAlmacenDeProductos(sesion: Sesion) {
       if (get().cargando) return;
       set({ cargando: true, error: null });
       try {
-        const lista = await invocar<Producto[]>('productos_de_la_persona');
+        const lista = await invocar('productos_de_la_persona', {});
         set({ lista: Array.isArray(lista) ? lista : [], cargando: false });
       } catch (rechazo) {
         const tipo = tipoDeError(rechazo);
@@ -46,7 +40,7 @@ export function crearAlmacenDeProductos(sesion: Sesion) {
     async vaciar() {
       set({ lista: [], error: null });
       try {
-        await invocar('cerrar_producto');
+        await invocar('cerrar_producto', {});
       } catch {
         // The native side closes the views on sign-out anyway.
       }

@@ -1,39 +1,134 @@
-// PLACEHOLDER (sign-in, lock and session screens): the session store's fields as the frame reads
-// them. Its actions are filled in by the sign-in screens; until then they leave the state alone,
-// so the home route keeps its start-up spinner.
 import { create } from 'zustand';
+import { tipoDeError } from '../errores';
+import { traducir } from '../idioma';
+import { invocar } from '../puente';
+import type { Persona, TextosDeVuelta } from '../registros';
+import { cuentaForzada, forzarCuenta, olvidarCuentaForzada } from './cuentaForzada';
+
+export type { Persona } from '../registros';
 
 export type EstadoDeSesion = 'arrancando' | 'fuera' | 'entrando' | 'dentro' | 'bloqueada';
 
-export interface Persona {
-  email: string;
-  nombre: string | null;
-}
+export type ResultadoDeReautenticar = 'ok' | 'otra' | 'cancelado' | 'error';
 
 export interface AlmacenDeSesion {
   estado: EstadoDeSesion;
   persona: Persona | null;
+  /** Error kind of the last failed session step, or the reason of a session notice. */
   error: string | null;
+  /** The product named by a session notice ("" when the native side does not know it). */
   detalle: string | null;
   recuperar(): Promise<void>;
   entrar(otraCuenta?: boolean): Promise<void>;
-  reautenticar(): Promise<'ok' | 'otra' | 'cancelado' | 'error'>;
+  reautenticar(): Promise<ResultadoDeReautenticar>;
   cancelar(): Promise<void>;
   desbloquear(): Promise<void>;
   salir(): Promise<void>;
 }
 
-export const useSesion = create<AlmacenDeSesion>()(() => ({
-  estado: 'arrancando',
-  persona: null,
-  error: null,
-  detalle: null,
-  async recuperar() {},
-  async entrar() {},
-  async reautenticar() {
-    return 'error';
-  },
-  async cancelar() {},
-  async desbloquear() {},
-  async salir() {},
-}));
+/** The page the browser shows when it comes back, in the language of the moment. */
+function textosDeVuelta(): TextosDeVuelta {
+  return {
+    titulo: traducir('login.vuelta.titulo'),
+    cuerpo: traducir('login.vuelta.cuerpo'),
+    error: traducir('login.vuelta.error'),
+  };
+}
+
+/** Same account: the addresses agree trimmed and in lower case; an unknown first one never does. */
+export function mismoCorreo(anterior: string | null | undefined, nuevo: string): boolean {
+  const a = anterior?.trim().toLowerCase() ?? '';
+  return a !== '' && a === nuevo.trim().toLowerCase();
+}
+
+/**
+ * Who is signed in, and the steps that change it. Every action catches its own failures and
+ * ends in one of the states; the screens only read them.
+ */
+export function crearAlmacenDeSesion() {
+  return create<AlmacenDeSesion>()((set, get) => ({
+    estado: 'arrancando',
+    persona: null,
+    error: null,
+    detalle: null,
+
+    async recuperar() {
+      let persona: Persona | null;
+      try {
+        persona = await invocar('sesion_actual', {});
+      } catch (rechazo) {
+        const tipo = tipoDeError(rechazo);
+        if (tipo === 'bloqueada') {
+          set({ persona: null, estado: 'bloqueada', error: null });
+          // The verification prompt opens without waiting for a click.
+          void get().desbloquear();
+        } else {
+          set({ persona: null, estado: 'fuera', error: tipo });
+        }
+        return;
+      }
+      if (persona) {
+        set({ persona, estado: 'dentro', error: null, detalle: null });
+        return;
+      }
+      set({ persona: null, estado: 'fuera', error: null, detalle: null });
+      // The native side hands a notice out once; a failure counts as none.
+      const aviso = await invocar('aviso_de_sesion', {}).catch(() => null);
+      if (aviso) set({ error: aviso.motivo, detalle: aviso.nombre });
+    },
+
+    async entrar(otraCuenta = false) {
+      if (get().estado === 'entrando') return;
+      const pedirCuenta = otraCuenta || cuentaForzada();
+      set({ estado: 'entrando', error: null });
+      try {
+        const persona = await invocar('login_quenlora', { textos: textosDeVuelta(), otraCuenta: pedirCuenta });
+        olvidarCuentaForzada();
+        set({ persona, estado: 'dentro' });
+      } catch (rechazo) {
+        const tipo = tipoDeError(rechazo);
+        set({ persona: null, estado: 'fuera', error: tipo === 'cancelado' ? null : tipo });
+      }
+    },
+
+    async reautenticar() {
+      const anterior = get().persona?.email;
+      try {
+        const persona = await invocar('login_quenlora', { textos: textosDeVuelta(), otraCuenta: true });
+        // The native side is now signed in as whoever answered.
+        set({ persona });
+        return mismoCorreo(anterior, persona.email) ? 'ok' : 'otra';
+      } catch (rechazo) {
+        return tipoDeError(rechazo) === 'cancelado' ? 'cancelado' : 'error';
+      }
+    },
+
+    async cancelar() {
+      await invocar('cancelar_login', {}).catch(() => {});
+    },
+
+    async desbloquear() {
+      set({ error: null });
+      try {
+        const persona = await invocar('desbloquear', { mensaje: traducir('bloqueo.mensaje') });
+        set(persona ? { persona, estado: 'dentro' } : { persona: null, estado: 'fuera' });
+      } catch (rechazo) {
+        const tipo = tipoDeError(rechazo);
+        // A refused or cancelled verification keeps the lock screen, whose button tries again.
+        if (tipo === 'bloqueada' || tipo === 'cancelado') set({ estado: 'bloqueada', error: null });
+        else set({ persona: null, estado: 'fuera', error: tipo });
+      }
+    },
+
+    async salir() {
+      await invocar('cerrar_sesion', {}).catch(() => {});
+      // Only after the native clean-up, which clears this page's storage too.
+      forzarCuenta();
+      set({ persona: null, estado: 'fuera', error: null });
+    },
+  }));
+}
+
+export type AlmacenSesion = ReturnType<typeof crearAlmacenDeSesion>;
+
+export const useSesion = crearAlmacenDeSesion();

@@ -1,4 +1,36 @@
-// PLACEHOLDER (lock screen): keeps its place in the frame until that screen is built.
+import { useTranslation } from 'react-i18next';
+import { m } from 'motion/react';
+import { LockKeyhole } from 'lucide-react';
+import { BOTON_DE_MARCA, BOTON_ENLACE } from '../botones';
+import { useSesion } from '../estado/sesion';
+
+/** The home route while the lock on open waits for the person's verification. */
 export function PantallaDeBloqueo() {
-  return <div data-pendiente="PantallaDeBloqueo" />;
+  const { t } = useTranslation();
+  const { desbloquear, salir } = useSesion.getState();
+  return (
+    <div className="grid h-full place-items-center overflow-y-auto p-6">
+      <m.div
+        initial={{ opacity: 0, y: 8 }}
+        animate={{ opacity: 1, y: 0 }}
+        transition={{ duration: 0.3 }}
+        className="flex max-w-sm flex-col items-center gap-4 text-center"
+      >
+        <span className="grid size-14 place-items-center rounded-2xl border border-line bg-card shadow-sm">
+          <LockKeyhole className="size-6 text-muted" aria-hidden="true" />
+        </span>
+        <div className="flex flex-col gap-1.5">
+          <h1 className="text-xl font-semibold">{t('bloqueo.titulo')}</h1>
+          <p className="text-muted">{t('bloqueo.cuerpo')}</p>
+        </div>
+        <button type="button" className={BOTON_DE_MARCA} onClick={() => void desbloquear()}>
+          {t('bloqueo.desbloquear')}
+        </button>
+        {/* Drops the stored session: the next sign-in asks for the account. */}
+        <button type="button" className={BOTON_ENLACE} onClick={() => void salir()}>
+          {t('bloqueo.otraCuenta')}
+        </button>
+      </m.div>
+    </div>
+  );
 }

@@ -1,3 +1,19 @@
-// PLACEHOLDER (session notices): a hook of the layout, run for the whole page life; the sign-in
-// screens fill it in (listeners of "sesion-caducada" and "cuenta-eliminada").
-export function useAvisosDeSesion(): void {}
+import { useNavigate } from 'react-router';
+import { useSesion } from '../estado/sesion';
+import { useEventoNativo } from '../useEventoNativo';
+
+/**
+ * A product's web session ended, or the account was deleted: the native side has signed out
+ * already. The session is asked again (which brings any notice) and the home route shown.
+ */
+export function useAvisosDeSesion(): void {
+  const navegar = useNavigate();
+  const alTerminar = () => {
+    void useSesion
+      .getState()
+      .recuperar()
+      .then(() => navegar('/'));
+  };
+  useEventoNativo('sesion-caducada', alTerminar);
+  useEventoNativo('cuenta-eliminada', alTerminar);
+}

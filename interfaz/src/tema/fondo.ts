@@ -12,7 +12,7 @@ export function crearAplicadorDeFondo(raiz: HTMLElement) {
   let cadena: Promise<void> = Promise.resolve();
 
   const tipoDeFondo = (): Promise<string> => {
-    tipo ??= invocar<string>('window_backdrop_kind').then(
+    tipo ??= invocar('window_backdrop_kind', {}).then(
       (respuesta) => respuesta,
       () => 'none',
     );

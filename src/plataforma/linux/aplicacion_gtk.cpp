@@ -7,6 +7,7 @@
 #include "plataforma/linux/abridor_gio.hpp"
 #include "plataforma/linux/bandeja_sni.hpp"
 #include "plataforma/linux/credenciales_libsecret.hpp"
+#include "plataforma/linux/diagnostico.hpp"
 #include "plataforma/linux/esquema_interno.hpp"
 #include "plataforma/linux/notificaciones_libnotify.hpp"
 #include "plataforma/linux/portapapeles_gtk.hpp"
@@ -48,6 +49,7 @@ PartesDeLaPlataforma partes_del_sistema(const OpcionesDeAplicacion& o,
     p.carpetas = o.carpetas;
     p.reloj = std::make_unique<RelojDelSistema>();
     p.reloj_monotono = std::make_unique<RelojMonotonoDelSistema>();
+    p.al_fallar_una_tarea = &anotar_fallo_de_tarea;
     p.icono = o.icono;
     p.bandeja = std::make_unique<BandejaSni>();
     p.portapapeles = std::make_unique<PortapapelesGtk>(*hilo);

@@ -5,6 +5,7 @@
 #include <libsoup/soup.h>
 
 #include "contexto/configuracion.hpp"
+#include "plataforma/linux/diagnostico.hpp"
 
 namespace quenlora::escritorio {
 namespace {
@@ -49,7 +50,12 @@ void registrar_esquema_interno(WebKitWebContext* contexto, const recursos::Tabla
     registrar_esquema(contexto, configuracion::esquema_interno, [&tabla](std::string_view url) {
         // Only the program's own windows load these pages, so the requesting origin is the
         // internal one.
-        return recursos::responder(tabla, url, configuracion::origen_interno);
+        return recursos::responder(
+            tabla, url, configuracion::origen_interno, [](recursos::Nivel nivel, auto texto) {
+                anotar_diagnostico(nivel == recursos::Nivel::error ? G_LOG_LEVEL_CRITICAL
+                                                                   : G_LOG_LEVEL_DEBUG,
+                                   texto);
+            });
     });
 }
 

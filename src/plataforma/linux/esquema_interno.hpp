@@ -19,7 +19,8 @@ using Servidor = std::function<recursos::Respuesta(std::string_view url)>;
 // main thread.
 void registrar_esquema(WebKitWebContext* contexto, std::string_view esquema, Servidor servidor);
 
-// The internal scheme, answered from `tabla` (which lives for the whole run).
+// The internal scheme, answered from `tabla` (which lives for the whole run); its notes go to
+// the diagnostic log.
 void registrar_esquema_interno(WebKitWebContext* contexto, const recursos::Tabla& tabla);
 
 } // namespace quenlora::escritorio

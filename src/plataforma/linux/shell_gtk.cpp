@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "contexto/configuracion.hpp"
+#include "plataforma/linux/diagnostico.hpp"
 
 namespace quenlora::escritorio {
 namespace {
@@ -18,17 +19,28 @@ constexpr std::string_view clave_del_icono = "/marca/favicon-32.png";
 
 } // namespace
 
-std::optional<Icono> icono_de_la_tabla(const recursos::Tabla& tabla) {
+std::expected<Icono, std::string> icono_de_la_tabla(const recursos::Tabla& tabla) {
     auto png = recursos::obtener(tabla, clave_del_icono);
-    if (!png) return std::nullopt;
+    if (!png)
+        return std::unexpected("no hay " + std::string(clave_del_icono) +
+                               " legible en los recursos de la interfaz");
     GdkPixbufLoader* cargador = gdk_pixbuf_loader_new();
-    const bool leido =
-        gdk_pixbuf_loader_write(cargador, reinterpret_cast<const guchar*>(png->data()), png->size(),
-                                nullptr) &&
-        gdk_pixbuf_loader_close(cargador, nullptr);
-    GdkPixbuf* imagen = leido ? gdk_pixbuf_loader_get_pixbuf(cargador) : nullptr;
-    std::optional<Icono> icono;
-    if (imagen != nullptr && gdk_pixbuf_get_bits_per_sample(imagen) == 8) {
+    GError* error = nullptr;
+    if (!gdk_pixbuf_loader_write(cargador, reinterpret_cast<const guchar*>(png->data()),
+                                 png->size(), &error))
+        gdk_pixbuf_loader_close(cargador, nullptr); // the write's error is the one to tell
+    else
+        gdk_pixbuf_loader_close(cargador, &error);
+    GdkPixbuf* imagen = error == nullptr ? gdk_pixbuf_loader_get_pixbuf(cargador) : nullptr;
+    std::expected<Icono, std::string> icono;
+    if (error != nullptr) {
+        icono = std::unexpected(std::string(error->message));
+        g_error_free(error);
+    } else if (imagen == nullptr) {
+        icono = std::unexpected(std::string("la imagen está vacía"));
+    } else if (gdk_pixbuf_get_bits_per_sample(imagen) != 8) {
+        icono = std::unexpected(std::string("la imagen no tiene 8 bits por muestra"));
+    } else {
         GdkPixbuf* con_alfa = gdk_pixbuf_add_alpha(imagen, FALSE, 0, 0, 0);
         Icono i;
         i.ancho = static_cast<std::uint32_t>(gdk_pixbuf_get_width(con_alfa));
@@ -57,7 +69,14 @@ std::expected<void, std::string> ShellGtk::construir_contexto() {
     if (opciones_.tabla == nullptr)
         return std::unexpected(std::string("no hay tabla de recursos de la interfaz"));
     carpetas_ = configuracion::carpetas_de_la_app(opciones_.entorno);
-    icono_ = icono_de_la_tabla(*opciones_.tabla);
+    // Without an icon the windows take the desktop's default; start-up goes on.
+    if (auto icono = icono_de_la_tabla(*opciones_.tabla))
+        icono_ = std::move(*icono);
+    else
+        anotar_diagnostico(G_LOG_LEVEL_WARNING,
+                           "failed to load the default window icon from the application icon "
+                           "resource: " +
+                               icono.error());
     return {};
 }
 

@@ -24,9 +24,9 @@ struct OpcionesDelShell {
     Entorno entorno;                        // its environment
 };
 
-// The application's icon, decoded from the interface's brand mark; none when the table has
-// no usable image.
-std::optional<Icono> icono_de_la_tabla(const recursos::Tabla& tabla);
+// The application's icon, decoded from the interface's brand mark; the reason when the table
+// has no usable image.
+std::expected<Icono, std::string> icono_de_la_tabla(const recursos::Tabla& tabla);
 
 class ShellGtk final : public Shell {
   public:

@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 
 #include "base/archivo.hpp"
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 
 namespace quenlora::escritorio {
@@ -38,11 +39,7 @@ std::optional<std::string> valor_entre_comillas(std::string_view linea) {
 }
 
 std::string_view sin_blancos(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
+    return ascii::recortar(s, [](char c) { return ascii::es_blanco(c) || c == '\r'; });
 }
 
 } // namespace

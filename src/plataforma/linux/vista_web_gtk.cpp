@@ -1,10 +1,10 @@
 #include "plataforma/linux/vista_web_gtk.hpp"
 
 #include <cmath>
-#include <future>
 
 #include "nucleo/puente.hpp"
 #include "plataforma/linux/aplicacion_gtk.hpp"
+#include "plataforma/linux/espera_asincrona.hpp"
 #include "plataforma/linux/mensajes_del_puente.hpp"
 #include "plataforma/linux/puente.hpp"
 #include "plataforma/linux/ventana_gtk.hpp"
@@ -13,32 +13,6 @@ namespace quenlora::escritorio {
 namespace {
 
 constexpr std::string_view texto_cerrada = "la vista ya no existe";
-
-// Runs an operation of WebKit that answers later through a callback on the main thread, and
-// waits for its answer: from another thread by blocking, on the main thread by running the
-// main loop meanwhile.
-template <class T>
-std::expected<T, std::string>
-esperar_asincrono(HiloPrincipalGtk& hilo,
-                  std::function<void(std::function<void(std::expected<T, std::string>)>)> empezar) {
-    auto promesa = std::make_shared<std::promise<std::expected<T, std::string>>>();
-    auto futuro = promesa->get_future();
-    auto al_terminar = [promesa](std::expected<T, std::string> r) {
-        promesa->set_value(std::move(r));
-    };
-    if (hilo.es_este_hilo()) {
-        empezar(al_terminar);
-        while (futuro.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            g_main_context_iteration(nullptr, TRUE);
-        return futuro.get();
-    }
-    hilo.publicar([empezar = std::move(empezar), al_terminar]() mutable { empezar(al_terminar); });
-    try {
-        return futuro.get();
-    } catch (const std::future_error&) {
-        return std::unexpected(std::string(HiloPrincipalGtk::texto_cerrado));
-    }
-}
 
 struct Descarga {
     std::weak_ptr<VistaWebGtk> vista;

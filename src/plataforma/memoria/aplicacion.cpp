@@ -6,13 +6,14 @@
 namespace quenlora::memoria {
 namespace {
 
-PartesDeLaPlataforma partes_en_memoria(Carpetas carpetas) {
+PartesDeLaPlataforma partes_en_memoria(Carpetas carpetas, AlFallarUnaTarea al_fallar) {
     auto hilo = std::make_shared<HiloPrincipalEnMemoria>();
     PartesDeLaPlataforma p;
     p.hilo = hilo;
     p.carpetas = std::move(carpetas);
     p.reloj = std::make_unique<RelojDePrueba>();
     p.reloj_monotono = std::make_unique<RelojMonotonoDePrueba>();
+    p.al_fallar_una_tarea = std::move(al_fallar);
     p.bandeja = std::make_unique<BandejaEnMemoria>(hilo);
     p.portapapeles = std::make_unique<PortapapelesEnMemoria>();
     p.credenciales = std::make_unique<CredencialesEnMemoria>();
@@ -28,7 +29,14 @@ PartesDeLaPlataforma partes_en_memoria(Carpetas carpetas) {
 } // namespace
 
 AplicacionEnMemoria::AplicacionEnMemoria(Carpetas carpetas, EstadosGestionados estados)
-    : Aplicacion(partes_en_memoria(std::move(carpetas)), std::move(estados)) {}
+    : Aplicacion(partes_en_memoria(std::move(carpetas),
+                                   // No task runs before the double is built.
+                                   [this](std::string_view hilo, std::string_view texto) {
+                                       std::lock_guard l(m_);
+                                       fallos_de_tareas_.push_back(std::string(hilo) + ": " +
+                                                                   std::string(texto));
+                                   }),
+                 std::move(estados)) {}
 
 AplicacionEnMemoria::~AplicacionEnMemoria() {
     // Tasks may still ask the main thread for work: end them while it runs.
@@ -131,6 +139,11 @@ int AplicacionEnMemoria::esperar_salida() {
 int AplicacionEnMemoria::reinicios() const {
     std::lock_guard l(m_);
     return reinicios_;
+}
+
+std::vector<std::string> AplicacionEnMemoria::fallos_de_tareas() const {
+    std::lock_guard l(m_);
+    return fallos_de_tareas_;
 }
 
 void AplicacionEnMemoria::fijar_cliente_http(std::optional<ClienteHttp> cliente) {

@@ -50,6 +50,8 @@ class AplicacionEnMemoria final : public Aplicacion {
     // Blocks until an exit is requested and answers its code.
     int esperar_salida();
     int reinicios() const;
+    // Exceptions that tasks let out, as "thread: text", in the order they came.
+    std::vector<std::string> fallos_de_tareas() const;
     using Aplicacion::fijar_icono;
     void fijar_cliente_http(std::optional<ClienteHttp> cliente);
 
@@ -97,6 +99,7 @@ class AplicacionEnMemoria final : public Aplicacion {
     std::vector<Emision> emisiones_, anuncios_;
     std::vector<int> salidas_;
     int reinicios_ = 0;
+    std::vector<std::string> fallos_de_tareas_;
     std::optional<ClienteHttp> cliente_http_;
 };
 

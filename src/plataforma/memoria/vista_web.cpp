@@ -82,6 +82,7 @@ VistaWeb::Hecho VistaWebEnMemoria::fijar_zoom(double factor) {
 
 std::expected<std::vector<Cookie>, std::string>
 VistaWebEnMemoria::cookies(const std::string& direccion) {
+    if (hilo_->es_este_hilo()) return std::unexpected(std::string(texto_espera_en_hilo_principal));
     std::vector<Cookie> c;
     auto h = operar("cookies " + direccion, [&] {
         if (auto it = cookies_.find(direccion); it != cookies_.end()) c = it->second;
@@ -91,6 +92,7 @@ VistaWebEnMemoria::cookies(const std::string& direccion) {
 }
 
 VistaWeb::Hecho VistaWebEnMemoria::borrar_datos_de_navegacion() {
+    if (hilo_->es_este_hilo()) return std::unexpected(std::string(texto_espera_en_hilo_principal));
     return operar("borrar_datos_de_navegacion", [&] { cookies_.clear(); });
 }
 

@@ -1,0 +1,75 @@
+// What every browser test file shares: the built interface served with the program's policy,
+// one Chromium per file, pages with the stand-in page object, and the test's answer tables.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { after, before } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { abrirChromium } from './chromium.mjs';
+import { instalarObjetoDePagina } from './objetoDePagina.mjs';
+import { servirInterfaz } from './servidor.mjs';
+
+export const DIST = fileURLToPath(new URL('../../dist/', import.meta.url));
+export const CAPTURAS = fileURLToPath(new URL('../../../salida-pruebas/interfaz/', import.meta.url));
+export const ES = JSON.parse(
+  readFileSync(fileURLToPath(new URL('../../../src/contexto/traducciones/es.json', import.meta.url)), 'utf8'),
+);
+
+export const AJUSTES = {
+  tema: 'claro',
+  zoomUi: 1,
+  zoomProductos: null,
+  recientes: [],
+  portapapeles: [],
+  cerrarEnBandeja: true,
+};
+
+/** The answers of a page at start; the session has not answered yet unless a test says so. */
+export function respuestas(cambios = {}) {
+  return {
+    ajustes_leer: AJUSTES,
+    ajustes_guardar: AJUSTES,
+    window_backdrop_kind: 'none',
+    window_set_backdrop: null,
+    'plugin:window|set_theme': null,
+    sesion_actual: { $pendiente: true },
+    ...cambios,
+  };
+}
+
+/** Starts the server and the browser around the file's tests; `abrir` opens a page. */
+export function prepararNavegador() {
+  const entorno = {
+    servidor: null,
+    navegador: null,
+    /** A new page with the stand-in page object; `avisos` collects the console's errors. */
+    async abrir(ruta, tabla = respuestas(), opciones = {}) {
+      const pagina = await entorno.navegador.contexto.newPage();
+      if (opciones.ancho) await pagina.setViewportSize({ width: opciones.ancho, height: 800 });
+      const avisos = [];
+      const pedidos = [];
+      pagina.on('console', (m) => m.type() === 'error' && avisos.push(m.text()));
+      pagina.on('pageerror', (e) => avisos.push(String(e)));
+      pagina.on('request', (r) => pedidos.push(new URL(r.url()).pathname));
+      await pagina.addInitScript(instalarObjetoDePagina, tabla);
+      await pagina.goto(entorno.servidor.url + ruta);
+      return { pagina, avisos, pedidos };
+    },
+  };
+  before(async () => {
+    assert.ok(existsSync(DIST + 'index.html'), 'falta dist/: ejecuta antes npm run build');
+    mkdirSync(CAPTURAS, { recursive: true });
+    entorno.servidor = await servirInterfaz(DIST);
+    entorno.navegador = await abrirChromium({ locale: 'es-ES', viewport: { width: 1280, height: 800 } });
+  });
+  after(async () => {
+    await entorno.navegador?.cerrar();
+    await entorno.servidor?.cerrar();
+  });
+  return entorno;
+}
+
+export const llamadas = (pagina) => pagina.evaluate(() => window.__llamadas);
+export const violaciones = (pagina) => pagina.evaluate(() => window.__violaciones);
+/** Calls of one command, in order, by their arguments. */
+export const llamadasDe = async (pagina, clave) =>
+  (await llamadas(pagina)).filter((l) => l.clave === clave).map((l) => l.argumentos);

@@ -1,0 +1,193 @@
+// The sign-in, lock and session screens in Chromium, against the stand-in page object.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { AJUSTES, CAPTURAS, ES, llamadasDe, prepararNavegador, respuestas } from './entorno.mjs';
+
+const entorno = prepararNavegador();
+
+const ANA = { email: 'ana.ruiz@quenlora.example', nombre: 'Ana Ruiz' };
+const NO_DISPONIBLE = { $rechazo: { kind: 'interno', message: 'orden no disponible todavía' } };
+const TEXTOS_DE_VUELTA = { titulo: ES.login.vuelta.titulo, cuerpo: ES.login.vuelta.cuerpo, error: ES.login.vuelta.error };
+const SALUDO = new RegExp(`^(${Object.values(ES.panel.saludo).map((s) => s.replace('{{nombre}}', 'Ana')).join('|')})$`);
+
+/** Nobody signed in; the workspace commands answer as they do today, with their refusal. */
+function sinSesion(cambios = {}) {
+  return respuestas({
+    sesion_actual: null,
+    aviso_de_sesion: null,
+    cerrar_producto: null,
+    catalogo_publico: NO_DISPONIBLE,
+    soluciones_publicas: NO_DISPONIBLE,
+    productos_de_la_persona: NO_DISPONIBLE,
+    ...cambios,
+  });
+}
+
+const cambiarRespuestas = (pagina, cambios) => pagina.evaluate((c) => Object.assign(window.__respuestas, c), cambios);
+const soltar = (pagina, clave, respuesta) => pagina.evaluate(([c, r]) => window.__soltar(c, r), [clave, respuesta]);
+const escuchando = (pagina, evento) =>
+  pagina.waitForFunction(
+    (e) => window.__llamadas.some((l) => l.clave === 'plugin:event|listen' && l.argumentos.evento === e),
+    evento,
+  );
+/** The entrance animations last under a second. */
+const quieta = (pagina) => pagina.evaluate(() => document.fonts.ready).then(() => pagina.waitForTimeout(1200));
+
+describe('bienvenida', () => {
+  for (const tema of ['claro', 'oscuro']) {
+    it(`sin sesión: de la espera a la bienvenida sin mensaje, cerrando los productos una vez (${tema})`, async () => {
+      const { pagina, avisos } = await entorno.abrir(
+        '/',
+        sinSesion({ sesion_actual: { $pendiente: true }, ajustes_leer: { ...AJUSTES, tema } }),
+      );
+      await pagina.getByRole('status', { name: ES.login.cargando }).waitFor();
+      await soltar(pagina, 'sesion_actual', null);
+      await pagina.getByRole('heading', { name: ES.bienvenida.titulo }).waitFor();
+      for (const texto of [ES.bienvenida.subtitulo, ES.login.otraCuenta, ES.escaparate.titulo, ES.bienvenida.pie]) {
+        assert.ok(await pagina.getByText(texto, { exact: true }).isVisible(), texto);
+      }
+      assert.equal(await pagina.getByRole('alert').count(), 0);
+      const logo = tema === 'claro' ? '/marca/logo-quenlora.png' : '/marca/logo-quenlora-white.png';
+      assert.ok(await pagina.locator(`main img[src="${logo}"]`).isVisible());
+      await quieta(pagina);
+      assert.deepEqual(await llamadasDe(pagina, 'cerrar_producto'), [{}]);
+      await pagina.screenshot({ path: `${CAPTURAS}bienvenida-${tema}.png` });
+      assert.deepEqual(avisos, []);
+      await pagina.close();
+    });
+  }
+
+  it('entrar: login_quenlora con sus textos, la espera con cancelar, y su respuesta lleva al panel', async () => {
+    const { pagina, avisos } = await entorno.abrir('/', sinSesion({ login_quenlora: { $pendiente: true } }));
+    await pagina.getByRole('button', { name: ES.home.signIn }).click();
+    const esperando = pagina.getByRole('button', { name: ES.login.esperando });
+    await esperando.waitFor();
+    assert.ok(await esperando.isDisabled());
+    assert.ok(await pagina.getByRole('button', { name: ES.login.cancelar, exact: true }).isVisible());
+    assert.deepEqual(await llamadasDe(pagina, 'login_quenlora'), [{ textos: TEXTOS_DE_VUELTA, otraCuenta: false }]);
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}bienvenida-esperando.png` });
+
+    await soltar(pagina, 'login_quenlora', ANA);
+    await pagina.getByRole('heading', { name: SALUDO }).waitFor();
+    // The product list is not there yet (the workspace answers with its refusal): the panel
+    // offers a retry instead of failing.
+    await pagina.getByText(ES.home.erroresProductos).waitFor();
+    await pagina.getByRole('button', { name: ES.home.reintentar }).click();
+    await pagina.waitForFunction(
+      () => window.__llamadas.filter((l) => l.clave === 'productos_de_la_persona').length === 2,
+    );
+    await pagina.getByRole('button', { name: ES.home.reintentar }).waitFor();
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}inicio-sin-lista.png` });
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+
+  it('el escaparate abre la ficha de la etiqueta elegida en la nube y Escape la cierra', async () => {
+    const { pagina } = await entorno.abrir('/', sinSesion());
+    // The tags float for ever; with reduced motion they stand still and can be clicked.
+    await pagina.emulateMedia({ reducedMotion: 'reduce' });
+    const fichar = pagina.getByRole('list', { name: ES.escaparate.nube }).getByRole('button', {
+      name: ES.escaparate.etiquetas.fichaje.fichar,
+    });
+    await fichar.click();
+    const pie = `${ES.escaparate.etiquetas.fichaje.fichar} · ${ES.escaparate.detalle.fichaje.fichar}`;
+    await pagina.getByText(pie).waitFor();
+    await pagina.getByText(ES.escaparate.lineas.fichaje).waitFor();
+    const pastilla = pagina.getByRole('button', { name: ES.producto.nombre.fichaje, exact: true });
+    assert.equal(await pastilla.getAttribute('aria-pressed'), 'true');
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}bienvenida-escaparate.png` });
+    await pagina.keyboard.press('Escape');
+    await pagina.getByText(ES.escaparate.lineas.fichaje).waitFor({ state: 'detached' });
+    await pagina.getByText(ES.escaparate.ayuda).waitFor();
+    await pagina.close();
+  });
+});
+
+describe('avisos de sesión', () => {
+  const casos = [
+    ['caducada', '', ES.login.errores.caducada],
+    ['reentrada', 'Facturación', ES.login.errores.reentrada.replace('{{nombre}}', 'Facturación')],
+  ];
+  for (const [motivo, nombre, texto] of casos) {
+    it(`"sesion-caducada" con el aviso "${motivo}" vuelve a la bienvenida con su mensaje`, async () => {
+      const { pagina, avisos } = await entorno.abrir('/#/p/crm', sinSesion({ sesion_actual: ANA }));
+      await escuchando(pagina, 'sesion-caducada');
+      await cambiarRespuestas(pagina, { sesion_actual: null, aviso_de_sesion: { motivo, nombre } });
+      await pagina.evaluate(() => window.__emitir('sesion-caducada', null));
+      const alerta = pagina.getByRole('alert');
+      await alerta.waitFor();
+      assert.equal(await alerta.textContent(), texto);
+      assert.equal(await pagina.evaluate(() => window.location.hash), '#/');
+      if (motivo === 'caducada') {
+        await quieta(pagina);
+        await pagina.screenshot({ path: `${CAPTURAS}bienvenida-caducada.png` });
+      }
+      assert.deepEqual(avisos, []);
+      await pagina.close();
+    });
+  }
+});
+
+describe('bloqueo al abrir', () => {
+  it('muestra la pantalla de bloqueo y pide la verificación sola; el botón la pide otra vez', async () => {
+    const tabla = sinSesion({
+      sesion_actual: { $rechazo: { kind: 'bloqueada', message: 'la app está bloqueada' } },
+      desbloquear: { $rechazo: { kind: 'cancelado', message: 'cancelado' } },
+    });
+    const { pagina, avisos } = await entorno.abrir('/', tabla);
+    await pagina.getByRole('heading', { name: ES.bloqueo.titulo }).waitFor();
+    await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'desbloquear'));
+    assert.deepEqual(await llamadasDe(pagina, 'desbloquear'), [{ mensaje: ES.bloqueo.mensaje }]);
+    assert.ok(await pagina.getByText(ES.bloqueo.cuerpo).isVisible());
+    assert.equal(await pagina.getByRole('alert').count(), 0);
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}bloqueo.png` });
+
+    await cambiarRespuestas(pagina, { desbloquear: ANA });
+    await pagina.getByRole('button', { name: ES.bloqueo.desbloquear }).click();
+    await pagina.getByRole('heading', { name: SALUDO }).waitFor();
+    assert.equal((await llamadasDe(pagina, 'desbloquear')).length, 2);
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+});
+
+describe('menú de cuenta', () => {
+  it('cambia el bloqueo tras la verificación y, al salir, la siguiente entrada pide otra cuenta', async () => {
+    const tabla = sinSesion({
+      sesion_actual: ANA,
+      bloqueo_estado: { disponible: true, activo: false },
+      fijar_bloqueo: true,
+      cerrar_sesion: null,
+      login_quenlora: { $pendiente: true },
+    });
+    const { pagina, avisos } = await entorno.abrir('/', tabla);
+    const cuenta = pagina.getByRole('button', { name: ES.nav.account });
+    await cuenta.click();
+    const menu = pagina.getByRole('menu');
+    await menu.getByText(ANA.email).waitFor();
+    const interruptor = menu.getByRole('menuitemcheckbox', { name: ES.bloqueo.pedir });
+    await interruptor.waitFor();
+    assert.equal(await interruptor.getAttribute('aria-checked'), 'false');
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}menu-de-cuenta.png` });
+    await interruptor.click();
+    await pagina.waitForFunction(() => document.querySelector('[role="menuitemcheckbox"]')?.ariaChecked === 'true');
+    assert.deepEqual(await llamadasDe(pagina, 'fijar_bloqueo'), [{ activar: true, mensaje: ES.bloqueo.mensaje }]);
+
+    await pagina.keyboard.press('Escape');
+    await menu.waitFor({ state: 'detached' });
+    await cuenta.click();
+    await menu.getByRole('menuitem', { name: ES.login.salir }).click();
+    await pagina.getByRole('heading', { name: ES.bienvenida.titulo }).waitFor();
+    assert.deepEqual(await llamadasDe(pagina, 'cerrar_sesion'), [{}]);
+    await pagina.getByRole('button', { name: ES.home.signIn }).click();
+    await pagina.getByRole('button', { name: ES.login.esperando }).waitFor();
+    assert.deepEqual(await llamadasDe(pagina, 'login_quenlora'), [{ textos: TEXTOS_DE_VUELTA, otraCuenta: true }]);
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+});

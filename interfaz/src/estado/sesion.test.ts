@@ -1,0 +1,166 @@
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import type { TFunction } from 'i18next';
+import { crearTraducciones } from '../idioma';
+import { fijarTransporte } from '../puente';
+import { crearTransporteFalso, vaciarCola, type TransporteFalso } from '../pruebas/transporteFalso';
+import { mensajeDeSesion } from '../sesion/mensajeDeSesion';
+import { tablas } from '../traducciones';
+import { crearAlmacenDeSesion, type AlmacenDeSesion } from './sesion';
+
+const ANA = { email: 'ana@quenlora.example', nombre: 'Ana Ruiz' };
+const LUIS = { email: 'luis@quenlora.example', nombre: null };
+const error = (kind: string) => ({ kind, message: 'detalle interno' });
+const FORZAR = 'qrl.forzarCuenta';
+
+let falso: TransporteFalso;
+let t: TFunction;
+beforeAll(() => {
+  t = crearTraducciones('es', tablas).t;
+});
+beforeEach(() => {
+  falso = crearTransporteFalso();
+  fijarTransporte(falso);
+  localStorage.clear();
+});
+
+/** Answers for the commands of one case: a value, or `{ rechazo }` to reject with it. */
+type Respuestas = Record<string, unknown>;
+function contestar(respuestas: Respuestas) {
+  for (const [orden, respuesta] of Object.entries(respuestas)) {
+    falso.automaticas.set(orden, () => {
+      if (respuesta !== null && typeof respuesta === 'object' && 'rechazo' in respuesta) throw respuesta.rechazo;
+      return respuesta;
+    });
+  }
+}
+
+type Accion = (s: AlmacenDeSesion) => Promise<unknown>;
+type Estado = Pick<AlmacenDeSesion, 'estado' | 'persona' | 'error' | 'detalle'>;
+
+const recuperar: Accion = (s) => s.recuperar();
+const entrar: Accion = (s) => s.entrar();
+const desbloquear: Accion = (s) => s.desbloquear();
+const salir: Accion = (s) => s.salir();
+
+describe('tabla de transiciones de la sesión', () => {
+  const FUERA: Estado = { estado: 'fuera', persona: null, error: null, detalle: null };
+  const DENTRO: Estado = { estado: 'dentro', persona: ANA, error: null, detalle: null };
+  const casos: [string, Partial<Estado>, Accion, Respuestas, Partial<Estado>, string[]][] = [
+    ['arrancando → persona', {}, recuperar, { sesion_actual: ANA }, DENTRO, ['sesion_actual']],
+    ['arrancando → nadie, sin aviso', {}, recuperar, { sesion_actual: null, aviso_de_sesion: null }, FUERA, ['sesion_actual', 'aviso_de_sesion']],
+    ['arrancando → nadie, aviso de reentrada', {}, recuperar,
+      { sesion_actual: null, aviso_de_sesion: { motivo: 'reentrada', nombre: 'CRM' } },
+      { ...FUERA, error: 'reentrada', detalle: 'CRM' }, ['sesion_actual', 'aviso_de_sesion']],
+    ['arrancando → nadie, el aviso falla', {}, recuperar, { sesion_actual: null, aviso_de_sesion: { rechazo: error('interno') } }, FUERA, ['sesion_actual', 'aviso_de_sesion']],
+    ['arrancando → bloqueada, la verificación se cancela', {}, recuperar,
+      { sesion_actual: { rechazo: error('bloqueada') }, desbloquear: { rechazo: error('cancelado') } },
+      { estado: 'bloqueada', persona: null, error: null }, ['sesion_actual', 'desbloquear']],
+    ['arrancando → sin red', {}, recuperar, { sesion_actual: { rechazo: error('red') } }, { estado: 'fuera', error: 'red' }, ['sesion_actual']],
+    ['una persona que ya estaba dentro y caduca', DENTRO, recuperar,
+      { sesion_actual: null, aviso_de_sesion: { motivo: 'caducada', nombre: '' } },
+      { ...FUERA, error: 'caducada', detalle: '' }, ['sesion_actual', 'aviso_de_sesion']],
+    ['fuera → entrar', { estado: 'fuera', error: 'red' }, entrar, { login_quenlora: ANA }, { estado: 'dentro', persona: ANA, error: null }, ['login_quenlora']],
+    ['fuera → entrar, se agota la espera', { estado: 'fuera' }, entrar, { login_quenlora: { rechazo: error('timeout') } }, { estado: 'fuera', error: 'timeout' }, ['login_quenlora']],
+    ['fuera → entrar, cancelado no deja mensaje', { estado: 'fuera', error: 'red' }, entrar, { login_quenlora: { rechazo: error('cancelado') } }, { estado: 'fuera', error: null }, ['login_quenlora']],
+    ['bloqueada → desbloqueada con persona', { estado: 'bloqueada' }, desbloquear, { desbloquear: ANA }, { estado: 'dentro', persona: ANA }, ['desbloquear']],
+    ['bloqueada → sin sesión que renovar', { estado: 'bloqueada' }, desbloquear, { desbloquear: null }, { estado: 'fuera', persona: null, error: null }, ['desbloquear']],
+    ['bloqueada → verificación rechazada', { estado: 'bloqueada' }, desbloquear, { desbloquear: { rechazo: error('bloqueada') } }, { estado: 'bloqueada', error: null }, ['desbloquear']],
+    ['bloqueada → la renovación falla en la red', { estado: 'bloqueada' }, desbloquear, { desbloquear: { rechazo: error('red') } }, { estado: 'fuera', error: 'red' }, ['desbloquear']],
+    ['bloqueada → otra cuenta', { estado: 'bloqueada' }, salir, { cerrar_sesion: null }, { estado: 'fuera', persona: null, error: null }, ['cerrar_sesion']],
+    ['dentro → salir aunque cerrar_sesion falle', DENTRO, salir, { cerrar_sesion: { rechazo: error('interno') } }, { estado: 'fuera', persona: null, error: null }, ['cerrar_sesion']],
+  ];
+
+  it.each(casos)('%s', async (_nombre, inicial, accion, respuestas, esperado, ordenes) => {
+    const sesion = crearAlmacenDeSesion();
+    sesion.setState(inicial);
+    contestar(respuestas);
+    await accion(sesion.getState());
+    await vaciarCola();
+    expect(sesion.getState()).toMatchObject(esperado);
+    expect(falso.llamadas.map((l) => l.comando)).toEqual(ordenes);
+  });
+});
+
+describe('entrar y salir', () => {
+  it('lleva los textos de vuelta y la verificación su mensaje, en el idioma de la página', async () => {
+    const sesion = crearAlmacenDeSesion();
+    contestar({ login_quenlora: ANA, desbloquear: null });
+    await sesion.getState().entrar();
+    await sesion.getState().desbloquear();
+    expect(falso.de('login_quenlora')[0].argumentos).toEqual({
+      textos: {
+        titulo: 'Ya puedes volver a Quenlora',
+        cuerpo: 'Puedes cerrar esta pestaña.',
+        error: 'No se pudo entrar. Vuelve a Quenlora e inténtalo de nuevo.',
+      },
+      otraCuenta: false,
+    });
+    expect(falso.de('desbloquear')[0].argumentos).toEqual({ mensaje: 'Verifica que eres tú para abrir Quenlora' });
+  });
+
+  it('mientras una entrada espera al navegador, otra no hace nada; cancelar la termina sin mensaje', async () => {
+    const sesion = crearAlmacenDeSesion();
+    sesion.setState({ estado: 'fuera' });
+    void sesion.getState().entrar();
+    void sesion.getState().entrar(true);
+    expect(sesion.getState().estado).toBe('entrando');
+    expect(falso.de('login_quenlora')).toHaveLength(1);
+    falso.automaticas.set('cancelar_login', () => {
+      falso.pendiente('login_quenlora').rechazar(error('cancelado'));
+      return null;
+    });
+    await sesion.getState().cancelar();
+    await vaciarCola();
+    expect(sesion.getState()).toMatchObject({ estado: 'fuera', error: null });
+  });
+
+  it('tras salir, la siguiente entrada pide otra cuenta una vez; un aviso de caducidad no la fuerza', async () => {
+    const sesion = crearAlmacenDeSesion();
+    contestar({ cerrar_sesion: null, login_quenlora: ANA, sesion_actual: null, aviso_de_sesion: { motivo: 'caducada', nombre: '' } });
+    const pideOtra = () => falso.de('login_quenlora').map((l) => l.argumentos.otraCuenta);
+
+    await sesion.getState().salir();
+    expect(localStorage.getItem(FORZAR)).toBe('1');
+    await sesion.getState().entrar();
+    expect(localStorage.getItem(FORZAR)).toBeNull();
+    await sesion.getState().salir();
+    await sesion.getState().entrar();
+    await sesion.getState().recuperar();
+    await sesion.getState().entrar();
+    expect(pideOtra()).toEqual([true, true, false]);
+    await sesion.getState().entrar(true);
+    expect(pideOtra().at(-1)).toBe(true);
+  });
+
+  it.each([
+    ['el mismo correo con otras mayúsculas y espacios', ANA, { email: '  ANA@Quenlora.example ', nombre: 'Ana' }, 'ok'],
+    ['otra cuenta', ANA, LUIS, 'otra'],
+    ['sin nadie dentro antes', null, ANA, 'otra'],
+    ['cancelado en el navegador', ANA, { rechazo: error('cancelado') }, 'cancelado'],
+    ['cualquier otro fallo', ANA, { rechazo: error('red') }, 'error'],
+  ])('reautenticar: %s', async (_nombre, antes, respuesta, resultado) => {
+    const sesion = crearAlmacenDeSesion();
+    sesion.setState({ estado: 'dentro', persona: antes });
+    localStorage.setItem(FORZAR, '1');
+    contestar({ login_quenlora: respuesta });
+    expect(await sesion.getState().reautenticar()).toBe(resultado);
+    expect(sesion.getState().estado).toBe('dentro');
+    expect(falso.de('login_quenlora')[0].argumentos.otraCuenta).toBe(true);
+    expect(localStorage.getItem(FORZAR)).toBe('1');
+    if (resultado === 'ok' || resultado === 'otra') expect(sesion.getState().persona).toEqual(respuesta);
+  });
+});
+
+describe('mensaje de la pantalla de bienvenida', () => {
+  it.each([
+    [null, null, null],
+    ['red', null, 'No se pudo llegar a Quenlora. Revisa tu conexión.'],
+    ['caducada', '', 'Tu sesión ha caducado. Vuelve a entrar y seguirás donde estabas.'],
+    ['reentrada', 'Facturación', 'No hemos podido abrir Facturación. Vuelve a entrar.'],
+    ['sin_verificacion', null, 'Algo ha fallado al entrar. Inténtalo de nuevo.'],
+    ['bloqueada', null, 'Algo ha fallado al entrar. Inténtalo de nuevo.'],
+    ['vuelta.titulo', null, 'Algo ha fallado al entrar. Inténtalo de nuevo.'],
+  ])('%s', (tipo, detalle, texto) => {
+    expect(mensajeDeSesion(t, tipo, detalle)).toBe(texto);
+  });
+});

@@ -1,0 +1,70 @@
+import { act } from 'react';
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { useInterfaz } from '../estado/interfaz';
+import { useSesion } from '../estado/sesion';
+import { crearTraducciones } from '../idioma';
+import { fijarTransporte } from '../puente';
+import { pintar, type Pintado } from '../pruebas/pintar';
+import { crearTransporteFalso, vaciarCola, type TransporteFalso } from '../pruebas/transporteFalso';
+import { tablas } from '../traducciones';
+import { MenuDeCuenta } from './MenuDeCuenta';
+
+let falso: TransporteFalso;
+let pintado: Pintado;
+beforeAll(() => {
+  crearTraducciones('es', tablas);
+});
+beforeEach(async () => {
+  falso = crearTransporteFalso();
+  fijarTransporte(falso);
+  useSesion.setState({ estado: 'dentro', persona: { email: 'ana@quenlora.example', nombre: 'Ana' } });
+  pintado = await pintar(<MenuDeCuenta />);
+});
+afterEach(async () => {
+  await pintado.quitar();
+  fijarTransporte(null);
+});
+
+const boton = () => pintado.contenedor.querySelector<HTMLButtonElement>('button[aria-label="Cuenta"]')!;
+const interruptor = () => pintado.contenedor.querySelector<HTMLButtonElement>('[role="menuitemcheckbox"]');
+async function pulsar(elemento: HTMLElement) {
+  await act(async () => {
+    elemento.click();
+    await vaciarCola();
+  });
+}
+
+describe('menú de cuenta', () => {
+  it.each([
+    ['sin verificación en el equipo', { disponible: false, activo: true }],
+    ['si no se puede saber', { rechazo: 'Command bloqueo_estado not allowed by ACL' }],
+  ])('no muestra el interruptor del bloqueo %s', async (_caso, respuesta) => {
+    await pulsar(boton());
+    const llamada = falso.pendiente('bloqueo_estado');
+    await act(async () => {
+      if ('rechazo' in respuesta) llamada.rechazar(respuesta.rechazo);
+      else llamada.resolver(respuesta);
+      await vaciarCola();
+    });
+    expect(pintado.contenedor.querySelector('[role="menu"]')?.textContent).toContain('Cerrar sesión');
+    expect(interruptor()).toBeNull();
+  });
+
+  it('una verificación rechazada deja el interruptor como estaba; al cerrar se avisa a la interfaz', async () => {
+    falso.automaticas.set('bloqueo_estado', () => ({ disponible: true, activo: false }));
+    await pulsar(boton());
+    expect(useInterfaz.getState().menuCuentaAbierto).toBe(true);
+    await pulsar(interruptor()!);
+    await act(async () => {
+      falso.pendiente('fijar_bloqueo').rechazar({ kind: 'cancelado', message: '' });
+      await vaciarCola();
+    });
+    expect(interruptor()?.getAttribute('aria-checked')).toBe('false');
+    await act(async () => {
+      document.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
+      await vaciarCola();
+    });
+    expect(pintado.contenedor.querySelector('[role="menu"]')).toBeNull();
+    expect(useInterfaz.getState().menuCuentaAbierto).toBe(false);
+  });
+});
