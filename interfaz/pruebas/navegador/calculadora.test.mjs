@@ -22,9 +22,12 @@ describe('calculadora', () => {
     it(`2+3*4 da 14, la copia sin orden nativa avisa y la cinta sigue tras recargar (${tema})`, async () => {
       const { pagina, avisos } = await entorno.abrir('/index.html?utilidad=calculadora', tabla(tema));
       await pagina.setViewportSize({ width: 380, height: 540 });
+      // The pages of one file share their storage: start from an empty tape, once this page
+      // has written the tape it loaded.
+      const valor = pagina.locator('[data-valor]');
+      await valor.waitFor();
       await pagina.evaluate(() => localStorage.clear());
       await pagina.reload();
-      const valor = pagina.locator('[data-valor]');
       await valor.waitFor();
       await pagina.keyboard.type('2+3*4');
       await pagina.keyboard.press('Enter');
