@@ -100,8 +100,8 @@ describe('marco de la ventana principal', () => {
 describe('página de la calculadora', () => {
   it('con utilidad=calculadora no se carga la aplicación principal', async () => {
     const { pagina, pedidos } = await abrir('/index.html?utilidad=calculadora');
-    await pagina.locator('[data-pendiente="Calculadora"]').waitFor({ state: 'attached' });
-    assert.equal(await pagina.locator('header').count(), 0);
+    await pagina.getByRole('group', { name: ES.calculadora.tipo }).waitFor();
+    assert.equal(await pagina.locator('main').count(), 0);
     assert.ok(!pedidos.some((p) => /\/App-[^/]+\.js$/.test(p)));
     assert.equal((await llamadas(pagina))[0].clave, 'ajustes_leer');
     await pagina.close();

@@ -21,6 +21,9 @@ beforeAll(async () => {
   falso = crearTransporteFalso();
   fijarTransporte(falso);
   window.location.hash = '#/';
+  // The layout's chunks loaded on demand: fetched up front so that they do not finish loading
+  // outside the test's act, or after the test file has ended.
+  await Promise.all([import('../portapapeles/Portapapeles'), import('../ajustes/Ajustes'), import('../documentos/DocumentosRecientes')]);
   const { default: App } = await import('./App');
   pintado = await pintar(<App />);
 });

@@ -8,3 +8,8 @@ export function irAProducto(clave: string, navegar: Navegar, ruta?: string | nul
   const consulta = ruta == null ? '' : `?ruta=${encodeURIComponent(ruta)}`;
   navegar(`/p/${clave}${consulta}`);
 }
+
+/** The web panel's account deletion page, shown by the product host under its own key. */
+export function irABajaDeCuenta(navegar: Navegar): void {
+  navegar('/p/cuenta-eliminar');
+}
