@@ -89,6 +89,10 @@ TEST(PlataformaEnMemoria, DestruirUnaVentanaSeLlevaSusVistas) {
     EXPECT_FALSE(app.ventana("main"));
     EXPECT_TRUE(app.vistas().empty());
     EXPECT_FALSE(principal->mostrar());
+    // Gone by label, still alive for whoever holds it, and no home for a new web view.
+    EXPECT_EQ(principal->etiqueta(), "main");
+    d.etiqueta = "producto-correo";
+    EXPECT_EQ(app.crear_vista(*principal, d).error(), "la ventana ya no existe");
 }
 
 TEST(PlataformaEnMemoria, LaVentanaCreadaLlevaSuVistaConLaPagina) {
@@ -107,7 +111,7 @@ TEST(PlataformaEnMemoria, LaVentanaCreadaLlevaSuVistaConLaPagina) {
     EXPECT_EQ(r.error(), "sin pantalla");
 }
 
-TEST(Aplicacion, UnaEtiquetaEnUsoSeRechazaYUnaVentanaIdaNoAdmiteVistas) {
+TEST(Aplicacion, UnaEtiquetaEnUsoSeRechaza) {
     AplicacionEnMemoria app;
     auto principal = app.anadir_ventana("main");
     DescripcionVista producto;
@@ -120,13 +124,6 @@ TEST(Aplicacion, UnaEtiquetaEnUsoSeRechazaYUnaVentanaIdaNoAdmiteVistas) {
     EXPECT_EQ(app.crear_ventana(ventana).error(), "ya existe una ventana producto-crm");
     ventana.etiqueta = "main";
     EXPECT_EQ(app.crear_ventana(ventana).error(), "ya existe una ventana main");
-
-    ASSERT_TRUE(principal->destruir());
-    producto.etiqueta = "producto-correo";
-    EXPECT_EQ(app.crear_vista(*principal, producto).error(), "la ventana ya no existe");
-    // Gone by label, still alive for whoever holds it.
-    EXPECT_FALSE(app.vista("producto-crm"));
-    EXPECT_EQ(principal->etiqueta(), "main");
 }
 
 TEST(PlataformaEnMemoria, LosEventosQuedanAnotadosYLlegaALosOyentesDeLaAplicacion) {
