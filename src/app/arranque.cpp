@@ -22,16 +22,6 @@
 
 namespace quenlora {
 
-std::vector<Complemento> complementos_del_programa() {
-    return {Complemento::instancia_unica,
-            Complemento::actualizador,
-            Complemento::control_de_proceso,
-            Complemento::notificaciones,
-            Complemento::abridor,
-            Complemento::informacion_del_sistema,
-            Complemento::enlaces_profundos};
-}
-
 EstadosGestionados estados_iniciales() {
     EstadosGestionados estados;
     estados.gestionar(std::make_shared<Sesion>());
@@ -96,7 +86,6 @@ void atender_segunda_instancia(Aplicacion& app, const std::vector<std::string>& 
 
 int arrancar(Shell& shell, const ServiciosDeArranque& servicios, std::ostream& errores) {
     Montaje montaje;
-    montaje.complementos = complementos_del_programa();
     montaje.segunda_instancia = [](Aplicacion& app, std::vector<std::string> argumentos,
                                    std::string directorio) {
         atender_segunda_instancia(app, argumentos, directorio);

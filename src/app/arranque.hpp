@@ -1,5 +1,5 @@
 #pragma once
-// Start-up and run: the plugins and managed state the shell is given, the application context
+// Start-up and run: the managed state the shell is given, the application context
 // built on its own thread, the set-up step, later starts of the program, and the exit codes.
 
 #include <functional>
@@ -26,9 +26,6 @@ struct ServiciosDeArranque {
 
 // The services of the program as built.
 ServiciosDeArranque servicios_del_programa();
-
-// The seven plugins, in registration order.
-std::vector<Complemento> complementos_del_programa();
 
 // The six managed state objects of start-up, empty, in registration order: Sesion, Productos,
 // Pendiente, AvisoDeSesion, HashPendiente, Descargas.

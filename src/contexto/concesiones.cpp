@@ -102,7 +102,7 @@ std::string texto_de_rechazo(std::string_view clave) {
 }
 
 std::expected<void, std::string> admitir(std::string_view clave, std::string_view ventana,
-                                         std::string_view /*vista*/, const Origen& origen) {
+                                         const Origen& origen) {
     const unsigned conjuntos = conjuntos_de(clave);
     bool admitida;
     if (origen.local) {

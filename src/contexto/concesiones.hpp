@@ -67,10 +67,10 @@ bool es_pagina_de_caja(std::string_view url);
 // "Command {} not allowed by ACL" with the key as the page sent it.
 std::string texto_de_rechazo(std::string_view clave);
 
-// Admits or refuses one call: the command key as sent, the window label of the calling web view,
-// that web view's own label (no grant is keyed on it) and the call's origin.
+// Admits or refuses one call: the command key as sent, the window label of the calling web view
+// and the call's origin.
 std::expected<void, std::string> admitir(std::string_view clave, std::string_view ventana,
-                                         std::string_view vista, const Origen& origen);
+                                         const Origen& origen);
 
 // The opener's global scope: the URL command opens only mailto:, tel:, http:// and https://
 // addresses.

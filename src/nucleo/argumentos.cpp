@@ -3,6 +3,11 @@
 #include "base/json_registro.hpp"
 
 namespace quenlora::argumentos {
+namespace {
+
+constexpr std::string_view texto_sin_vista = "la llamada no tiene vista";
+
+} // namespace
 
 std::string orden_desconocida(std::string_view comando) {
     return "command " + std::string(comando) + " not found";
@@ -17,22 +22,16 @@ std::string no_valido(std::string_view comando, std::string_view clave, std::str
            "`: " + std::string(motivo);
 }
 
-std::string carga_en_bytes(std::string_view comando, std::string_view clave) {
-    return "command " + std::string(comando) + " expected a value for key " + std::string(clave) +
-           " but the call carried a byte payload";
-}
-
 std::string estado_no_gestionado(std::string_view comando, std::string_view campo) {
     return "state not managed for field `" + std::string(campo) + "` on command `" +
            std::string(comando) + "`";
 }
 
 Lectura<const Json*> valor(const Llamada& llamada, std::string_view clave) {
-    const Json* objeto = std::get_if<Json>(&llamada.argumentos);
-    if (objeto == nullptr) return std::unexpected(carga_en_bytes(llamada.comando, clave));
-    if (!objeto->is_object()) return nullptr;
-    auto it = objeto->find(clave);
-    if (it == objeto->end()) return nullptr;
+    const Json& objeto = llamada.argumentos;
+    if (!objeto.is_object()) return nullptr;
+    auto it = objeto.find(clave);
+    if (it == objeto.end()) return nullptr;
     return &*it;
 }
 
@@ -61,9 +60,15 @@ std::expected<std::reference_wrapper<const Json>, std::string> como_objeto_o_lis
     return std::cref(v);
 }
 
+Lectura<std::shared_ptr<VistaWeb>> VistaDeLaLlamada::leer(const Llamada& ll,
+                                                          std::string_view) const {
+    if (!ll.vista) return std::unexpected(std::string(texto_sin_vista));
+    return ll.vista;
+}
+
 Lectura<std::shared_ptr<Ventana>> VentanaDeLaVista::leer(const Llamada& ll,
                                                          std::string_view) const {
-    if (!ll.vista) return std::unexpected(std::string("la llamada no tiene vista"));
+    if (!ll.vista) return std::unexpected(std::string(texto_sin_vista));
     auto ventana = ll.vista->ventana();
     if (!ventana) return std::unexpected(ventana.error());
     return *ventana;

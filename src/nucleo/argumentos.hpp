@@ -23,7 +23,6 @@ template <class T> using Lectura = std::expected<T, std::string>;
 std::string orden_desconocida(std::string_view comando);
 std::string falta_clave(std::string_view comando, std::string_view clave);
 std::string no_valido(std::string_view comando, std::string_view clave, std::string_view motivo);
-std::string carga_en_bytes(std::string_view comando, std::string_view clave);
 std::string estado_no_gestionado(std::string_view comando, std::string_view campo);
 
 // How an argument appears in the command table.
@@ -34,7 +33,7 @@ struct Descripcion {
 };
 
 // The value under `clave`: null pointer when the key is absent (or the arguments are not an
-// object); a rejection when the call carries bytes instead of an object.
+// object).
 Lectura<const Json*> valor(const Llamada& llamada, std::string_view clave);
 
 // Readers of one JSON value; the error is the JSON reader's message.
@@ -173,6 +172,11 @@ template <class T> struct Gestionado {
 // The window of the calling web view; no wire key. The shell's error rejects the call.
 struct VentanaDeLaVista {
     Lectura<std::shared_ptr<Ventana>> leer(const Llamada& ll, std::string_view comando) const;
+};
+
+// The calling web view; no wire key.
+struct VistaDeLaLlamada {
+    Lectura<std::shared_ptr<VistaWeb>> leer(const Llamada& ll, std::string_view comando) const;
 };
 
 } // namespace quenlora::argumentos

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <variant>
 
 #include "base/json.hpp"
 
@@ -53,14 +52,9 @@ class Respuesta {
     Destino destino_;
 };
 
-// Bytes sent in place of an argument object; no page of this program sends them.
-struct CargaBruta {
-    std::string bytes;
-};
-
 struct Llamada {
     std::string comando;
-    std::variant<Json, CargaBruta> argumentos = Json::object();
+    Json argumentos = Json::object();
     Aplicacion* aplicacion = nullptr;
     // The web view whose page made the call.
     std::shared_ptr<VistaWeb> vista;

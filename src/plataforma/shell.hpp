@@ -14,20 +14,7 @@
 
 namespace quenlora {
 
-// The shell's plugins, in the order in which start-up registers them.
-enum class Complemento : std::uint8_t {
-    instancia_unica,
-    actualizador,
-    control_de_proceso,
-    notificaciones,
-    abridor,
-    informacion_del_sistema,
-    enlaces_profundos,
-};
-
 struct Montaje {
-    // Initialised in this order when the application is built.
-    std::vector<Complemento> complementos;
     // Called on the main thread for each later start of the program: its arguments (program
     // path first) and working directory.
     std::function<void(Aplicacion&, std::vector<std::string>, std::string)> segunda_instancia;
@@ -51,8 +38,8 @@ class Shell {
     // Builds the application context (configuration, embedded assets, permission grants).
     // Runs on a thread of its own; the error is the failure's text.
     virtual std::expected<void, std::string> construir_contexto() = 0;
-    // Builds the application from the context: the shell's own facilities, then the plugins
-    // in order, so that the single-instance plugin acts before any other.
+    // Builds the application from the context; the single instance is claimed before anything
+    // else.
     virtual std::expected<Construccion, std::string> construir(Montaje montaje) = 0;
     // Runs the event loop on this thread until an exit request and answers its code. When
     // ready it creates the configured windows and calls the set-up step; failing to create

@@ -10,9 +10,19 @@
 
 namespace quenlora {
 
+// What a page is told of the operating system.
+struct DatosDelSistema {
+    std::string tipo;                     // "linux", "windows", "macos"
+    std::string familia;                  // "unix" or "windows"
+    std::string extension_de_ejecutables; // without the dot; "" where programs have none
+    std::string version;                  // the kernel's or the system's version
+    bool operator==(const DatosDelSistema&) const = default;
+};
+
 class Sistema {
   public:
     virtual ~Sistema() = default;
+    virtual DatosDelSistema datos() const = 0;
     // The user's preferred display languages, most preferred first ("ca-ES", "en"...).
     virtual std::vector<std::string> idiomas_preferidos() const = 0;
     // The build number of the desktop system where it has one that features depend on.

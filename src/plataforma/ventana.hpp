@@ -55,6 +55,8 @@ class Ventana {
     virtual std::expected<bool, std::string> esta_visible() = 0;
     virtual std::expected<bool, std::string> esta_en_pantalla_completa() = 0;
     virtual Hecho fijar_pantalla_completa(bool activa) = 0;
+    // The theme of the window's frame: "dark", "light", or none to follow the system.
+    virtual Hecho fijar_tema(std::optional<std::string> tema) = 0;
 
     // Handlers of the window's events run on the main thread, in the order they were added.
     virtual void al_evento(std::function<void(EventoVentana&)> manejador) = 0;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plataforma/documento.hpp"
 #include "plataforma/ventana.hpp"
 
 namespace quenlora {
@@ -59,10 +60,14 @@ class VistaWeb {
 
     virtual ~VistaWeb() = default;
     virtual std::string etiqueta() const = 0;
+    // The label of the window that holds it; empty once that window is gone. Never waits.
+    virtual std::string etiqueta_de_ventana() const = 0;
     // The window that holds it.
     virtual std::expected<std::shared_ptr<Ventana>, std::string> ventana() = 0;
     // The address of the document it shows (the committed one, not one still loading).
     virtual std::expected<std::string, std::string> direccion() = 0;
+    // The document it shows as the command bridge knows it. Never waits.
+    virtual DocumentoDeLaVista& documento() = 0;
 
     virtual Hecho navegar(const std::string& direccion) = 0;
     virtual Hecho recargar() = 0;

@@ -56,7 +56,7 @@ struct Arranque {
     }
 };
 
-TEST(Arranque, LosComplementosYLosEstadosSeRegistranEnSuOrden) {
+TEST(Arranque, LosEstadosSeRegistranEnSuOrden) {
     Arranque a;
     std::promise<bool> monitor_al_empezar;
     a.servicios.vigilar_correo = [&](Aplicacion& app) {
@@ -66,12 +66,6 @@ TEST(Arranque, LosComplementosYLosEstadosSeRegistranEnSuOrden) {
     AplicacionEnMemoria* app = a.shell.esperar_preparada();
     ASSERT_TRUE(app);
 
-    EXPECT_EQ(
-        a.shell.complementos(),
-        (std::vector<Complemento>{Complemento::instancia_unica, Complemento::actualizador,
-                                  Complemento::control_de_proceso, Complemento::notificaciones,
-                                  Complemento::abridor, Complemento::informacion_del_sistema,
-                                  Complemento::enlaces_profundos}));
     const std::vector<std::type_index> seis = {typeid(Sesion),        typeid(Productos),
                                                typeid(Pendiente),     typeid(AvisoDeSesion),
                                                typeid(HashPendiente), typeid(Descargas)};

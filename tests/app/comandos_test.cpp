@@ -1,5 +1,6 @@
 #include "app/comandos.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "apoyo/carpeta_temporal.hpp"
 #include "apoyo/json_anidado.hpp"
 #include "app/arranque.hpp"
+#include "contexto/concesiones.hpp"
 #include "espacio/productos_estado.hpp"
 #include "nucleo/ajustes.hpp"
 #include "plataforma/memoria/aplicacion.hpp"
@@ -208,6 +210,18 @@ TEST(Comandos, LaTablaTieneLos47NombresConSusModosFormasYArgumentos) {
     EXPECT_EQ(formas[static_cast<int>(E::ninguna)], 14);
 }
 
+TEST(Comandos, AParteVanLasVeinteOrdenesDelShellQueNombranLasConcesiones) {
+    std::vector<std::string_view> del_shell, concedidas;
+    for (const auto& f : tabla_con_complementos().filas())
+        if (tabla_de_comandos().buscar(f.nombre) == nullptr) del_shell.push_back(f.nombre);
+    for (const auto& c : concesiones::permitidos())
+        if (c.clave.starts_with("plugin:")) concedidas.push_back(c.clave);
+    std::sort(concedidas.begin(), concedidas.end());
+    EXPECT_EQ(del_shell, concedidas);
+    EXPECT_EQ(del_shell.size(), 20u);
+    EXPECT_EQ(tabla_con_complementos().filas().size(), 47u + 20u);
+}
+
 TEST(Comandos, CadaNombreSeAtiendeConUnaSolaRespuesta) {
     Montada m;
     m.sin_navegador();
@@ -243,8 +257,9 @@ TEST(Comandos, LosNombresParecidosNoSeAtienden) {
         EXPECT_FALSE(despachar_comando(ll));
         EXPECT_TRUE(ll.respuesta.pendiente());
         EXPECT_EQ(ll.comando, nombre);
+        // A page's call of such a name stops at the grants, which name none of them.
         EXPECT_EQ(prueba::invocar(m.app, nombre),
-                  Resultado(std::unexpected(Json("command " + nombre + " not found"))));
+                  Resultado(std::unexpected(Json("Command " + nombre + " not allowed by ACL"))));
     }
 }
 
@@ -253,7 +268,7 @@ TEST(Comandos, LosArgumentosSeLeenSegunSuTipo) {
     m.sin_navegador();
     struct Caso {
         std::string comando;
-        std::variant<Json, CargaBruta> argumentos;
+        Json argumentos;
         // None: the body ran. Otherwise the start of the shell's rejection.
         std::optional<std::string> rechazo;
     };
@@ -305,17 +320,10 @@ TEST(Comandos, LosArgumentosSeLeenSegunSuTipo) {
          "invalid args `ajustes` for command `ajustes_guardar`: "},
         {"ajustes_guardar", Json{{"ajustes", 5}},
          "invalid args `ajustes` for command `ajustes_guardar`: "},
-        {"anotar_registro", CargaBruta{"\x01\x02"},
-         "command anotar_registro expected a value for key origen but the call carried a byte "
-         "payload"},
-        {"abrir_cajon", CargaBruta{"\x01\x02"}, {}},
         {"abrir_cajon", Json::array({1, 2}), {}},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.comando + " " +
-                     (std::holds_alternative<Json>(c.argumentos)
-                          ? std::get<Json>(c.argumentos).dump()
-                          : "bytes"));
+        SCOPED_TRACE(c.comando + " " + c.argumentos.dump());
         auto futuro = m.app.invocar("main", c.comando, c.argumentos);
         Resultado r = prueba::obtener(futuro);
         if (!c.rechazo) {
@@ -347,7 +355,14 @@ TEST(Comandos, UnRegistroAnidadoSinFinSeAtiendeSinCopiarlo) {
         SCOPED_TRACE(c.comando);
         Json argumentos = Json::object();
         argumentos[c.clave] = prueba::documento_anidado(100'000);
-        const Resultado r = prueba::invocar(m.app, c.comando, std::move(argumentos));
+        // Straight to the dispatcher: a page's message this deep stops at the bridge's reader.
+        Testigo testigo;
+        m.app.hilo_principal().ejecutar([&] {
+            Llamada ll{c.comando, std::move(argumentos), &m.app, m.app.vista("main"),
+                       testigo.respuesta()};
+            EXPECT_TRUE(despachar_comando(ll));
+        });
+        const Resultado r = testigo.esperar();
         ASSERT_FALSE(r);
         if (c.llega_al_cuerpo) {
             // The placeholder body's failure, in its row's form.

@@ -23,7 +23,7 @@ const std::set<std::string_view> de_la_caja = {
     "imprimir_documento", "listar_impresoras", "salir_modo_tpv", "salir_quiosco"};
 
 bool admite(std::string_view clave, std::string_view ventana, const Origen& origen) {
-    return admitir(clave, ventana, "vista", origen).has_value();
+    return admitir(clave, ventana, origen).has_value();
 }
 
 TEST(Concesiones, LaInterfazPrincipalLlamaLosCuarentaYSieteComandos) {
@@ -33,7 +33,7 @@ TEST(Concesiones, LaInterfazPrincipalLlamaLosCuarentaYSieteComandos) {
 
 TEST(Concesiones, LaCalculadoraSoloLlamaSusCincoComandos) {
     for (std::string_view c : permisos::comandos_propios) {
-        const auto r = admitir(c, "calculadora", "calculadora", calculadora_pagina);
+        const auto r = admitir(c, "calculadora", calculadora_pagina);
         if (de_la_calculadora.contains(c)) {
             EXPECT_TRUE(r.has_value()) << c;
         } else {
@@ -41,11 +41,10 @@ TEST(Concesiones, LaCalculadoraSoloLlamaSusCincoComandos) {
             EXPECT_EQ(r.error(), "Command " + std::string(c) + " not allowed by ACL");
         }
     }
-    EXPECT_EQ(admitir("ajustes_guardar", "calculadora", "calculadora", calculadora_pagina).error(),
+    EXPECT_EQ(admitir("ajustes_guardar", "calculadora", calculadora_pagina).error(),
               "Command ajustes_guardar not allowed by ACL");
-    EXPECT_EQ(
-        admitir("mostrar_calculadora", "calculadora", "calculadora", calculadora_pagina).error(),
-        "Command mostrar_calculadora not allowed by ACL");
+    EXPECT_EQ(admitir("mostrar_calculadora", "calculadora", calculadora_pagina).error(),
+              "Command mostrar_calculadora not allowed by ACL");
 }
 
 TEST(Concesiones, LaCajaSoloDesdeSuRutaEnElOrigenHttpsDeFacturacion) {
@@ -93,7 +92,7 @@ TEST(Concesiones, LaCajaNoLlamaNadaMasNiDesdeOtraVentana) {
         }
     for (std::string_view c :
          {"modo_tpv_estado", "quiosco_aplicar", "ajustes_leer", "plugin:event|listen"})
-        EXPECT_EQ(admitir(c, "main", "producto-facturacion", caja_pagina).error(),
+        EXPECT_EQ(admitir(c, "main", caja_pagina).error(),
                   "Command " + std::string(c) + " not allowed by ACL");
     EXPECT_FALSE(admite("imprimir_documento", "calculadora", caja_pagina));
 }
@@ -110,7 +109,7 @@ TEST(Concesiones, UnaClaveQueNoEstaSeRechazaConElMismoTexto) {
                                    "plugin:window|close", "plugin:app|exit"}) {
         for (const auto& [ventana, origen] :
              {std::pair{"main", interfaz}, std::pair{"calculadora", calculadora_pagina}}) {
-            const auto r = admitir(clave, ventana, ventana, origen);
+            const auto r = admitir(clave, ventana, origen);
             ASSERT_FALSE(r.has_value()) << clave;
             EXPECT_EQ(r.error(), "Command " + std::string(clave) + " not allowed by ACL");
         }

@@ -47,7 +47,7 @@ TEST(ShellGtk, OtroArranqueConDosArgumentosNoEntregaEnlacePeroMuestraLaVentana) 
             codigo_del_otro = usuario.otro_arranque({"quenlora://abrir/crm", "otro"});
             // The running instance took the command line before the later start ended, and
             // handles it on the main thread before anything queued after it.
-            en_hilo_principal_y_esperar(app, [] { return true; });
+            app.en_hilo_principal_y_esperar([] {});
             visible = app.ventana("main")->esta_visible();
             app.salir(0);
         },
@@ -195,7 +195,7 @@ TEST(ShellGtk, ConBandejaUnClicMuestraLaVentanaCerrarLaOcultaYSalirTermina) {
                                        "Activate", g_variant_new("(ii)", 0, 0));
         ASSERT_NE(r, nullptr);
         g_variant_unref(r);
-        en_hilo_principal_y_esperar(app, [] { return true; });
+        app.en_hilo_principal_y_esperar([] {});
         tras_clic = principal->esta_visible();
 
         // With a tray and no settings file, a close hides the window.

@@ -6,6 +6,8 @@
 
 #include <map>
 
+#include <sys/utsname.h>
+
 #include <gtest/gtest.h>
 
 #include "apoyo/carpeta_temporal.hpp"
@@ -19,6 +21,14 @@ Entorno de(std::map<std::string, std::string> variables) {
         if (auto it = variables.find(std::string(n)); it != variables.end()) return it->second;
         return std::nullopt;
     };
+}
+
+TEST(SistemaLinux, EsLinuxDeLaFamiliaUnixConLaVersionDelNucleo) {
+    utsname nucleo{};
+    ASSERT_EQ(::uname(&nucleo), 0);
+    const SistemaLinux sistema(de({}), {"quenlora"}, "/");
+    EXPECT_EQ(sistema.datos(), (DatosDelSistema{"linux", "unix", "", nucleo.release}));
+    EXPECT_FALSE(sistema.datos().version.empty());
 }
 
 TEST(SistemaLinux, ElIdiomaSaleDeLaPrimeraVariableDeLocaleQueLoDice) {

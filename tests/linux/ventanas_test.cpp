@@ -9,20 +9,22 @@
 
 #include "contexto/configuracion.hpp"
 #include "dobles/servidor_de_prueba.hpp"
+#include "nucleo/puente.hpp"
 #include "plataforma/linux/diagnostico.hpp"
 #include "plataforma/linux/esquema_interno.hpp"
-#include "plataforma/linux/mensajes_del_puente.hpp"
 #include "programa_de_prueba.hpp"
 
 namespace quenlora::prueba {
 namespace {
 
 std::string titulo_de(AplicacionGtk& app, const std::string& vista) {
-    return en_hilo_principal_y_esperar(app, [&] {
-        auto v = app.vista_gtk(vista);
-        const char* t = v ? webkit_web_view_get_title(v->widget()) : nullptr;
-        return std::string(t != nullptr ? t : "");
-    });
+    return app
+        .en_hilo_principal_y_esperar([&] {
+            auto v = app.vista_gtk(vista);
+            const char* t = v ? webkit_web_view_get_title(v->widget()) : nullptr;
+            return std::string(t != nullptr ? t : "");
+        })
+        .value_or("");
 }
 
 // How many times the test page has loaded in the main window: it writes "lista" each time.
@@ -33,13 +35,15 @@ std::ptrdiff_t cargas_de_la_pagina(const Usuario& usuario) {
 
 // The main window's pixels as the X server holds them.
 GdkPixbuf* captura(AplicacionGtk& app) {
-    return en_hilo_principal_y_esperar(app, [&]() -> GdkPixbuf* {
-        auto v = app.ventana_gtk("main");
-        GdkWindow* gdk = v ? gtk_widget_get_window(GTK_WIDGET(v->widget())) : nullptr;
-        if (gdk == nullptr) return nullptr;
-        return gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk),
-                                          gdk_window_get_height(gdk));
-    });
+    return app
+        .en_hilo_principal_y_esperar([&]() -> GdkPixbuf* {
+            auto v = app.ventana_gtk("main");
+            GdkWindow* gdk = v ? gtk_widget_get_window(GTK_WIDGET(v->widget())) : nullptr;
+            if (gdk == nullptr) return nullptr;
+            return gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk),
+                                              gdk_window_get_height(gdk));
+        })
+        .value_or(nullptr);
 }
 
 std::size_t colores_distintos(GdkPixbuf* imagen) {
@@ -71,10 +75,11 @@ TEST(ShellGtk, LaInterfazLeeSusAjustesPorElPuenteYSeVeLaVentana) {
 
     const int codigo = usuario.arrancar(recursos::tabla_de_la_interfaz(), [&](AplicacionGtk& app) {
         esperar_que([&] {
-            tema = en_hilo_principal_y_esperar(app, [&] {
-                auto v = app.ventana_gtk("main");
-                return v ? v->tema() : std::nullopt;
-            });
+            tema = app.en_hilo_principal_y_esperar([&] {
+                          auto v = app.ventana_gtk("main");
+                          return v ? v->tema() : std::nullopt;
+                      })
+                       .value_or(std::nullopt);
             return tema == "dark";
         });
         // Drawn once the page has painted more than its background.
@@ -140,7 +145,7 @@ intento.then((r) => { informe.llamada = r; }, (e) => { informe.llamada = 'error 
 </script>)";
     Usuario usuario;
     const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
-        en_hilo_principal_y_esperar(app, [&] {
+        app.en_hilo_principal_y_esperar([&] {
             escritorio::registrar_esquema(app.perfil().contexto(), "quenlora-prueba",
                                           [](std::string_view) {
                                               recursos::Respuesta r;
@@ -161,7 +166,7 @@ intento.then((r) => { informe.llamada = r; }, (e) => { informe.llamada = 'error 
     EXPECT_NE(registro.find(R"([prueba] marco {"deArriba":"inaccesible","propio":"undefined")"),
               std::string::npos)
         << registro;
-    EXPECT_NE(registro.find(std::string(escritorio::puente::texto_fuera_del_documento_principal)),
+    EXPECT_NE(registro.find(std::string(puente::texto_fuera_del_documento_principal)),
               std::string::npos)
         << registro;
     EXPECT_EQ(registro.find("[marco]"), std::string::npos) << registro;

@@ -30,7 +30,20 @@ TEST(PlataformaEnMemoria, LasOperacionesDeVentanasYVistasCorrenEnElHiloPrincipal
     });
     EXPECT_TRUE(prueba::obtener(f));
     EXPECT_NE(hilo_del_manejador, std::this_thread::get_id());
-    EXPECT_TRUE(en_hilo_principal_y_esperar(app, [&] { return app.es_hilo_principal(); }));
+    EXPECT_EQ(app.en_hilo_principal_y_esperar([&] { return app.es_hilo_principal(); }), true);
+}
+
+TEST(PlataformaEnMemoria, ConLaColaDelHiloPrincipalCerradaLaEsperaAcabaConUnError) {
+    using Entero = std::expected<int, std::string>;
+    using Texto = std::expected<std::string, std::string>;
+    memoria::HiloPrincipalEnMemoria hilo;
+    EXPECT_EQ(hilo.ejecutar([&] { return hilo.es_este_hilo(); }), true);
+    EXPECT_EQ(hilo.ejecutar([] { return 7; }), Entero(7));
+    hilo.detener();
+    const std::unexpected<std::string> cerrada(std::string(HiloPrincipal::texto_cerrado));
+    EXPECT_EQ(hilo.ejecutar([] {}), cerrada);
+    EXPECT_EQ(hilo.ejecutar([] { return 7; }), cerrada);
+    EXPECT_EQ(hilo.ejecutar([]() -> Texto { return "x"; }), cerrada);
 }
 
 TEST(PlataformaEnMemoria, LoQueEsperaAlNavegadorSeNiegaEnElHiloPrincipalComoEnLaVentana) {
@@ -40,9 +53,9 @@ TEST(PlataformaEnMemoria, LoQueEsperaAlNavegadorSeNiegaEnElHiloPrincipalComoEnLa
     vista->fijar_cookies("https://crm.prueba/", {Cookie{"s", "1"}});
     const std::string negado(texto_espera_en_hilo_principal);
     EXPECT_EQ(
-        en_hilo_principal_y_esperar(app, [&] { return vista->cookies("https://crm.prueba/"); }),
+        app.en_hilo_principal_y_esperar([&] { return vista->cookies("https://crm.prueba/"); }),
         std::unexpected(negado));
-    EXPECT_EQ(en_hilo_principal_y_esperar(app, [&] { return vista->borrar_datos_de_navegacion(); }),
+    EXPECT_EQ(app.en_hilo_principal_y_esperar([&] { return vista->borrar_datos_de_navegacion(); }),
               std::unexpected(negado));
     // Off the main thread both go through, and nothing was cleared by the refused call.
     EXPECT_EQ(vista->cookies("https://crm.prueba/")->size(), 1u);
@@ -76,6 +89,10 @@ TEST(PlataformaEnMemoria, DestruirUnaVentanaSeLlevaSusVistas) {
     EXPECT_FALSE(app.ventana("main"));
     EXPECT_TRUE(app.vistas().empty());
     EXPECT_FALSE(principal->mostrar());
+    // Gone by label, still alive for whoever holds it, and no home for a new web view.
+    EXPECT_EQ(principal->etiqueta(), "main");
+    d.etiqueta = "producto-correo";
+    EXPECT_EQ(app.crear_vista(*principal, d).error(), "la ventana ya no existe");
 }
 
 TEST(PlataformaEnMemoria, LaVentanaCreadaLlevaSuVistaConLaPagina) {
@@ -86,12 +103,27 @@ TEST(PlataformaEnMemoria, LaVentanaCreadaLlevaSuVistaConLaPagina) {
     ASSERT_TRUE(app.crear_ventana(d));
     EXPECT_FALSE(app.crear_ventana(d));
     EXPECT_EQ(app.vista("calculadora")->direccion().value_or(""),
-              "index.html?utilidad=calculadora");
+              "quenlora-app://localhost/index.html?utilidad=calculadora");
     app.fallos().fallar("crear_ventana", "sin pantalla");
     d.etiqueta = "otra";
     auto r = app.crear_ventana(d);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "sin pantalla");
+}
+
+TEST(Aplicacion, UnaEtiquetaEnUsoSeRechaza) {
+    AplicacionEnMemoria app;
+    auto principal = app.anadir_ventana("main");
+    DescripcionVista producto;
+    producto.etiqueta = "producto-crm";
+    ASSERT_TRUE(app.crear_vista(*principal, producto));
+    EXPECT_EQ(app.crear_vista(*principal, producto).error(), "ya existe una vista producto-crm");
+    // A window may not take the label of a web view either.
+    DescripcionVentana ventana;
+    ventana.etiqueta = "producto-crm";
+    EXPECT_EQ(app.crear_ventana(ventana).error(), "ya existe una ventana producto-crm");
+    ventana.etiqueta = "main";
+    EXPECT_EQ(app.crear_ventana(ventana).error(), "ya existe una ventana main");
 }
 
 TEST(PlataformaEnMemoria, LosEventosQuedanAnotadosYLlegaALosOyentesDeLaAplicacion) {

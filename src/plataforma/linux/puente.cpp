@@ -1,10 +1,7 @@
 #include "plataforma/linux/puente.hpp"
 
-#include "contexto/concesiones.hpp"
-#include "nucleo/argumentos.hpp"
+#include "nucleo/puente.hpp"
 #include "plataforma/linux/aplicacion_gtk.hpp"
-#include "plataforma/linux/complementos.hpp"
-#include "plataforma/linux/mensajes_del_puente.hpp"
 
 namespace quenlora::escritorio {
 namespace {
@@ -37,42 +34,12 @@ Respuesta respuesta_para(AplicacionGtk& app, JSCValue* mensaje,
                          WebKitScriptMessageReply* respuesta) {
     auto pendiente = std::make_shared<Pendiente>(respuesta, jsc_value_get_context(mensaje));
     return Respuesta([&app, pendiente](Resultado resultado) mutable {
-        std::string texto = puente::sobre(resultado);
+        std::string texto = quenlora::puente::sobre(resultado);
         if (app.es_hilo_principal()) return pendiente->contestar(texto);
         app.en_hilo_principal([pendiente = std::move(pendiente), texto = std::move(texto)] {
             pendiente->contestar(texto);
         });
     });
-}
-
-void atender(AplicacionGtk& app, VistaWebGtk& vista, std::string_view texto, Respuesta respuesta) {
-    auto mensaje = puente::leer_mensaje(texto);
-    if (!mensaje) return respuesta.rechazar(Json(mensaje.error()));
-    // A sub-frame reaches the same handler; only the top document's bridge script knows the
-    // secret.
-    if (!puente::mismo_secreto(vista.secreto(), mensaje->secreto))
-        return respuesta.rechazar(Json(puente::texto_fuera_del_documento_principal));
-
-    auto ventana = vista.ventana_gtk();
-    const std::string etiqueta_de_ventana = ventana ? ventana->etiqueta() : "";
-    const auto origen = concesiones::origen_de(vista.direccion_confirmada());
-    if (auto admitida =
-            concesiones::admitir(mensaje->comando, etiqueta_de_ventana, vista.etiqueta(), origen);
-        !admitida)
-        return respuesta.rechazar(Json(admitida.error()));
-
-    if (mensaje->comando.starts_with("plugin:"))
-        return atender_complemento(app, vista, mensaje->comando, mensaje->argumentos,
-                                   std::move(respuesta));
-
-    Llamada llamada;
-    llamada.comando = mensaje->comando;
-    llamada.argumentos = std::move(mensaje->argumentos);
-    llamada.aplicacion = &app;
-    llamada.vista = vista.shared_from_this();
-    llamada.respuesta = std::move(respuesta);
-    if (!app.despachar(llamada))
-        llamada.respuesta.rechazar(Json(argumentos::orden_desconocida(llamada.comando)));
 }
 
 } // namespace
@@ -85,12 +52,7 @@ void recibir_mensaje(AplicacionGtk& app, VistaWebGtk& vista, JSCValue* mensaje,
     char* crudo = jsc_value_to_string(mensaje);
     std::string texto = crudo != nullptr ? crudo : "";
     g_free(crudo);
-    try {
-        atender(app, vista, texto, std::move(contestar));
-    } catch (const std::exception&) {
-        // A library that throws (the JSON reader) stops here; the call's answer handle,
-        // dropped unused, rejects the call.
-    }
+    quenlora::puente::recibir(app, vista.shared_from_this(), texto, std::move(contestar));
 }
 
 } // namespace quenlora::escritorio

@@ -1,8 +1,7 @@
 #pragma once
-// The command bridge on the shell's side. A page's call is taken only when it carries its
-// view's secret (so it comes from the view's top document), then passes the permission
-// grants with the view's window label, its own label and its committed address, and only
-// then reaches the dispatcher or the shell's plugin commands. Every call is answered once.
+// The WebKit wiring of the command bridge: a message a page posted to the script message
+// handler goes to the program's bridge, and its answer comes back to the page's pending
+// promise on the main thread.
 
 #include <webkit2/webkit2.h>
 

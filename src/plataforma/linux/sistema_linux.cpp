@@ -1,5 +1,7 @@
 #include "plataforma/linux/sistema_linux.hpp"
 
+#include <sys/utsname.h>
+
 #include "base/archivo.hpp"
 #include "base/ascii.hpp"
 #include "base/utf8.hpp"
@@ -102,6 +104,11 @@ std::optional<std::string> SistemaLinux::variable_de_entorno(std::string_view no
     auto valor = entorno_(nombre);
     if (!valor || !utf8::es_valido(*valor)) return std::nullopt;
     return valor;
+}
+
+DatosDelSistema SistemaLinux::datos() const {
+    utsname nucleo{};
+    return {"linux", "unix", "", ::uname(&nucleo) == 0 ? nucleo.release : ""};
 }
 
 } // namespace quenlora::escritorio

@@ -1,6 +1,7 @@
 #pragma once
-// Facts about the machine and the process on Linux: the language of the native texts from the
-// locale variables, the XDG download folder, the command line and the environment.
+// Facts about the machine and the process on Linux: the system and its kernel, the language of
+// the native texts from the locale variables, the XDG download folder, the command line and the
+// environment.
 
 #include <filesystem>
 #include <optional>
@@ -27,6 +28,8 @@ class SistemaLinux final : public Sistema {
         : entorno_(std::move(entorno)), argumentos_(std::move(argumentos)),
           directorio_(std::move(directorio)) {}
 
+    // Linux, of the Unix family; programs have no extension; the kernel's release.
+    DatosDelSistema datos() const override;
     std::vector<std::string> idiomas_preferidos() const override;
     // Not Windows: no build number, so no Mica.
     std::optional<std::uint32_t> numero_de_compilacion() const override { return std::nullopt; }

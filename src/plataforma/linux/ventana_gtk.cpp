@@ -102,9 +102,12 @@ gboolean VentanaGtk::al_situar(GtkOverlay*, GtkWidget* hijo, GdkRectangle* zona,
     return TRUE;
 }
 
-void VentanaGtk::fijar_tema(std::optional<std::string> tema) {
-    tema_ = std::move(tema);
-    aplicar_variante(ventana_, tema_);
+Ventana::Hecho VentanaGtk::fijar_tema(std::optional<std::string> tema) {
+    return operar([this, tema = std::move(tema)]() -> Hecho {
+        tema_ = tema;
+        aplicar_variante(ventana_, tema_);
+        return {};
+    });
 }
 
 void VentanaGtk::repartir(EventoVentana& evento) {
@@ -133,7 +136,7 @@ void VentanaGtk::al_destruir(GtkWidget*, void* datos) {
     }
     EventoVentana evento{TipoEventoVentana::destruida};
     yo->repartir(evento);
-    yo->app_.olvidar_ventana(yo);
+    yo->app_.olvidar_ventana(*yo);
 }
 
 gboolean VentanaGtk::al_cambiar_estado(GtkWidget*, GdkEventWindowState* e, void* datos) {

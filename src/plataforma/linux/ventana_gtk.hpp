@@ -42,6 +42,9 @@ class VentanaGtk final : public Ventana, public std::enable_shared_from_this<Ven
     std::expected<bool, std::string> esta_en_pantalla_completa() override;
     Hecho fijar_pantalla_completa(bool activa) override;
     void al_evento(std::function<void(EventoVentana&)> manejador) override;
+    // The variant of the frame that the window manager draws (X11); elsewhere the frame
+    // follows the system.
+    Hecho fijar_tema(std::optional<std::string> tema) override;
     // No backdrop material exists here: applying one fails, removing one does nothing.
     Hecho aplicar_mica(bool oscuro) override;
     Hecho quitar_mica() override;
@@ -54,8 +57,6 @@ class VentanaGtk final : public Ventana, public std::enable_shared_from_this<Ven
     // The window's own web view fills it; the others lie over it at their zone.
     void poner_vista_propia(const std::shared_ptr<VistaWebGtk>& vista);
     void poner_vista_encima(const std::shared_ptr<VistaWebGtk>& vista);
-    // The theme of the window's frame: "dark", "light", or none to follow the system.
-    void fijar_tema(std::optional<std::string> tema);
     std::optional<std::string> tema() const { return tema_; }
 
   private:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "nucleo/puente.hpp"
 #include "plataforma/linux/aplicacion_gtk.hpp"
 #include "plataforma/linux/espera_asincrona.hpp"
 #include "plataforma/linux/mensajes_del_puente.hpp"
@@ -60,10 +61,10 @@ void terminar_descarga(WebKitDownload* d, void* datos) {
 VistaWebGtk::VistaWebGtk(AplicacionGtk& app, std::weak_ptr<VentanaGtk> ventana,
                          DescripcionVista descripcion)
     : app_(app), ventana_(std::move(ventana)), descripcion_(std::move(descripcion)),
-      secreto_(puente::nuevo_secreto()), zona_{descripcion_.x, descripcion_.y, descripcion_.ancho,
-                                               descripcion_.alto} {
+      documento_(quenlora::puente::nuevo_secreto()), zona_{descripcion_.x, descripcion_.y,
+                                                           descripcion_.ancho, descripcion_.alto} {
     contenido_ = webkit_user_content_manager_new();
-    std::vector<std::string> scripts{puente::script_del_puente(secreto_)};
+    std::vector<std::string> scripts{puente::script_del_puente(documento_.secreto())};
     scripts.insert(scripts.end(), descripcion_.scripts_de_inicio.begin(),
                    descripcion_.scripts_de_inicio.end());
     for (const auto& codigo : scripts) {
@@ -116,24 +117,14 @@ void VistaWebGtk::cargar() {
     webkit_web_view_load_uri(widget_, descripcion_.direccion.c_str());
 }
 
-std::string VistaWebGtk::direccion_confirmada() const {
-    std::lock_guard l(m_);
-    return confirmada_;
-}
-
 bool VistaWebGtk::cerrada() const {
     std::lock_guard l(m_);
     return cerrada_;
 }
 
-void VistaWebGtk::fijar_confirmada(std::string direccion) {
-    std::lock_guard l(m_);
-    confirmada_ = std::move(direccion);
-}
-
 void VistaWebGtk::entregar(std::string_view evento, const Json& carga) {
-    if (cerrada() || !oyentes_.escucha(evento)) return;
-    const std::string script = puente::script_de_entrega(secreto_, evento, carga);
+    if (cerrada() || !documento_.escucha(evento)) return;
+    const std::string script = puente::script_de_entrega(documento_.secreto(), evento, carga);
     webkit_web_view_evaluate_javascript(widget_, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
 }
@@ -151,8 +142,7 @@ void VistaWebGtk::al_cambiar_carga(WebKitWebView* w, WebKitLoadEvent evento, voi
         break;
     case WEBKIT_LOAD_COMMITTED:
         // A new document: its address now decides its calls, and it listens to nothing yet.
-        yo->fijar_confirmada(direccion);
-        yo->oyentes_.olvidar_todos();
+        yo->documento_.confirmar(direccion);
         break;
     case WEBKIT_LOAD_FINISHED:
         if (yo->descripcion_.al_cargar)
@@ -168,8 +158,8 @@ void VistaWebGtk::al_cambiar_uri(GObject* w, GParamSpec*, void* datos) {
     // The address moves as soon as a navigation starts, before its document is committed; only
     // a change within the committed document's origin (a fragment, the history API) is the
     // document's own.
-    const std::string confirmada = yo->direccion_confirmada();
-    if (!confirmada.empty() && puente::mismo_origen(confirmada, uri)) yo->fijar_confirmada(uri);
+    const std::string confirmada = yo->documento_.direccion();
+    if (!confirmada.empty() && puente::mismo_origen(confirmada, uri)) yo->documento_.mover(uri);
 }
 
 gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -205,7 +195,7 @@ void VistaWebGtk::al_destruir(GtkWidget*, void* datos) {
         if (yo->cerrada_) return;
         yo->cerrada_ = true;
     }
-    yo->app_.olvidar_vista(yo);
+    yo->app_.olvidar_vista(*yo);
 }
 
 gboolean VistaWebGtk::al_recibir_mensaje(WebKitUserContentManager*, JSCValue* valor,
@@ -222,6 +212,11 @@ VistaWeb::Hecho VistaWebGtk::operar(std::function<Hecho()> operacion) {
     });
 }
 
+std::string VistaWebGtk::etiqueta_de_ventana() const {
+    auto v = ventana_.lock();
+    return v ? v->etiqueta() : std::string();
+}
+
 std::expected<std::shared_ptr<Ventana>, std::string> VistaWebGtk::ventana() {
     auto v = ventana_.lock();
     if (!v) return std::unexpected(std::string("la ventana ya no existe"));
@@ -230,7 +225,7 @@ std::expected<std::shared_ptr<Ventana>, std::string> VistaWebGtk::ventana() {
 
 std::expected<std::string, std::string> VistaWebGtk::direccion() {
     if (cerrada()) return std::unexpected(std::string(texto_cerrada));
-    return direccion_confirmada();
+    return documento_.direccion();
 }
 
 VistaWeb::Hecho VistaWebGtk::navegar(const std::string& direccion) {

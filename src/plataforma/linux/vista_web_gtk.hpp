@@ -1,7 +1,6 @@
 #pragma once
-// A WebKitGTK web view of the program, in the shared profile. It keeps the address of the
-// document it has committed (the origin that the permission grants judge a call by), the
-// secret of its bridge script, and the events its page listens to.
+// A WebKitGTK web view of the program, in the shared profile. Its document (committed address,
+// listened events, the bridge script's secret) follows what WebKit commits.
 
 #include <memory>
 #include <mutex>
@@ -10,7 +9,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "plataforma/linux/eventos.hpp"
+#include "base/json.hpp"
 #include "plataforma/vista_web.hpp"
 
 namespace quenlora::escritorio {
@@ -28,8 +27,10 @@ class VistaWebGtk final : public VistaWeb, public std::enable_shared_from_this<V
     VistaWebGtk& operator=(const VistaWebGtk&) = delete;
 
     std::string etiqueta() const override { return descripcion_.etiqueta; }
+    std::string etiqueta_de_ventana() const override;
     std::expected<std::shared_ptr<Ventana>, std::string> ventana() override;
     std::expected<std::string, std::string> direccion() override;
+    DocumentoDeLaVista& documento() override { return documento_; }
     Hecho navegar(const std::string& direccion) override;
     Hecho recargar() override;
     Hecho atras() override;
@@ -47,10 +48,6 @@ class VistaWebGtk final : public VistaWeb, public std::enable_shared_from_this<V
     // --- For the shell, on the main thread ---
     WebKitWebView* widget() const { return widget_; }
     std::shared_ptr<VentanaGtk> ventana_gtk() const { return ventana_.lock(); }
-    const std::string& secreto() const { return secreto_; }
-    Oyentes& oyentes() { return oyentes_; }
-    // The committed address: the document's own, never one still loading.
-    std::string direccion_confirmada() const;
     bool cerrada() const;
     // Hands an event to the page when it listens to it.
     void entregar(std::string_view evento, const Json& carga);
@@ -76,19 +73,16 @@ class VistaWebGtk final : public VistaWeb, public std::enable_shared_from_this<V
     static void al_destruir(GtkWidget* w, void* yo);
     static gboolean al_recibir_mensaje(WebKitUserContentManager* m, JSCValue* valor,
                                        WebKitScriptMessageReply* respuesta, void* yo);
-    void fijar_confirmada(std::string direccion);
 
     AplicacionGtk& app_;
     std::weak_ptr<VentanaGtk> ventana_;
     DescripcionVista descripcion_;
-    std::string secreto_;
+    DocumentoDeLaVista documento_;
     WebKitUserContentManager* contenido_ = nullptr;
     WebKitWebView* widget_ = nullptr;
-    Oyentes oyentes_;
     Zona zona_;
 
     mutable std::mutex m_;
-    std::string confirmada_;
     bool cerrada_ = false;
 };
 

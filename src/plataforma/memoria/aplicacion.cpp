@@ -1,185 +1,118 @@
 #include "plataforma/memoria/aplicacion.hpp"
 
-#include <algorithm>
-
-#include "nucleo/argumentos.hpp"
+#include "contexto/configuracion.hpp"
+#include "nucleo/puente.hpp"
 
 namespace quenlora::memoria {
+namespace {
+
+PartesDeLaPlataforma partes_en_memoria(Carpetas carpetas, AlFallarUnaTarea al_fallar) {
+    auto hilo = std::make_shared<HiloPrincipalEnMemoria>();
+    PartesDeLaPlataforma p;
+    p.hilo = hilo;
+    p.carpetas = std::move(carpetas);
+    p.reloj = std::make_unique<RelojDePrueba>();
+    p.reloj_monotono = std::make_unique<RelojMonotonoDePrueba>();
+    p.al_fallar_una_tarea = std::move(al_fallar);
+    p.bandeja = std::make_unique<BandejaEnMemoria>(hilo);
+    p.portapapeles = std::make_unique<PortapapelesEnMemoria>();
+    p.credenciales = std::make_unique<CredencialesEnMemoria>();
+    p.verificacion = std::make_unique<VerificacionEnMemoria>();
+    p.notificaciones = std::make_unique<NotificacionesEnMemoria>();
+    p.abridor = std::make_unique<AbridorEnMemoria>();
+    p.colas_de_impresion = std::make_unique<ColasDeImpresionEnMemoria>();
+    p.puertos_serie = std::make_unique<PuertosSerieEnMemoria>();
+    p.sistema = std::make_unique<SistemaEnMemoria>();
+    return p;
+}
+
+} // namespace
 
 AplicacionEnMemoria::AplicacionEnMemoria(Carpetas carpetas, EstadosGestionados estados)
-    : carpetas_(std::move(carpetas)), hilo_(std::make_shared<HiloPrincipal>()),
-      estados_(std::move(estados)), bandeja_(hilo_),
-      tiempo_(std::make_unique<TiempoDeEjecucion>(
-          reloj_monotono_, [this](std::string_view hilo, std::string_view texto) {
-              std::lock_guard l(m_);
-              fallos_de_tareas_.push_back(std::string(hilo) + ": " + std::string(texto));
-          })) {}
+    : Aplicacion(partes_en_memoria(std::move(carpetas),
+                                   // No task runs before the double is built.
+                                   [this](std::string_view hilo, std::string_view texto) {
+                                       std::lock_guard l(m_);
+                                       fallos_de_tareas_.push_back(std::string(hilo) + ": " +
+                                                                   std::string(texto));
+                                   }),
+                 std::move(estados)) {}
 
 AplicacionEnMemoria::~AplicacionEnMemoria() {
     // Tasks may still ask the main thread for work: end them while it runs.
-    tiempo_->cerrar();
-    hilo_->detener();
-}
-
-std::vector<std::string> AplicacionEnMemoria::fallos_de_tareas() const {
-    std::lock_guard l(m_);
-    return fallos_de_tareas_;
-}
-
-std::shared_ptr<Ventana> AplicacionEnMemoria::ventana(std::string_view etiqueta) {
-    return ventana_en_memoria(etiqueta);
+    tiempo_de_ejecucion().cerrar();
+    hilo_principal().detener();
 }
 
 std::shared_ptr<VentanaEnMemoria>
 AplicacionEnMemoria::ventana_en_memoria(std::string_view etiqueta) {
-    std::lock_guard l(m_);
-    auto it = ventanas_.find(etiqueta);
-    return it == ventanas_.end() ? nullptr : it->second;
-}
-
-std::shared_ptr<VistaWeb> AplicacionEnMemoria::vista(std::string_view etiqueta) {
-    return vista_en_memoria(etiqueta);
+    return std::static_pointer_cast<VentanaEnMemoria>(ventana(etiqueta));
 }
 
 std::shared_ptr<VistaWebEnMemoria>
 AplicacionEnMemoria::vista_en_memoria(std::string_view etiqueta) {
-    std::lock_guard l(m_);
-    for (const auto& v : vistas_)
-        if (v->etiqueta() == etiqueta) return v;
-    return nullptr;
+    return std::static_pointer_cast<VistaWebEnMemoria>(vista(etiqueta));
 }
 
-std::vector<std::shared_ptr<VistaWeb>> AplicacionEnMemoria::vistas() {
-    std::lock_guard l(m_);
-    return {vistas_.begin(), vistas_.end()};
-}
-
-std::expected<std::shared_ptr<Ventana>, std::string>
-AplicacionEnMemoria::crear_ventana(DescripcionVentana descripcion) {
-    return hilo_->ejecutar([&]() -> std::expected<std::shared_ptr<Ventana>, std::string> {
-        if (auto f = fallos_.comprobar("crear_ventana"); !f) return std::unexpected(f.error());
-        if (ventana_en_memoria(descripcion.etiqueta))
-            return std::unexpected("ya existe una ventana " + descripcion.etiqueta);
-        auto v = anadir_ventana(descripcion.etiqueta);
-        if (auto vista = vista_en_memoria(descripcion.etiqueta))
-            vista->fijar_direccion(descripcion.pagina);
-        v->descripcion = std::move(descripcion);
-        return std::shared_ptr<Ventana>(v);
-    });
-}
-
-std::expected<std::shared_ptr<VistaWeb>, std::string>
-AplicacionEnMemoria::crear_vista(Ventana& madre, DescripcionVista descripcion) {
-    return hilo_->ejecutar([&]() -> std::expected<std::shared_ptr<VistaWeb>, std::string> {
-        if (auto f = fallos_.comprobar("crear_vista"); !f) return std::unexpected(f.error());
-        auto ventana = ventana_en_memoria(madre.etiqueta());
-        if (!ventana) return std::unexpected(std::string("la ventana ya no existe"));
-        if (vista_en_memoria(descripcion.etiqueta))
-            return std::unexpected("ya existe una vista " + descripcion.etiqueta);
-        auto vista =
-            std::make_shared<VistaWebEnMemoria>(std::move(descripcion), ventana, hilo_,
-                                                [this](const std::string& e) { olvidar_vista(e); });
-        std::lock_guard l(m_);
-        vistas_.push_back(vista);
-        return std::shared_ptr<VistaWeb>(vista);
-    });
-}
-
-std::shared_ptr<VentanaEnMemoria> AplicacionEnMemoria::anadir_ventana(const std::string& etiqueta) {
-    auto ventana = std::make_shared<VentanaEnMemoria>(
-        etiqueta, hilo_, [this](const std::string& e) { olvidar_ventana(e); });
+std::shared_ptr<VentanaEnMemoria> AplicacionEnMemoria::nueva_ventana(const std::string& etiqueta,
+                                                                     std::string direccion) {
+    auto ventana = std::make_shared<VentanaEnMemoria>(etiqueta, partes().hilo,
+                                                      [this](const Ventana& v) { retirar(v); });
     DescripcionVista d;
     d.etiqueta = etiqueta;
-    auto vista = std::make_shared<VistaWebEnMemoria>(
-        std::move(d), ventana, hilo_, [this](const std::string& e) { olvidar_vista(e); });
-    std::lock_guard l(m_);
-    ventanas_[etiqueta] = ventana;
-    vistas_.push_back(vista);
+    d.direccion = std::move(direccion);
+    auto vista = std::make_shared<VistaWebEnMemoria>(std::move(d), ventana, partes().hilo,
+                                                     [this](const VistaWeb& v) { retirar(v); });
+    registrar(std::shared_ptr<Ventana>(ventana));
+    registrar(std::shared_ptr<VistaWeb>(vista));
     return ventana;
 }
 
-void AplicacionEnMemoria::olvidar_ventana(const std::string& etiqueta) {
-    std::lock_guard l(m_);
-    auto it = ventanas_.find(etiqueta);
-    if (it == ventanas_.end()) return;
-    Ventana* ventana = it->second.get();
-    // Kept alive: the window may be inside one of its own operations.
-    retiradas_.push_back(it->second);
-    ventanas_.erase(it);
-    // The window's web views go with it.
-    std::erase_if(vistas_, [&](const std::shared_ptr<VistaWebEnMemoria>& v) {
-        auto madre = v->ventana();
-        if (madre && madre->get() != ventana) return false;
-        vistas_retiradas_.push_back(v);
-        return true;
-    });
+std::shared_ptr<VentanaEnMemoria> AplicacionEnMemoria::anadir_ventana(const std::string& etiqueta) {
+    return nueva_ventana(etiqueta, std::string(configuracion::ventana_principal.url));
 }
 
-void AplicacionEnMemoria::olvidar_vista(const std::string& etiqueta) {
-    std::lock_guard l(m_);
-    std::erase_if(vistas_, [&](const auto& v) {
-        if (v->etiqueta() != etiqueta) return false;
-        vistas_retiradas_.push_back(v);
-        return true;
-    });
+std::expected<std::shared_ptr<Ventana>, std::string>
+AplicacionEnMemoria::abrir_ventana(DescripcionVentana descripcion) {
+    if (auto f = fallos_.comprobar("crear_ventana"); !f) return std::unexpected(f.error());
+    auto v = nueva_ventana(descripcion.etiqueta,
+                           std::string(configuracion::origen_interno) + "/" + descripcion.pagina);
+    v->descripcion = std::move(descripcion);
+    return v;
 }
 
-void AplicacionEnMemoria::repartir(std::vector<Emision>& lista, std::string_view evento,
-                                   const Json& carga) {
-    std::vector<std::function<void(const Json&)>> oyentes;
-    {
-        std::lock_guard l(m_);
-        lista.push_back({std::nullopt, std::string(evento), carga});
-        auto [desde, hasta] = oyentes_.equal_range(std::string(evento));
-        for (auto it = desde; it != hasta; ++it)
-            oyentes.push_back(it->second);
-    }
-    // Outside the lock: a listener may use the application.
-    for (auto& o : oyentes)
-        o(carga);
+std::expected<std::shared_ptr<VistaWeb>, std::string>
+AplicacionEnMemoria::abrir_vista(const std::shared_ptr<Ventana>& madre,
+                                 DescripcionVista descripcion) {
+    if (auto f = fallos_.comprobar("crear_vista"); !f) return std::unexpected(f.error());
+    auto vista = std::make_shared<VistaWebEnMemoria>(std::move(descripcion), madre, partes().hilo,
+                                                     [this](const VistaWeb& v) { retirar(v); });
+    registrar(std::shared_ptr<VistaWeb>(vista));
+    return vista;
 }
 
-Aplicacion::Hecho AplicacionEnMemoria::emitir(std::string_view evento, const Json& carga) {
+Aplicacion::Hecho AplicacionEnMemoria::entregar(const std::optional<std::string>& destino,
+                                                std::string_view evento, const Json& carga) {
     if (auto f = fallos_.comprobar("emitir"); !f) return f;
-    repartir(emisiones_, evento, carga);
+    std::lock_guard l(m_);
+    emisiones_.push_back({destino, std::string(evento), carga});
     return {};
 }
 
-Aplicacion::Hecho AplicacionEnMemoria::emitir_a(std::string_view etiqueta, std::string_view evento,
-                                                const Json& carga) {
-    if (auto f = fallos_.comprobar("emitir"); !f) return f;
+void AplicacionEnMemoria::al_anunciar(std::string_view evento, const Json& carga) {
     std::lock_guard l(m_);
-    emisiones_.push_back({std::string(etiqueta), std::string(evento), carga});
-    return {};
+    anuncios_.push_back({std::nullopt, std::string(evento), carga});
 }
 
-void AplicacionEnMemoria::escuchar(std::string evento, std::function<void(const Json&)> oyente) {
-    std::lock_guard l(m_);
-    oyentes_.emplace(std::move(evento), std::move(oyente));
-}
-
-void AplicacionEnMemoria::anunciar(std::string_view evento, const Json& carga) {
-    repartir(anuncios_, evento, carga);
-}
-
-void AplicacionEnMemoria::en_hilo_principal(std::move_only_function<void()> trabajo) {
-    hilo_->publicar(std::move(trabajo));
-}
-
-void AplicacionEnMemoria::salir(int codigo) {
+void AplicacionEnMemoria::terminar_bucle(int codigo) {
     std::lock_guard l(m_);
     salidas_.push_back(codigo);
     cv_salida_.notify_all();
 }
 
-void AplicacionEnMemoria::reiniciar() {
+void AplicacionEnMemoria::reiniciar_programa() {
     std::lock_guard l(m_);
     ++reinicios_;
-}
-
-std::optional<Icono> AplicacionEnMemoria::icono_predeterminado() const {
-    std::lock_guard l(m_);
-    return icono_;
 }
 
 std::vector<Emision> AplicacionEnMemoria::emisiones() const {
@@ -208,9 +141,9 @@ int AplicacionEnMemoria::reinicios() const {
     return reinicios_;
 }
 
-void AplicacionEnMemoria::fijar_icono(std::optional<Icono> icono) {
+std::vector<std::string> AplicacionEnMemoria::fallos_de_tareas() const {
     std::lock_guard l(m_);
-    icono_ = std::move(icono);
+    return fallos_de_tareas_;
 }
 
 void AplicacionEnMemoria::fijar_cliente_http(std::optional<ClienteHttp> cliente) {
@@ -224,33 +157,70 @@ std::expected<ClienteHttp, std::string> AplicacionEnMemoria::cliente_http() {
     return *cliente_http_;
 }
 
-void AplicacionEnMemoria::fijar_despachador(std::function<bool(Llamada&)> despachador) {
-    std::lock_guard l(m_);
-    despachador_ = std::move(despachador);
+std::future<Resultado> AplicacionEnMemoria::invocar(const std::string& etiqueta,
+                                                    const std::string& comando, Json argumentos) {
+    auto v = vista(etiqueta);
+    const std::string secreto = v ? v->documento().secreto() : "";
+    return enviar_mensaje(
+        etiqueta,
+        Json{{"secreto", secreto}, {"comando", comando}, {"argumentos", std::move(argumentos)}}
+            .dump());
 }
 
-std::future<Resultado> AplicacionEnMemoria::invocar(const std::string& etiqueta,
-                                                    const std::string& comando,
-                                                    std::variant<Json, CargaBruta> argumentos) {
+std::future<Resultado> AplicacionEnMemoria::enviar_mensaje(const std::string& etiqueta,
+                                                           std::string mensaje) {
     auto promesa = std::make_shared<std::promise<Resultado>>();
     auto futuro = promesa->get_future();
-    hilo_->publicar([this, etiqueta, comando, promesa,
-                     argumentos = std::move(argumentos)]() mutable {
-        Llamada llamada;
-        llamada.comando = comando;
-        llamada.argumentos = std::move(argumentos);
-        llamada.aplicacion = this;
-        llamada.vista = vista(etiqueta);
-        llamada.respuesta = Respuesta([promesa](Resultado r) { promesa->set_value(std::move(r)); });
-        std::function<bool(Llamada&)> despachador;
-        {
-            std::lock_guard l(m_);
-            despachador = despachador_;
-        }
-        if (!despachador || !despachador(llamada))
-            llamada.respuesta.rechazar(Json(argumentos::orden_desconocida(comando)));
+    Respuesta respuesta([promesa](Resultado r) { promesa->set_value(std::move(r)); });
+    auto v = vista(etiqueta);
+    if (!v) {
+        respuesta.rechazar(Json("no hay vista " + etiqueta));
+        return futuro;
+    }
+    en_hilo_principal([this, v = std::move(v), mensaje = std::move(mensaje),
+                       respuesta = std::move(respuesta)]() mutable {
+        puente::recibir(*this, std::move(v), mensaje, std::move(respuesta));
     });
     return futuro;
+}
+
+// The platform's parts as this double built them.
+
+RelojMonotonoDePrueba& AplicacionEnMemoria::reloj_monotono() {
+    return static_cast<RelojMonotonoDePrueba&>(*partes().reloj_monotono);
+}
+RelojDePrueba& AplicacionEnMemoria::reloj_de_pared() {
+    return static_cast<RelojDePrueba&>(*partes().reloj);
+}
+HiloPrincipalEnMemoria& AplicacionEnMemoria::hilo_principal() {
+    return static_cast<HiloPrincipalEnMemoria&>(Aplicacion::hilo_principal());
+}
+BandejaEnMemoria& AplicacionEnMemoria::bandeja_en_memoria() {
+    return static_cast<BandejaEnMemoria&>(bandeja());
+}
+PortapapelesEnMemoria& AplicacionEnMemoria::portapapeles_en_memoria() {
+    return static_cast<PortapapelesEnMemoria&>(portapapeles());
+}
+CredencialesEnMemoria& AplicacionEnMemoria::credenciales_en_memoria() {
+    return static_cast<CredencialesEnMemoria&>(credenciales());
+}
+VerificacionEnMemoria& AplicacionEnMemoria::verificacion_en_memoria() {
+    return static_cast<VerificacionEnMemoria&>(verificacion());
+}
+NotificacionesEnMemoria& AplicacionEnMemoria::notificaciones_en_memoria() {
+    return static_cast<NotificacionesEnMemoria&>(notificaciones());
+}
+AbridorEnMemoria& AplicacionEnMemoria::abridor_en_memoria() {
+    return static_cast<AbridorEnMemoria&>(abridor());
+}
+ColasDeImpresionEnMemoria& AplicacionEnMemoria::colas_en_memoria() {
+    return static_cast<ColasDeImpresionEnMemoria&>(colas_de_impresion());
+}
+PuertosSerieEnMemoria& AplicacionEnMemoria::puertos_en_memoria() {
+    return static_cast<PuertosSerieEnMemoria&>(puertos_serie());
+}
+SistemaEnMemoria& AplicacionEnMemoria::sistema_en_memoria() {
+    return static_cast<SistemaEnMemoria&>(sistema());
 }
 
 } // namespace quenlora::memoria

@@ -4,7 +4,6 @@
 
 #include <condition_variable>
 #include <future>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,42 +30,14 @@ class AplicacionEnMemoria final : public Aplicacion {
     explicit AplicacionEnMemoria(Carpetas carpetas = {}, EstadosGestionados estados = {});
     ~AplicacionEnMemoria() override;
 
-    EstadosGestionados& estados() override { return estados_; }
-    std::shared_ptr<Ventana> ventana(std::string_view etiqueta) override;
-    std::shared_ptr<VistaWeb> vista(std::string_view etiqueta) override;
-    std::vector<std::shared_ptr<VistaWeb>> vistas() override;
-    std::expected<std::shared_ptr<Ventana>, std::string>
-    crear_ventana(DescripcionVentana descripcion) override;
-    std::expected<std::shared_ptr<VistaWeb>, std::string>
-    crear_vista(Ventana& madre, DescripcionVista descripcion) override;
-    Hecho emitir(std::string_view evento, const Json& carga) override;
-    Hecho emitir_a(std::string_view etiqueta, std::string_view evento, const Json& carga) override;
-    void escuchar(std::string evento, std::function<void(const Json&)> oyente) override;
-    void anunciar(std::string_view evento, const Json& carga) override;
-    void en_hilo_principal(std::move_only_function<void()> trabajo) override;
-    bool es_hilo_principal() const override { return hilo_->es_este_hilo(); }
-    TiempoDeEjecucion& tiempo_de_ejecucion() override { return *tiempo_; }
-    void salir(int codigo) override;
-    void reiniciar() override;
-    const Carpetas& carpetas() const override { return carpetas_; }
-    const Reloj& reloj() const override { return reloj_de_pared_; }
-    std::optional<Icono> icono_predeterminado() const override;
-    Bandeja& bandeja() override { return bandeja_; }
-    Portapapeles& portapapeles() override { return portapapeles_; }
-    Credenciales& credenciales() override { return credenciales_; }
-    Verificacion& verificacion() override { return verificacion_; }
-    Notificaciones& notificaciones() override { return notificaciones_; }
-    Abridor& abridor() override { return abridor_; }
-    ColasDeImpresion& colas_de_impresion() override { return colas_; }
-    PuertosSerie& puertos_serie() override { return puertos_; }
-    Sistema& sistema() override { return sistema_; }
     // The client set with `fijar_cliente_http`; without one, a failure, so that no test
     // reaches past this machine by mistake.
     std::expected<ClienteHttp, std::string> cliente_http() override;
 
     // --- For tests ---
 
-    // A window with a web view of the same label, as the configured main window has.
+    // A window with a web view of the same label showing the interface's entry page, as the
+    // configured main window has.
     std::shared_ptr<VentanaEnMemoria> anadir_ventana(const std::string& etiqueta);
     std::shared_ptr<VentanaEnMemoria> ventana_en_memoria(std::string_view etiqueta);
     std::shared_ptr<VistaWebEnMemoria> vista_en_memoria(std::string_view etiqueta);
@@ -81,67 +52,55 @@ class AplicacionEnMemoria final : public Aplicacion {
     int reinicios() const;
     // Exceptions that tasks let out, as "thread: text", in the order they came.
     std::vector<std::string> fallos_de_tareas() const;
-    void fijar_icono(std::optional<Icono> icono);
+    using Aplicacion::fijar_icono;
     void fijar_cliente_http(std::optional<ClienteHttp> cliente);
 
-    // Calls a command as the page of the web view `etiqueta` would: on the main thread,
-    // through the installed dispatcher; an unknown name is rejected as the shell does.
-    void fijar_despachador(std::function<bool(Llamada&)> despachador);
+    // Calls a command as the page of the web view `etiqueta` would: the message of its bridge
+    // script, with the view's secret, to the program's bridge on the main thread, so that the
+    // call passes the grants with the view's window and committed address.
     std::future<Resultado> invocar(const std::string& etiqueta, const std::string& comando,
-                                   std::variant<Json, CargaBruta> argumentos = Json::object());
+                                   Json argumentos = Json::object());
+    // Posts `mensaje` to the bridge as the page of the web view `etiqueta`; with no such view
+    // the call is rejected.
+    std::future<Resultado> enviar_mensaje(const std::string& etiqueta, std::string mensaje);
 
-    RelojMonotonoDePrueba& reloj_monotono() { return reloj_monotono_; }
-    RelojDePrueba& reloj_de_pared() { return reloj_de_pared_; }
-    HiloPrincipal& hilo_principal() { return *hilo_; }
-    BandejaEnMemoria& bandeja_en_memoria() { return bandeja_; }
-    PortapapelesEnMemoria& portapapeles_en_memoria() { return portapapeles_; }
-    CredencialesEnMemoria& credenciales_en_memoria() { return credenciales_; }
-    VerificacionEnMemoria& verificacion_en_memoria() { return verificacion_; }
-    NotificacionesEnMemoria& notificaciones_en_memoria() { return notificaciones_; }
-    AbridorEnMemoria& abridor_en_memoria() { return abridor_; }
-    ColasDeImpresionEnMemoria& colas_en_memoria() { return colas_; }
-    PuertosSerieEnMemoria& puertos_en_memoria() { return puertos_; }
-    SistemaEnMemoria& sistema_en_memoria() { return sistema_; }
+    RelojMonotonoDePrueba& reloj_monotono();
+    RelojDePrueba& reloj_de_pared();
+    HiloPrincipalEnMemoria& hilo_principal();
+    BandejaEnMemoria& bandeja_en_memoria();
+    PortapapelesEnMemoria& portapapeles_en_memoria();
+    CredencialesEnMemoria& credenciales_en_memoria();
+    VerificacionEnMemoria& verificacion_en_memoria();
+    NotificacionesEnMemoria& notificaciones_en_memoria();
+    AbridorEnMemoria& abridor_en_memoria();
+    ColasDeImpresionEnMemoria& colas_en_memoria();
+    PuertosSerieEnMemoria& puertos_en_memoria();
+    SistemaEnMemoria& sistema_en_memoria();
 
   private:
-    void olvidar_ventana(const std::string& etiqueta);
-    void olvidar_vista(const std::string& etiqueta);
-    // Records the event in `lista` and hands it to the application's listeners.
-    void repartir(std::vector<Emision>& lista, std::string_view evento, const Json& carga);
+    // Events, exits and restarts are recorded.
+    Hecho entregar(const std::optional<std::string>& destino, std::string_view evento,
+                   const Json& carga) override;
+    void al_anunciar(std::string_view evento, const Json& carga) override;
+    void terminar_bucle(int codigo) override;
+    void reiniciar_programa() override;
+    // Windows and web views are the doubles; "crear_ventana" and "crear_vista" fail on demand.
+    std::expected<std::shared_ptr<Ventana>, std::string>
+    abrir_ventana(DescripcionVentana descripcion) override;
+    std::expected<std::shared_ptr<VistaWeb>, std::string>
+    abrir_vista(const std::shared_ptr<Ventana>& madre, DescripcionVista descripcion) override;
 
-    Carpetas carpetas_;
-    RelojMonotonoDePrueba reloj_monotono_;
-    RelojDePrueba reloj_de_pared_;
-    std::shared_ptr<HiloPrincipal> hilo_;
-    EstadosGestionados estados_;
-    BandejaEnMemoria bandeja_;
-    PortapapelesEnMemoria portapapeles_;
-    CredencialesEnMemoria credenciales_;
-    VerificacionEnMemoria verificacion_;
-    NotificacionesEnMemoria notificaciones_;
-    AbridorEnMemoria abridor_;
-    ColasDeImpresionEnMemoria colas_;
-    PuertosSerieEnMemoria puertos_;
-    SistemaEnMemoria sistema_;
+    std::shared_ptr<VentanaEnMemoria> nueva_ventana(const std::string& etiqueta,
+                                                    std::string direccion);
+
     Fallos fallos_;
-
     mutable std::mutex m_;
     std::condition_variable cv_salida_;
-    std::map<std::string, std::shared_ptr<VentanaEnMemoria>, std::less<>> ventanas_;
-    std::vector<std::shared_ptr<VistaWebEnMemoria>> vistas_; // in creation order
-    std::vector<std::shared_ptr<VentanaEnMemoria>> retiradas_;
-    std::vector<std::shared_ptr<VistaWebEnMemoria>> vistas_retiradas_;
-    std::multimap<std::string, std::function<void(const Json&)>> oyentes_;
     std::vector<Emision> emisiones_, anuncios_;
     std::vector<int> salidas_;
     int reinicios_ = 0;
-    std::optional<Icono> icono_;
-    std::optional<ClienteHttp> cliente_http_;
-    std::function<bool(Llamada&)> despachador_;
     std::vector<std::string> fallos_de_tareas_;
-
-    // Last: closed first, while everything its tasks use still exists.
-    std::unique_ptr<TiempoDeEjecucion> tiempo_;
+    std::optional<ClienteHttp> cliente_http_;
 };
 
 } // namespace quenlora::memoria

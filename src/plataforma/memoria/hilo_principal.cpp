@@ -4,20 +4,20 @@
 
 namespace quenlora::memoria {
 
-HiloPrincipal::HiloPrincipal() : hilo_([this] { bucle(); }) {}
+HiloPrincipalEnMemoria::HiloPrincipalEnMemoria() : hilo_([this] { bucle(); }) {}
 
-HiloPrincipal::~HiloPrincipal() {
+HiloPrincipalEnMemoria::~HiloPrincipalEnMemoria() {
     detener();
 }
 
-void HiloPrincipal::publicar(std::move_only_function<void()> trabajo) {
+void HiloPrincipalEnMemoria::publicar(std::move_only_function<void()> trabajo) {
     std::lock_guard l(m_);
     if (parando_) return;
     cola_.push_back(std::move(trabajo));
     cv_.notify_all();
 }
 
-void HiloPrincipal::bucle() {
+void HiloPrincipalEnMemoria::bucle() {
     ::pthread_setname_np(::pthread_self(), "principal");
     std::unique_lock l(m_);
     for (;;) {
@@ -32,7 +32,7 @@ void HiloPrincipal::bucle() {
     }
 }
 
-void HiloPrincipal::esperar_vacio() {
+void HiloPrincipalEnMemoria::esperar_vacio() {
     if (es_este_hilo()) return;
     std::promise<void> hecho;
     auto futuro = hecho.get_future();
@@ -44,7 +44,7 @@ void HiloPrincipal::esperar_vacio() {
     futuro.wait();
 }
 
-void HiloPrincipal::detener() {
+void HiloPrincipalEnMemoria::detener() {
     {
         std::lock_guard l(m_);
         parando_ = true;

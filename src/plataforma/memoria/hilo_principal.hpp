@@ -5,32 +5,23 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <thread>
-#include <type_traits>
+
+#include "plataforma/hilo_principal.hpp"
 
 namespace quenlora::memoria {
 
-class HiloPrincipal {
+class HiloPrincipalEnMemoria final : public HiloPrincipal {
   public:
-    HiloPrincipal();
-    ~HiloPrincipal();
-    HiloPrincipal(const HiloPrincipal&) = delete;
-    HiloPrincipal& operator=(const HiloPrincipal&) = delete;
+    HiloPrincipalEnMemoria();
+    ~HiloPrincipalEnMemoria() override;
+    HiloPrincipalEnMemoria(const HiloPrincipalEnMemoria&) = delete;
+    HiloPrincipalEnMemoria& operator=(const HiloPrincipalEnMemoria&) = delete;
 
     // Queues work; once stopped, work is dropped unrun.
-    void publicar(std::move_only_function<void()> trabajo);
-    bool es_este_hilo() const { return std::this_thread::get_id() == hilo_.get_id(); }
-
-    // Runs `f` on this thread and waits for its result; in place when already on it.
-    template <class F> auto ejecutar(F f) -> std::invoke_result_t<F> {
-        if (es_este_hilo()) return f();
-        std::packaged_task<std::invoke_result_t<F>()> tarea(std::move(f));
-        auto futuro = tarea.get_future();
-        publicar([t = std::move(tarea)]() mutable { t(); });
-        return futuro.get();
-    }
+    void publicar(std::move_only_function<void()> trabajo) override;
+    bool es_este_hilo() const override { return std::this_thread::get_id() == hilo_.get_id(); }
 
     // Waits until all work queued before this call has run.
     void esperar_vacio();

@@ -244,6 +244,10 @@ std::vector<std::pair<std::string, std::string>> PuertosSerieEnMemoria::escritur
     return escrituras_;
 }
 
+DatosDelSistema SistemaEnMemoria::datos() const {
+    std::lock_guard l(m_);
+    return datos_;
+}
 std::vector<std::string> SistemaEnMemoria::idiomas_preferidos() const {
     std::lock_guard l(m_);
     return idiomas_;
@@ -270,6 +274,10 @@ std::optional<std::string> SistemaEnMemoria::variable_de_entorno(std::string_vie
     return std::nullopt;
 }
 
+void SistemaEnMemoria::fijar_datos(DatosDelSistema datos) {
+    std::lock_guard l(m_);
+    datos_ = std::move(datos);
+}
 void SistemaEnMemoria::fijar_idiomas(std::vector<std::string> idiomas) {
     std::lock_guard l(m_);
     idiomas_ = std::move(idiomas);

@@ -183,6 +183,7 @@ class PuertosSerieEnMemoria final : public PuertosSerie {
 // Answers the facts the test put in its public fields.
 class SistemaEnMemoria final : public Sistema {
   public:
+    DatosDelSistema datos() const override;
     std::vector<std::string> idiomas_preferidos() const override;
     std::optional<std::uint32_t> numero_de_compilacion() const override;
     std::optional<std::filesystem::path> carpeta_de_descargas() const override;
@@ -190,6 +191,7 @@ class SistemaEnMemoria final : public Sistema {
     std::string directorio_de_trabajo() const override;
     std::optional<std::string> variable_de_entorno(std::string_view nombre) const override;
 
+    void fijar_datos(DatosDelSistema datos);
     void fijar_idiomas(std::vector<std::string> idiomas);
     void fijar_compilacion(std::optional<std::uint32_t> compilacion);
     void fijar_descargas(std::optional<std::filesystem::path> carpeta);
@@ -198,6 +200,7 @@ class SistemaEnMemoria final : public Sistema {
 
   private:
     mutable std::mutex m_;
+    DatosDelSistema datos_{"linux", "unix", "", ""};
     std::vector<std::string> idiomas_;
     std::optional<std::uint32_t> compilacion_;
     std::optional<std::filesystem::path> descargas_;

@@ -53,11 +53,6 @@ std::expected<int, std::string> ShellEnMemoria::ejecutar() {
     return app->esperar_salida();
 }
 
-std::vector<Complemento> ShellEnMemoria::complementos() const {
-    std::lock_guard l(m_);
-    return montaje_ ? montaje_->complementos : std::vector<Complemento>{};
-}
-
 std::vector<std::type_index> ShellEnMemoria::estados_al_construir() const {
     std::lock_guard l(m_);
     return estados_al_construir_;

@@ -38,7 +38,6 @@ class ShellEnMemoria final : public Shell {
     std::function<void(AplicacionEnMemoria&)> antes_de_preparar;
 
     // --- What the test reads ---
-    std::vector<Complemento> complementos() const;
     // The managed state types at the moment the application was built.
     std::vector<std::type_index> estados_al_construir() const;
     // Stack size and name of the thread the context was built on.

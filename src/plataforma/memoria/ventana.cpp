@@ -3,7 +3,7 @@
 namespace quenlora::memoria {
 
 VentanaEnMemoria::VentanaEnMemoria(std::string etiqueta, std::shared_ptr<HiloPrincipal> hilo,
-                                   std::function<void(const std::string&)> al_terminar)
+                                   std::function<void(const Ventana&)> al_terminar)
     : etiqueta_(std::move(etiqueta)), hilo_(std::move(hilo)), al_terminar_(std::move(al_terminar)) {
 }
 
@@ -51,7 +51,7 @@ Ventana::Hecho VentanaEnMemoria::cerrar() {
 
 Ventana::Hecho VentanaEnMemoria::destruir() {
     Hecho h = operar("destruir", [&] { destruida_ = true; });
-    if (h) al_terminar_(etiqueta_);
+    if (h) al_terminar_(*this);
     return h;
 }
 
@@ -72,6 +72,10 @@ std::expected<bool, std::string> VentanaEnMemoria::esta_en_pantalla_completa() {
 Ventana::Hecho VentanaEnMemoria::fijar_pantalla_completa(bool activa) {
     return operar(std::string("fijar_pantalla_completa ") + (activa ? "true" : "false"),
                   [&] { completa_ = activa; });
+}
+
+Ventana::Hecho VentanaEnMemoria::fijar_tema(std::optional<std::string> tema) {
+    return operar("fijar_tema " + tema.value_or("sistema"), [&] { tema_ = tema; });
 }
 
 void VentanaEnMemoria::al_evento(std::function<void(EventoVentana&)> manejador) {
@@ -109,12 +113,12 @@ bool VentanaEnMemoria::cierre_en_hilo_principal() {
         std::lock_guard l(m_);
         destruida_ = true;
     }
-    al_terminar_(etiqueta_);
+    al_terminar_(*this);
     return false;
 }
 
 bool VentanaEnMemoria::pedir_cierre() {
-    return hilo_->ejecutar([&] { return cierre_en_hilo_principal(); });
+    return hilo_->ejecutar([&] { return cierre_en_hilo_principal(); }).value_or(false);
 }
 
 void VentanaEnMemoria::enviar_evento(TipoEventoVentana tipo) {
@@ -157,6 +161,10 @@ bool VentanaEnMemoria::pantalla_completa() const {
 bool VentanaEnMemoria::destruida() const {
     std::lock_guard l(m_);
     return destruida_;
+}
+std::optional<std::string> VentanaEnMemoria::tema() const {
+    std::lock_guard l(m_);
+    return tema_;
 }
 
 } // namespace quenlora::memoria

@@ -17,7 +17,7 @@ class VentanaEnMemoria final : public Ventana {
   public:
     // `al_terminar` is told when the window is destroyed, so the application forgets it.
     VentanaEnMemoria(std::string etiqueta, std::shared_ptr<HiloPrincipal> hilo,
-                     std::function<void(const std::string&)> al_terminar);
+                     std::function<void(const Ventana&)> al_terminar);
 
     std::string etiqueta() const override { return etiqueta_; }
     Hecho mostrar() override;
@@ -30,6 +30,7 @@ class VentanaEnMemoria final : public Ventana {
     std::expected<bool, std::string> esta_en_pantalla_completa() override;
     Hecho fijar_pantalla_completa(bool activa) override;
     void al_evento(std::function<void(EventoVentana&)> manejador) override;
+    Hecho fijar_tema(std::optional<std::string> tema) override;
     Hecho aplicar_mica(bool oscuro) override;
     Hecho quitar_mica() override;
     Hecho aplicar_acrilico(Color tinte) override;
@@ -50,6 +51,7 @@ class VentanaEnMemoria final : public Ventana {
     bool enfocada() const;
     bool pantalla_completa() const;
     bool destruida() const;
+    std::optional<std::string> tema() const;
     std::optional<DescripcionVentana> descripcion;
 
   private:
@@ -58,13 +60,14 @@ class VentanaEnMemoria final : public Ventana {
 
     std::string etiqueta_;
     std::shared_ptr<HiloPrincipal> hilo_;
-    std::function<void(const std::string&)> al_terminar_;
+    std::function<void(const Ventana&)> al_terminar_;
     Bitacora bitacora_;
     Fallos fallos_;
     mutable std::mutex m_;
     std::vector<std::function<void(EventoVentana&)>> manejadores_;
     bool visible_ = true, minimizada_ = false, enfocada_ = false, completa_ = false;
     bool destruida_ = false;
+    std::optional<std::string> tema_;
 };
 
 } // namespace quenlora::memoria

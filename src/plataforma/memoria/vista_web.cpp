@@ -1,12 +1,16 @@
 #include "plataforma/memoria/vista_web.hpp"
 
+#include "nucleo/puente.hpp"
+
 namespace quenlora::memoria {
 
 VistaWebEnMemoria::VistaWebEnMemoria(DescripcionVista descripcion, std::weak_ptr<Ventana> ventana,
                                      std::shared_ptr<HiloPrincipal> hilo,
-                                     std::function<void(const std::string&)> al_terminar)
+                                     std::function<void(const VistaWeb&)> al_terminar)
     : descripcion_(std::move(descripcion)), ventana_(std::move(ventana)), hilo_(std::move(hilo)),
-      al_terminar_(std::move(al_terminar)), direccion_(descripcion_.direccion) {}
+      al_terminar_(std::move(al_terminar)), documento_(puente::nuevo_secreto()) {
+    documento_.confirmar(descripcion_.direccion);
+}
 
 VistaWeb::Hecho VistaWebEnMemoria::operar(std::string nombre, const std::function<void()>& efecto) {
     return hilo_->ejecutar([&]() -> Hecho {
@@ -19,6 +23,11 @@ VistaWeb::Hecho VistaWebEnMemoria::operar(std::string nombre, const std::functio
     });
 }
 
+std::string VistaWebEnMemoria::etiqueta_de_ventana() const {
+    auto v = ventana_.lock();
+    return v ? v->etiqueta() : std::string();
+}
+
 std::expected<std::shared_ptr<Ventana>, std::string> VistaWebEnMemoria::ventana() {
     if (auto f = fallos_.comprobar("ventana"); !f) return std::unexpected(f.error());
     auto v = ventana_.lock();
@@ -28,13 +37,13 @@ std::expected<std::shared_ptr<Ventana>, std::string> VistaWebEnMemoria::ventana(
 
 std::expected<std::string, std::string> VistaWebEnMemoria::direccion() {
     std::string d;
-    auto h = operar("direccion", [&] { d = direccion_; });
+    auto h = operar("direccion", [&] { d = documento_.direccion(); });
     if (!h) return std::unexpected(h.error());
     return d;
 }
 
 VistaWeb::Hecho VistaWebEnMemoria::navegar(const std::string& direccion) {
-    return operar("navegar " + direccion, [&] { direccion_ = direccion; });
+    return operar("navegar " + direccion, [&] { documento_.confirmar(direccion); });
 }
 VistaWeb::Hecho VistaWebEnMemoria::recargar() {
     return operar("recargar", nullptr);
@@ -57,7 +66,7 @@ VistaWeb::Hecho VistaWebEnMemoria::enfocar() {
 
 VistaWeb::Hecho VistaWebEnMemoria::cerrar() {
     auto h = operar("cerrar", [&] { cerrada_ = true; });
-    if (h) al_terminar_(descripcion_.etiqueta);
+    if (h) al_terminar_(*this);
     return h;
 }
 
@@ -88,8 +97,7 @@ VistaWeb::Hecho VistaWebEnMemoria::borrar_datos_de_navegacion() {
 }
 
 void VistaWebEnMemoria::fijar_direccion(std::string direccion) {
-    std::lock_guard l(m_);
-    direccion_ = std::move(direccion);
+    documento_.confirmar(std::move(direccion));
 }
 
 void VistaWebEnMemoria::fijar_cookies(const std::string& direccion, std::vector<Cookie> cookies) {
@@ -111,8 +119,9 @@ double VistaWebEnMemoria::zoom() const {
 }
 
 bool VistaWebEnMemoria::simular_navegacion(const std::string& direccion) {
-    return hilo_->ejecutar(
-        [&] { return !descripcion_.al_navegar || descripcion_.al_navegar(direccion); });
+    return hilo_
+        ->ejecutar([&] { return !descripcion_.al_navegar || descripcion_.al_navegar(direccion); })
+        .value_or(false);
 }
 
 void VistaWebEnMemoria::simular_carga(FaseDeCarga fase, const std::string& direccion) {

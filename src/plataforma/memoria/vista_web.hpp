@@ -19,11 +19,13 @@ class VistaWebEnMemoria final : public VistaWeb {
   public:
     VistaWebEnMemoria(DescripcionVista descripcion, std::weak_ptr<Ventana> ventana,
                       std::shared_ptr<HiloPrincipal> hilo,
-                      std::function<void(const std::string&)> al_terminar);
+                      std::function<void(const VistaWeb&)> al_terminar);
 
     std::string etiqueta() const override { return descripcion_.etiqueta; }
+    std::string etiqueta_de_ventana() const override;
     std::expected<std::shared_ptr<Ventana>, std::string> ventana() override;
     std::expected<std::string, std::string> direccion() override;
+    DocumentoDeLaVista& documento() override { return documento_; }
     Hecho navegar(const std::string& direccion) override;
     Hecho recargar() override;
     Hecho atras() override;
@@ -39,10 +41,12 @@ class VistaWebEnMemoria final : public VistaWeb {
     Hecho borrar_datos_de_navegacion() override;
 
     // For tests: operations are logged by name (with their argument) and fail when
-    // `fallos()` holds their name.
+    // `fallos()` holds their name. Its document is the description's address, committed at
+    // once, with a secret of its own.
     Bitacora& bitacora() { return bitacora_; }
     Fallos& fallos() { return fallos_; }
     const DescripcionVista& descripcion() const { return descripcion_; }
+    // A new document at this address, as a committed load gives.
     void fijar_direccion(std::string direccion);
     void fijar_cookies(const std::string& direccion, std::vector<Cookie> cookies);
     bool visible() const;
@@ -58,11 +62,11 @@ class VistaWebEnMemoria final : public VistaWeb {
     DescripcionVista descripcion_;
     std::weak_ptr<Ventana> ventana_;
     std::shared_ptr<HiloPrincipal> hilo_;
-    std::function<void(const std::string&)> al_terminar_;
+    std::function<void(const VistaWeb&)> al_terminar_;
     Bitacora bitacora_;
     Fallos fallos_;
+    DocumentoDeLaVista documento_;
     mutable std::mutex m_;
-    std::string direccion_;
     std::map<std::string, std::vector<Cookie>> cookies_;
     bool visible_ = true, cerrada_ = false;
     double zoom_ = 1.0;

@@ -1,0 +1,50 @@
+#pragma once
+// The command bridge between a page and the program, whatever the platform. A page's call is
+// taken only when it carries its view's secret (so it comes from the view's top document), then
+// passes the permission grants with the view's window label and the address of its committed
+// document, and only then reaches the dispatcher, for an own command or a shell plugin command
+// alike. Every call is answered once, in an envelope the page's bridge script opens.
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/json.hpp"
+#include "plataforma/aplicacion.hpp"
+#include "plataforma/llamada.hpp"
+
+namespace quenlora::puente {
+
+// One call as the bridge script posts it: {"secreto", "comando", "argumentos"}.
+struct Mensaje {
+    std::string secreto;
+    std::string comando;
+    Json argumentos;
+};
+
+// The error is the text with which the call is rejected.
+std::expected<Mensaje, std::string> leer_mensaje(std::string_view texto);
+
+// Compares in time that does not depend on where the texts differ.
+bool mismo_secreto(std::string_view esperado, std::string_view recibido);
+
+// A fresh secret for one web view: 32 random bytes, URL-safe Base64.
+std::string nuevo_secreto();
+
+// A JSON value as ASCII-only text, so that no character can end a script literal early;
+// invalid UTF-8 becomes U+FFFD instead of failing.
+std::string en_ascii(const Json& valor);
+
+// The text the page receives: {"ok": value} or {"error": value}, ASCII only.
+std::string sobre(const Resultado& resultado);
+
+inline constexpr std::string_view texto_fuera_del_documento_principal =
+    "la llamada no viene del documento principal de la vista";
+
+// A message posted by the page of `vista`, on the main thread. Answers `respuesta` exactly
+// once: at once when the call is refused, otherwise as the command does.
+void recibir(Aplicacion& app, std::shared_ptr<VistaWeb> vista, std::string_view texto,
+             Respuesta respuesta);
+
+} // namespace quenlora::puente
