@@ -16,6 +16,7 @@
 #include "contexto/configuracion.hpp"
 #include "espacio/correo_estado.hpp"
 #include "espacio/descargas_estado.hpp"
+#include "espacio/portapapeles.hpp"
 #include "espacio/productos.hpp"
 #include "espacio/productos_estado.hpp"
 #include "nucleo/vista.hpp"
@@ -30,6 +31,7 @@ EstadosGestionados estados_iniciales() {
     estados.gestionar(std::make_shared<AvisoDeSesion>());
     estados.gestionar(std::make_shared<HashPendiente>());
     estados.gestionar(std::make_shared<Descargas>());
+    estados.gestionar(std::make_shared<CacheDelPortapapeles>());
     return estados;
 }
 

@@ -1,6 +1,8 @@
 #include "espacio/comandos_espacio.hpp"
 
+#include "espacio/calculadora.hpp"
 #include "espacio/catalogo.hpp"
+#include "espacio/portapapeles.hpp"
 #include "espacio/productos.hpp"
 
 namespace quenlora {
@@ -26,17 +28,30 @@ std::vector<Fila> filas_del_espacio() {
             return enfocar_producto(*ll.aplicacion, *productos);
         },
         Gestionado<Productos>{"productos"}));
-    filas.push_back(
-        fila_pendiente("mostrar_calculadora", M::asincrono, E::error_app, Texto{"titulo"}));
+    filas.push_back(fila(
+        "mostrar_calculadora", M::asincrono, E::error_app,
+        [](Llamada& ll, const std::string& titulo) {
+            return mostrar_calculadora(*ll.aplicacion, titulo);
+        },
+        Texto{"titulo"}));
     filas.push_back(fila_pendiente("mostrar_descarga", M::sincrono, E::error_app));
     filas.push_back(fila_pendiente("mostrar_documento", M::sincrono, E::error_app, Entero{"id"}));
     filas.push_back(fila_pendiente("mover_producto", M::sincrono, E::error_app,
                                    RegistroSinLector{"zona", "Zona"}));
     filas.push_back(
         fila_pendiente("ocultar_producto", M::sincrono, E::error_app, EnteroOpcional{"secuencia"}));
-    filas.push_back(
-        fila_pendiente("portapapeles_escribir", M::asincrono, E::error_app, Texto{"texto"}));
-    filas.push_back(fila_pendiente("portapapeles_leer", M::asincrono, E::error_app));
+    filas.push_back(fila(
+        "portapapeles_escribir", M::asincrono, E::error_app,
+        [](Llamada& ll, const std::string& texto) {
+            return portapapeles_escribir(*ll.aplicacion, texto);
+        },
+        Texto{"texto"}));
+    filas.push_back(fila(
+        "portapapeles_leer", M::asincrono, E::error_app,
+        [](Llamada& ll, const std::shared_ptr<CacheDelPortapapeles>& cache) {
+            return portapapeles_leer(*ll.aplicacion, *cache);
+        },
+        Gestionado<CacheDelPortapapeles>{"portapapeles"}));
     filas.push_back(fila_pendiente("productos_de_la_persona", M::asincrono, E::error_app));
     filas.push_back(fila_pendiente("recargar_producto", M::sincrono, E::error_app));
     filas.push_back(fila_pendiente("soluciones_publicas", M::asincrono, E::ninguna));

@@ -19,6 +19,7 @@
 #include "base/hilo.hpp"
 #include "espacio/correo_estado.hpp"
 #include "espacio/descargas_estado.hpp"
+#include "espacio/portapapeles.hpp"
 #include "espacio/productos_estado.hpp"
 #include "plataforma/memoria/instancia.hpp"
 #include "plataforma/memoria/shell.hpp"
@@ -66,11 +67,15 @@ TEST(Arranque, LosEstadosSeRegistranEnSuOrden) {
     AplicacionEnMemoria* app = a.shell.esperar_preparada();
     ASSERT_TRUE(app);
 
-    const std::vector<std::type_index> seis = {typeid(Sesion),        typeid(Productos),
-                                               typeid(Pendiente),     typeid(AvisoDeSesion),
-                                               typeid(HashPendiente), typeid(Descargas)};
-    EXPECT_EQ(a.shell.estados_al_construir(), seis);
-    auto con_monitor = seis;
+    const std::vector<std::type_index> iniciales = {typeid(Sesion),
+                                                    typeid(Productos),
+                                                    typeid(Pendiente),
+                                                    typeid(AvisoDeSesion),
+                                                    typeid(HashPendiente),
+                                                    typeid(Descargas),
+                                                    typeid(CacheDelPortapapeles)};
+    EXPECT_EQ(a.shell.estados_al_construir(), iniciales);
+    auto con_monitor = iniciales;
     con_monitor.push_back(typeid(Monitor));
     EXPECT_EQ(app->estados().orden(), con_monitor);
     auto f = monitor_al_empezar.get_future();

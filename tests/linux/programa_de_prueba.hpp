@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include <sys/stat.h>
@@ -113,6 +114,20 @@ class Usuario {
     std::filesystem::path ejecucion_;
     std::map<std::string, std::string> variables_;
 };
+
+// How many colours a capture holds: a page that painted only its background has few.
+inline std::size_t colores_distintos(GdkPixbuf* imagen) {
+    std::unordered_set<std::uint32_t> colores;
+    const int canales = gdk_pixbuf_get_n_channels(imagen);
+    const int paso = gdk_pixbuf_get_rowstride(imagen);
+    const guchar* pixeles = gdk_pixbuf_read_pixels(imagen);
+    for (int y = 0; y < gdk_pixbuf_get_height(imagen); ++y)
+        for (int x = 0; x < gdk_pixbuf_get_width(imagen); ++x) {
+            const guchar* p = pixeles + y * paso + x * canales;
+            colores.insert((std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]);
+        }
+    return colores.size();
+}
 
 // The log lines of one origin, in order.
 inline std::vector<std::string> lineas_de(const std::string& registro, std::string_view origen) {

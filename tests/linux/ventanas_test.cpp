@@ -5,7 +5,6 @@
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
-#include <unordered_set>
 
 #include "contexto/configuracion.hpp"
 #include "dobles/servidor_de_prueba.hpp"
@@ -44,19 +43,6 @@ GdkPixbuf* captura(AplicacionGtk& app) {
                                               gdk_window_get_height(gdk));
         })
         .value_or(nullptr);
-}
-
-std::size_t colores_distintos(GdkPixbuf* imagen) {
-    std::unordered_set<std::uint32_t> colores;
-    const int canales = gdk_pixbuf_get_n_channels(imagen);
-    const int paso = gdk_pixbuf_get_rowstride(imagen);
-    const guchar* pixeles = gdk_pixbuf_read_pixels(imagen);
-    for (int y = 0; y < gdk_pixbuf_get_height(imagen); ++y)
-        for (int x = 0; x < gdk_pixbuf_get_width(imagen); ++x) {
-            const guchar* p = pixeles + y * paso + x * canales;
-            colores.insert((std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]);
-        }
-    return colores.size();
 }
 
 TEST(ShellGtk, LaInterfazLeeSusAjustesPorElPuenteYSeVeLaVentana) {
