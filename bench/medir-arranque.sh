@@ -11,4 +11,4 @@ cmake -S "$raiz" -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUENLORA_PRUEBAS=OFF >/dev/null
 cmake --build "$compilacion" --target quenlora ventana_desnuda medir_arranque
 exec "$raiz/tests/con-pantalla.sh" "$compilacion/bench/medir_arranque" "${1:-10}" \
-  "$compilacion/src/quenlora" "$compilacion/bench/ventana_desnuda"
+  "$compilacion/src/app/quenlora" "$compilacion/bench/ventana_desnuda"

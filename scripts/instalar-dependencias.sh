@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs. With no argument, what building and running
-# the program needs; with --pruebas, also what the tests and benchmarks need.
+# the program needs; with --pruebas, also what the tests and benchmarks need; with --fuzz, also
+# the compiler that builds the fuzz targets (tests/fuzz/fuzzear.sh).
 # Idempotent and quiet; runs as root (or through sudo when it is on the machine).
 set -euo pipefail
 
-uso="uso: $0 [--pruebas]"
+uso="uso: $0 [--pruebas] [--fuzz]"
 pruebas=no
+fuzz=no
 for argumento in "$@"; do
   case "$argumento" in
     --pruebas) pruebas=si ;;
+    --fuzz) fuzz=si ;;
     *) echo "$uso" >&2; exit 2 ;;
   esac
 done
@@ -32,6 +35,11 @@ if [ "$pruebas" = si ]; then
     # the interface's browser tests
     chromium
   )
+fi
+if [ "$fuzz" = si ]; then
+  # libFuzzer and the sanitizer runtimes; clang 19 is the first of Debian 12's that reads the
+  # standard library's std::expected
+  paquetes+=(clang-19 libclang-rt-19-dev)
 fi
 
 if [ "$(id -u)" -eq 0 ]; then como_root=(); else como_root=(sudo); fi
