@@ -80,7 +80,9 @@ function Paleta() {
               fijarConsulta(evento.target.value);
               fijarSeleccion(0);
             }}
-            className="h-12 min-w-0 flex-1 bg-transparent text-[15px] outline-none placeholder:text-faint"
+            className="h-12 min-w-0 flex-1 bg-transparent text-[15px] placeholder:text-faint"
+            // The whole dialog is the field: the page-wide focus ring would only box it in.
+            style={{ outline: 'none' }}
           />
         </label>
         {entradas.length === 0 ? (

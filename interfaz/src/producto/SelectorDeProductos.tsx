@@ -34,7 +34,7 @@ function Boton({
       aria-describedby={describe}
       title={nombre}
       onClick={alPulsar}
-      className={`flex h-8 shrink-0 items-center gap-1.5 rounded-md text-sm transition-colors hover:bg-hover aria-[current=page]:bg-active aria-[current=page]:font-medium ${
+      className={`relative flex h-8 shrink-0 items-center gap-1.5 rounded-md text-sm transition-colors hover:bg-hover aria-[current=page]:bg-active aria-[current=page]:font-medium ${
         modo === 'texto' ? 'px-2' : 'w-8 justify-center'
       }`}
     >
@@ -57,7 +57,10 @@ function BotonDeProducto({ producto, modo, actual }: { producto: Producto; modo:
       alPulsar={() => irAProducto(producto.clave, navegar)}
     >
       <Icono className="size-4 shrink-0" style={{ color: `oklch(var(--l-tinte) 0.15 ${tono})` }} aria-hidden="true" />
-      <InsigniaDeNoLeidos producto={producto} id={idDeInsignia} />
+      {/* With the icon alone the badge sits on the square's corner. */}
+      <span className={modo === 'iconos' ? 'absolute -top-1 -right-1' : 'contents'}>
+        <InsigniaDeNoLeidos producto={producto} id={idDeInsignia} />
+      </span>
       {modo === 'texto' && <span className="max-w-56 truncate">{producto.nombre}</span>}
     </Boton>
   );
