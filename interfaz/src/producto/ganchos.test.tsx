@@ -1,6 +1,6 @@
 import { act } from 'react';
 import { MemoryRouter, useLocation } from 'react-router';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useAjustes } from '../estado/ajustes';
 import { useInterfaz } from '../estado/interfaz';
 import { useProductos } from '../estado/productos';
@@ -12,6 +12,7 @@ import type { Producto } from '../registros';
 import { suscribirNoLeidos } from './noLeidos';
 import { useEnlacesPendientes } from './useEnlacesPendientes';
 import { useModoTpvAlEntrar } from './useModoTpvAlEntrar';
+import { useZoom } from './useZoom';
 
 const producto = (clave: string, servicio: string | null): Producto => ({ clave, nombre: clave, url: '', icono: null, servicio });
 const LISTA = [producto('crm', 'crm'), producto('facturas', 'facturacion')];
@@ -21,17 +22,18 @@ let falso: TransporteFalso;
 let pintado: Pintado | null = null;
 let ruta = '';
 
-function Ganchos({ enlaces = false, tpv = false }) {
+function Ganchos({ enlaces = false, tpv = false, zoom = false }) {
   const lugar = useLocation();
   ruta = lugar.pathname + lugar.search;
   if (enlaces) useEnlacesPendientes();
   if (tpv) useModoTpvAlEntrar();
+  if (zoom) useZoom();
   return null;
 }
 
-async function montar(ganchos: { enlaces?: boolean; tpv?: boolean }) {
+async function montar(ganchos: { enlaces?: boolean; tpv?: boolean; zoom?: boolean }, inicial = '/') {
   pintado = await pintar(
-    <MemoryRouter initialEntries={['/']}>
+    <MemoryRouter initialEntries={[inicial]}>
       <Ganchos {...ganchos} />
     </MemoryRouter>,
   );
@@ -182,5 +184,64 @@ describe('suscripción a los no leídos', () => {
     expect(falso.oyentes('correo-no-leidos')).toBe(0);
     expect(falso.de('correo_no_leidos')).toHaveLength(0);
     expect(informes).toEqual([]);
+  });
+});
+
+describe('zoom', () => {
+  const pulsar = (key: string) =>
+    hacer(() => window.dispatchEvent(new KeyboardEvent('keydown', { key, ctrlKey: true, bubbles: true, cancelable: true })));
+  const zoomsDeProducto = () => falso.de('zoom_producto').map((l) => l.argumentos.zoom);
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+    vi.stubGlobal('innerWidth', 1024);
+    useAjustes.setState({ zoomUi: 1, zoomProductos: null, zoomEfectivo: 1 });
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
+
+  it('automático: sigue al ancho de la ventana 120 ms después de la última redimensión', async () => {
+    await montar({ zoom: true });
+    expect(falso.de('plugin:webview|set_webview_zoom').map((l) => l.argumentos)).toEqual([{ factor: 1 }]);
+    expect(zoomsDeProducto()).toEqual([0.8]);
+    expect(useAjustes.getState().zoomEfectivo).toBe(0.8);
+    for (const ancho of [1400, 1100]) {
+      vi.stubGlobal('innerWidth', ancho);
+      await hacer(() => window.dispatchEvent(new Event('resize')));
+      await hacer(() => vi.advanceTimersByTime(100));
+    }
+    expect(zoomsDeProducto()).toEqual([0.8]);
+    await hacer(() => vi.advanceTimersByTime(20));
+    expect(zoomsDeProducto()).toEqual([0.8, 0.85]);
+    // A chosen zoom no longer follows the window.
+    await hacer(() => useAjustes.setState({ zoomProductos: 1.25 }));
+    vi.stubGlobal('innerWidth', 700);
+    await hacer(() => window.dispatchEvent(new Event('resize')));
+    await hacer(() => vi.advanceTimersByTime(500));
+    expect(zoomsDeProducto()).toEqual([0.8, 0.85, 1.25]);
+  });
+
+  it('en un producto las teclas cambian el zoom del producto; Ctrl+0 lo vuelve automático', async () => {
+    await montar({ zoom: true }, '/p/crm');
+    await pulsar('-');
+    expect(useAjustes.getState().zoomProductos).toBe(0.75);
+    await pulsar('=');
+    await pulsar('+');
+    expect(useAjustes.getState().zoomProductos).toBe(0.9);
+    await pulsar('0');
+    expect(useAjustes.getState().zoomProductos).toBeNull();
+    expect(useAjustes.getState().zoomUi).toBe(1);
+  });
+
+  it('fuera de un producto cambian el de la interfaz; Ctrl+0 lo deja en 1', async () => {
+    await montar({ zoom: true });
+    await pulsar('+');
+    expect(useAjustes.getState().zoomUi).toBe(1.1);
+    expect(falso.de('plugin:webview|set_webview_zoom').at(-1)?.argumentos).toEqual({ factor: 1.1 });
+    await pulsar('0');
+    expect(useAjustes.getState().zoomUi).toBe(1);
+    expect(useAjustes.getState().zoomProductos).toBeNull();
   });
 });
