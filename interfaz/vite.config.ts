@@ -23,6 +23,8 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],
+    // jsdom lacks ResizeObserver, which the product host and its top bar buttons use.
+    setupFiles: ['src/pruebas/observadorDeTamano.ts'],
     restoreMocks: true,
   },
 });

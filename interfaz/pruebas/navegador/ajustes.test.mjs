@@ -13,7 +13,9 @@ const dentro = (cambios = {}) =>
     soluciones_publicas: [],
     // The record as saved after the test's one change.
     ajustes_guardar: { ...AJUSTES, tema: 'oscuro' },
-    modo_tpv_estado: { activo: true, disponible: false },
+    // Off when the page asks at start, so that the page keeps its whole layout; the test turns
+    // it on before the settings screen asks.
+    modo_tpv_estado: { activo: false, disponible: false },
     modo_tpv_fijar: { $rechazo: { kind: 'interno', message: 'orden no disponible todavía' } },
     ...cambios,
   });
@@ -24,6 +26,10 @@ describe('ajustes', () => {
   it('Ctrl+, abre con el foco en cerrar, Tab da la vuelta, Escape cierra y devuelve el foco', async () => {
     const { pagina, avisos } = await entorno.abrir('/', dentro());
     await pagina.getByRole('heading', { name: /Ana/ }).waitFor();
+    await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'modo_tpv_estado'));
+    await pagina.evaluate(() => {
+      window.__respuestas.modo_tpv_estado = { activo: true, disponible: false };
+    });
     const origen = pagina.locator('header button').first();
     await origen.focus();
     const nombreDeOrigen = await enfocado(pagina);
@@ -61,7 +67,8 @@ describe('ajustes', () => {
     await pagina.keyboard.press('Escape');
     await dialogo.waitFor({ state: 'detached' });
     assert.equal(await enfocado(pagina), nombreDeOrigen);
-    assert.deepEqual(await llamadasDe(pagina, 'modo_tpv_estado'), [{}]);
+    // Once at start, once by the settings screen.
+    assert.deepEqual(await llamadasDe(pagina, 'modo_tpv_estado'), [{}, {}]);
     assert.deepEqual(avisos, []);
     await pagina.close();
   });

@@ -36,8 +36,11 @@ export function respuestas(cambios = {}) {
   };
 }
 
-/** Starts the server and the browser around the file's tests; `abrir` opens a page. */
-export function prepararNavegador() {
+/**
+ * Starts the server and the browser around the file's tests; `abrir` opens a page. `contexto`
+ * adds to the browser's options (a device pixel ratio, for example).
+ */
+export function prepararNavegador(contexto = {}) {
   const entorno = {
     servidor: null,
     navegador: null,
@@ -59,7 +62,7 @@ export function prepararNavegador() {
     assert.ok(existsSync(DIST + 'index.html'), 'falta dist/: ejecuta antes npm run build');
     mkdirSync(CAPTURAS, { recursive: true });
     entorno.servidor = await servirInterfaz(DIST);
-    entorno.navegador = await abrirChromium({ locale: 'es-ES', viewport: { width: 1280, height: 800 } });
+    entorno.navegador = await abrirChromium({ locale: 'es-ES', viewport: { width: 1280, height: 800 }, ...contexto });
   });
   after(async () => {
     await entorno.navegador?.cerrar();

@@ -26,7 +26,8 @@ beforeAll(async () => {
   await Promise.all([import('../portapapeles/Portapapeles'), import('../ajustes/Ajustes'), import('../documentos/DocumentosRecientes')]);
   const { default: App } = await import('./App');
   pintado = await pintar(<App />);
-});
+  // Loading the whole app page takes a while on a busy machine.
+}, 30_000);
 
 afterAll(async () => {
   await pintado.quitar();

@@ -8,6 +8,7 @@ import { useProductos } from '../estado/productos';
 import { useRed } from '../estado/red';
 import { ControlesDeProducto } from '../producto/ControlesDeProducto';
 import { irAProducto } from '../producto/irAProducto';
+import { esRutaDeProducto } from '../producto/rutaDeProducto';
 import { SelectorDeProductos } from '../producto/SelectorDeProductos';
 import { MenuDeCuenta } from '../sesion/MenuDeCuenta';
 import { atajoDeBarra } from './atajos';
@@ -64,7 +65,7 @@ function useAtajosDeBarra() {
 export function BarraSuperior() {
   useAtajosDeBarra();
   const enLinea = useRed((s) => s.enLinea);
-  const enProducto = useLocation().pathname.startsWith('/p/');
+  const enProducto = esRutaDeProducto(useLocation().pathname);
   return (
     <header className="flex h-11 shrink-0 items-center gap-2 border-b border-line bg-surface px-2">
       <Marca />

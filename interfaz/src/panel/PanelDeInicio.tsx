@@ -8,7 +8,7 @@ import { useAjustes } from '../estado/ajustes';
 import { useProductos } from '../estado/productos';
 import { useSesion } from '../estado/sesion';
 import { FondoAnimado } from '../FondoAnimado';
-import { irAProducto } from '../producto/irAProducto';
+import { irAProducto, RUTA_DE_CAJA } from '../producto/irAProducto';
 import { productosNoIncluidos } from './catalogo';
 import { fechaDeHoy, nombreDeSaludo, periodoDelDia, primeroDeClase, productosParaContinuar } from './inicio';
 import { useCatalogo } from './listasPublicas';
@@ -147,7 +147,7 @@ export function PanelDeInicio() {
               <Seccion titulo={t('panel.accionesRapidas')}>
                 <button
                   type="button"
-                  onClick={() => abrir(facturacion.clave, '/tpv')}
+                  onClick={() => abrir(facturacion.clave, RUTA_DE_CAJA)}
                   className="flex w-full items-center gap-3 rounded-xl border border-line bg-card p-3 text-left shadow-sm transition-colors hover:bg-hover"
                 >
                   <TeselaDeServicio tono={claseDeServicio(facturacion).tono} icono={Store} />

@@ -1,4 +1,61 @@
-// PLACEHOLDER (product host): keeps its place in the frame until that screen is built.
+import { useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { useParams, useSearchParams } from 'react-router';
+import { PackageX } from 'lucide-react';
+import { useProductos } from '../estado/productos';
+import { useRed } from '../estado/red';
+import { useEventoNativo } from '../useEventoNativo';
+import { invocar } from '../puente';
+import type { Producto } from '../registros';
+import { estadoDeCarga, useAlVolverLaConexion, useSegundosDeEspera } from './carga';
+import { CubiertaDeProducto } from './CubiertaDeProducto';
+import { CLAVE_DE_BAJA } from './irAProducto';
+import { useVistaNativa } from './useVistaNativa';
+
+const recargar = () => void invocar('recargar_producto', {}).catch(() => {});
+
+/** The rectangle of one known product: its native view lies over it, the cover until ready. */
+function AnfitrionDeProducto({ producto, ruta }: { producto: Producto; ruta: string | null }) {
+  const elemento = useRef<HTMLDivElement>(null);
+  const [listo, fijarListo] = useState(false);
+  const segundos = useSegundosDeEspera(!listo);
+  const enLinea = useRed((s) => s.enLinea);
+
+  useVistaNativa(producto.clave, elemento, ruta, () => fijarListo(true));
+  useEventoNativo('producto-listo', (carga) => carga === producto.clave && fijarListo(true), !listo);
+  useAlVolverLaConexion(enLinea, !listo, recargar);
+
+  return (
+    <div ref={elemento} data-producto={producto.clave} className="absolute inset-0">
+      {!listo && <CubiertaDeProducto producto={producto} estado={estadoDeCarga(enLinea, segundos)} alReintentar={recargar} />}
+    </div>
+  );
+}
+
+function NoDisponible() {
+  const { t } = useTranslation();
+  const cargando = useProductos((s) => s.cargando);
+  return (
+    <div className="absolute inset-0 grid place-items-center p-6">
+      <div className="flex flex-col items-center gap-3 text-center text-muted">
+        <PackageX className="size-8 text-faint" aria-hidden="true" />
+        <p>{cargando ? t('login.cargando') : t('producto.noDisponible')}</p>
+      </div>
+    </div>
+  );
+}
+
+/** The product route "/p/:clave": reserves the content area for the product's own view. */
 export function VistaDeProducto() {
-  return <div data-pendiente="VistaDeProducto" />;
+  const { t } = useTranslation();
+  const { clave = '' } = useParams();
+  const [busqueda] = useSearchParams();
+  const deLaLista = useProductos((s) => s.lista.find((p) => p.clave === clave));
+  const producto: Producto | undefined =
+    clave === CLAVE_DE_BAJA
+      ? { clave, nombre: t('ajustes.cuenta.titulo'), url: '', icono: null, servicio: null }
+      : deLaLista;
+  if (!producto) return <NoDisponible />;
+  // Keyed: another key is a leave of this product and an entry into the other.
+  return <AnfitrionDeProducto key={producto.clave} producto={producto} ruta={busqueda.get('ruta')} />;
 }

@@ -1,0 +1,212 @@
+import { act } from 'react';
+import { MemoryRouter, Route, Routes, useNavigate, type NavigateFunction } from 'react-router';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useInterfaz } from '../estado/interfaz';
+import { useProductos } from '../estado/productos';
+import { useRed } from '../estado/red';
+import { crearTraducciones } from '../idioma';
+import { fijarTransporte } from '../puente';
+import { cambiarTamano } from '../pruebas/observadorDeTamano';
+import { pintar, type Pintado } from '../pruebas/pintar';
+import { crearTransporteFalso, vaciarCola, type TransporteFalso } from '../pruebas/transporteFalso';
+import type { Producto } from '../registros';
+import { tablas } from '../traducciones';
+import { VistaDeProducto } from './VistaDeProducto';
+
+const producto = (clave: string, nombre: string, servicio: string | null): Producto => ({ clave, nombre, url: '', icono: null, servicio });
+const CRM = producto('crm', 'CRM', 'crm');
+const TAREAS = producto('tareas', 'Tareas', 'tareas');
+
+let falso: TransporteFalso;
+let pintado: Pintado | null = null;
+let navegar: NavigateFunction;
+
+function Navegador() {
+  navegar = useNavigate();
+  return null;
+}
+
+async function abrirEn(ruta: string) {
+  pintado = await pintar(
+    <MemoryRouter initialEntries={[ruta]}>
+      <Navegador />
+      <Routes>
+        <Route path="/" element={<p>inicio</p>} />
+        <Route path="/p/:clave" element={<VistaDeProducto />} />
+      </Routes>
+    </MemoryRouter>,
+  );
+}
+
+async function hacer(paso: () => void) {
+  await act(async () => {
+    paso();
+    await vaciarCola();
+  });
+}
+
+const ordenes = (): Record<string, unknown>[] =>
+  falso.llamadas
+    .filter((l) => ['abrir_producto', 'ocultar_producto', 'mover_producto', 'recargar_producto'].includes(l.comando))
+    .map((l) => ({ comando: l.comando, ...l.argumentos }));
+const cubierta = () => pintado!.contenedor.querySelector('[role="status"]');
+
+beforeAll(() => {
+  crearTraducciones('es', tablas);
+});
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  falso = crearTransporteFalso();
+  fijarTransporte(falso);
+  useProductos.setState({ lista: [CRM, TAREAS], cargando: false });
+  useInterfaz.setState({ paletaAbierta: false, ajustesAbiertos: false, menuCuentaAbierto: false, documentosAbiertos: false });
+  useRed.setState({ enLinea: true });
+});
+
+afterEach(async () => {
+  await pintado?.quitar();
+  pintado = null;
+  fijarTransporte(null);
+  vi.useRealTimers();
+});
+
+describe('anfitrión de producto', () => {
+  it('abre con la ruta una sola vez; una capa lo oculta y al cerrarla se abre con el número siguiente', async () => {
+    await abrirEn('/p/crm?ruta=%2Fclientes%2F7');
+    const [primera] = ordenes();
+    expect(primera).toMatchObject({ comando: 'abrir_producto', clave: 'crm', ruta: '/clientes/7', oscuro: false });
+    expect(primera.agente).toBe(navigator.userAgent);
+    const n = primera.secuencia as number;
+
+    await hacer(() => useInterfaz.getState().abrirPaleta(true));
+    await hacer(() => useInterfaz.getState().abrirAjustes(true)); // a second overlay changes nothing
+    await hacer(() => useInterfaz.getState().abrirPaleta(false));
+    await hacer(() => useInterfaz.getState().abrirAjustes(false));
+    expect(ordenes().slice(1)).toEqual([
+      { comando: 'ocultar_producto', secuencia: n + 1 },
+      { comando: 'abrir_producto', clave: 'crm', zona: primera.zona, oscuro: false, agente: navigator.userAgent, ruta: null, secuencia: n + 2 },
+    ]);
+  });
+
+  it('de un producto a otro: oculta el primero y abre el segundo con su ruta; al salir, oculta', async () => {
+    await abrirEn('/p/crm');
+    const n = ordenes()[0].secuencia as number;
+    await hacer(() => void navegar('/p/tareas?ruta=%2Ft%2F3'));
+    await hacer(() => void navegar('/'));
+    expect(ordenes().slice(1).map(({ comando, clave, ruta, secuencia }) => [comando, clave, ruta, secuencia])).toEqual([
+      ['ocultar_producto', undefined, undefined, n + 1],
+      ['abrir_producto', 'tareas', '/t/3', n + 2],
+      ['ocultar_producto', undefined, undefined, n + 3],
+    ]);
+  });
+
+  it('abierto con una capa delante, se oculta en lugar de abrirse y guarda la ruta para después', async () => {
+    useInterfaz.setState({ menuCuentaAbierto: true });
+    await abrirEn('/p/crm?ruta=%2Fa');
+    expect(ordenes().map((o) => o.comando)).toEqual(['ocultar_producto']);
+    await hacer(() => useInterfaz.getState().abrirMenuCuenta(false));
+    expect(ordenes()[1]).toMatchObject({ comando: 'abrir_producto', ruta: '/a' });
+  });
+
+  it('fuera de la lista no envía nada y lo dice; cuando la lista lo trae, se abre', async () => {
+    useProductos.setState({ lista: [], cargando: true });
+    await abrirEn('/p/crm');
+    expect(pintado!.contenedor.textContent).toContain('Cargando');
+    await hacer(() => useProductos.setState({ cargando: false }));
+    expect(pintado!.contenedor.textContent).toContain('Este producto no está disponible en tu espacio.');
+    expect(ordenes()).toEqual([]);
+    await hacer(() => useProductos.setState({ lista: [CRM] }));
+    expect(ordenes().map((o) => o.comando)).toEqual(['abrir_producto']);
+    // Sign-out empties the list: the view goes back to the message and the product hides.
+    await hacer(() => useProductos.setState({ lista: [] }));
+    expect(ordenes().map((o) => o.comando)).toEqual(['abrir_producto', 'ocultar_producto']);
+  });
+
+  it('la baja de la cuenta se abre como un producto más, con su nombre', async () => {
+    useProductos.setState({ lista: [] });
+    await abrirEn('/p/cuenta-eliminar');
+    expect(ordenes()[0]).toMatchObject({ comando: 'abrir_producto', clave: 'cuenta-eliminar' });
+    expect(cubierta()?.textContent).toContain('Abriendo Eliminar la cuenta…');
+  });
+});
+
+describe('cubierta de carga', () => {
+  it('abriendo, lenta a los 8 s, sin conexión a cualquier hora; al volver la red recarga una vez', async () => {
+    await abrirEn('/p/crm');
+    await hacer(() => falso.pendiente('abrir_producto').resolver(false));
+    expect(cubierta()?.getAttribute('data-estado')).toBe('cargando');
+    expect(cubierta()?.textContent).toContain('Abriendo CRM…');
+
+    await hacer(() => vi.advanceTimersByTime(7000));
+    expect(cubierta()?.getAttribute('data-estado')).toBe('cargando');
+    // An overlay does not reset the count.
+    await hacer(() => useInterfaz.getState().abrirPaleta(true));
+    await hacer(() => useInterfaz.getState().abrirPaleta(false));
+    await hacer(() => vi.advanceTimersByTime(1000));
+    expect(cubierta()?.getAttribute('data-estado')).toBe('lento');
+    expect(cubierta()?.textContent).toContain('CRM está tardando más de lo normal');
+
+    await hacer(() => useRed.setState({ enLinea: false }));
+    expect(cubierta()?.getAttribute('data-estado')).toBe('sinConexion');
+    expect(cubierta()?.textContent).toContain('Sin conexión');
+    await hacer(() => useRed.setState({ enLinea: true }));
+    expect(cubierta()?.getAttribute('data-estado')).toBe('lento');
+    expect(falso.de('recargar_producto')).toHaveLength(1);
+
+    // The retry button reloads too.
+    await hacer(() => cubierta()!.querySelector('button')!.click());
+    expect(falso.de('recargar_producto')).toHaveLength(2);
+  });
+
+  it('"producto-listo" de otra clave no la quita; la de la suya sí, y ya no cuenta ni recarga', async () => {
+    await abrirEn('/p/crm');
+    await hacer(() => falso.pendiente('abrir_producto').resolver(false));
+    await hacer(() => falso.emitir('producto-listo', 'tareas'));
+    expect(cubierta()).not.toBeNull();
+    await hacer(() => falso.emitir('producto-listo', 'crm'));
+    expect(cubierta()).toBeNull();
+    expect(falso.oyentes('producto-listo')).toBe(0);
+    await hacer(() => useRed.setState({ enLinea: false }));
+    await hacer(() => useRed.setState({ enLinea: true }));
+    expect(falso.de('recargar_producto')).toHaveLength(0);
+  });
+
+  it('si abrir_producto contesta true la cubierta se va en seguida', async () => {
+    await abrirEn('/p/crm');
+    expect(cubierta()).not.toBeNull();
+    await hacer(() => falso.pendiente('abrir_producto').resolver(true));
+    expect(cubierta()).toBeNull();
+  });
+});
+
+describe('zona', () => {
+  it('mide en píxeles físicos y envía como mucho un mover_producto por fotograma, ninguno si no cambia', async () => {
+    vi.stubGlobal('devicePixelRatio', 1.5);
+    let caja = { left: 0, top: 44, width: 800, height: 600 };
+    const medir = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(
+      () => ({ ...caja, x: caja.left, y: caja.top, right: 0, bottom: 0, toJSON: () => ({}) }) as DOMRect,
+    );
+    await abrirEn('/p/crm');
+    expect(ordenes()[0].zona).toEqual({ x: 0, y: 66, ancho: 1200, alto: 900 });
+    const elemento = pintado!.contenedor.querySelector('[data-producto="crm"]')!;
+
+    await hacer(() => {
+      window.dispatchEvent(new Event('resize'));
+      cambiarTamano(elemento);
+    });
+    await hacer(() => vi.advanceTimersToNextFrame());
+    expect(falso.de('mover_producto')).toHaveLength(0);
+
+    for (const ancho of [700, 650, 601]) {
+      caja = { ...caja, width: ancho };
+      await hacer(() => window.dispatchEvent(new Event('resize')));
+    }
+    caja = { ...caja, width: 600.5 };
+    cambiarTamano(elemento);
+    await hacer(() => vi.advanceTimersToNextFrame());
+    expect(falso.de('mover_producto').map((l) => l.argumentos)).toEqual([{ zona: { x: 0, y: 66, ancho: 900.75, alto: 900 } }]);
+    medir.mockRestore();
+    vi.unstubAllGlobals();
+  });
+});

@@ -1,0 +1,33 @@
+import { useEffect, useRef, useState } from 'react';
+
+export type EstadoDeCarga = 'cargando' | 'lento' | 'sinConexion';
+
+/** After this many counted seconds a product that is not ready is called slow. */
+export const SEGUNDOS_HASTA_LENTO = 8;
+
+export function estadoDeCarga(enLinea: boolean, segundos: number): EstadoDeCarga {
+  if (!enLinea) return 'sinConexion';
+  return segundos >= SEGUNDOS_HASTA_LENTO ? 'lento' : 'cargando';
+}
+
+/** Whole seconds counted while `contando` holds; the count pauses, never resets, when it stops. */
+export function useSegundosDeEspera(contando: boolean): number {
+  const [segundos, fijarSegundos] = useState(0);
+  useEffect(() => {
+    if (!contando) return undefined;
+    const intervalo = setInterval(() => fijarSegundos((s) => s + 1), 1000);
+    return () => clearInterval(intervalo);
+  }, [contando]);
+  return segundos;
+}
+
+/** Calls `alVolver` once each time `enLinea` goes from false to true while `esperando` holds. */
+export function useAlVolverLaConexion(enLinea: boolean, esperando: boolean, alVolver: () => void): void {
+  const anterior = useRef(enLinea);
+  useEffect(() => {
+    const volvio = !anterior.current && enLinea;
+    anterior.current = enLinea;
+    if (volvio && esperando) alVolver();
+    // Only a change of the network state counts, not a change of the other two.
+  }, [enLinea]);
+}
