@@ -22,16 +22,16 @@ paquetes=(
   # program libraries
   nlohmann-json3-dev libsodium-dev libbrotli-dev libcurl4-openssl-dev libssl-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libnotify-dev
-  libsecret-1-dev libcups2-dev
+  libsecret-1-dev libcups2-dev libpolkit-gobject-1-dev
   # interface build (its packages come from the npm registry)
   nodejs npm
 )
 if [ "$pruebas" = si ]; then
   paquetes+=(
     # tests and benchmarks: a private X server (xvfb also gives xvfb-run), a private D-Bus
-    # session with a Secret Service, a print server, the test CA's tools
+    # session with a Secret Service, a print server, a polkit authority, the test CA's tools
     googletest libgtest-dev libgmock-dev libbenchmark-dev openssl
-    xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools cups cups-client
+    xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools cups cups-client polkitd
     # the interface's browser tests
     chromium
   )

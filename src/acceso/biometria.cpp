@@ -20,8 +20,13 @@ template <class T, class F> T en_el_grupo_de_bloqueo(Aplicacion& app, T si_falla
 
 } // namespace
 
+Disponibilidad comprobar_verificacion(Aplicacion& app) {
+    return en_el_grupo_de_bloqueo(app, Disponibilidad::Desconocida,
+                                  [&app] { return app.verificacion().disponible(); });
+}
+
 bool verificacion_disponible(Aplicacion& app) {
-    return en_el_grupo_de_bloqueo(app, false, [&app] { return app.verificacion().disponible(); });
+    return comprobar_verificacion(app) == Disponibilidad::Disponible;
 }
 
 ResultadoVerificacion verificar_identidad(Aplicacion& app, const Ventana* ventana,
@@ -32,9 +37,14 @@ ResultadoVerificacion verificar_identidad(Aplicacion& app, const Ventana* ventan
                                   });
 }
 
-bool bloqueo_al_abrir_activo(Credenciales& llavero) {
+std::optional<bool> leer_interruptor_de_bloqueo(Credenciales& llavero) {
     auto valor = leer_credencial(llavero, entrada_bloqueo);
-    return valor && *valor && **valor == "1";
+    if (!valor) return std::nullopt;
+    return *valor && **valor == "1";
+}
+
+bool bloqueo_al_abrir_activo(Credenciales& llavero) {
+    return leer_interruptor_de_bloqueo(llavero).value_or(false);
 }
 
 } // namespace quenlora

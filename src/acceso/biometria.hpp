@@ -3,11 +3,15 @@
 // check and each prompt occupies a thread of the runtime's blocking pool for as long as it
 // lasts; the calling task waits for it.
 
+#include <optional>
 #include <string_view>
 
 #include "plataforma/aplicacion.hpp"
 
 namespace quenlora {
+
+// What a check of the device's verifier found; `Desconocida` also when the check could not run.
+Disponibilidad comprobar_verificacion(Aplicacion& app);
 
 // Whether the device can verify the person now. False also when the check could not run.
 bool verificacion_disponible(Aplicacion& app);
@@ -17,7 +21,10 @@ bool verificacion_disponible(Aplicacion& app);
 ResultadoVerificacion verificar_identidad(Aplicacion& app, const Ventana* ventana,
                                           std::string_view mensaje);
 
-// On only while the switch entry holds exactly "1"; a store failure reads as off.
+// On only while the switch entry holds exactly "1"; none when the store could not be read.
+std::optional<bool> leer_interruptor_de_bloqueo(Credenciales& llavero);
+
+// The switch for showing: a store failure reads as off.
 bool bloqueo_al_abrir_activo(Credenciales& llavero);
 
 } // namespace quenlora

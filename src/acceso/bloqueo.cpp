@@ -12,8 +12,10 @@ std::expected<Json, ErrorApp> desbloquear(Aplicacion& app, const Ventana* ventan
     if (resultado == ResultadoVerificacion::Rechazada)
         return std::unexpected(ErrorApp::bloqueada());
     // "Not available" stands for a device without a verifier, which the gate never locks. A
-    // prompt that failed on a device that has one must not open the lock.
-    if (resultado == ResultadoVerificacion::NoDisponible && verificacion_disponible(app))
+    // prompt that failed on a device that has one, or whose check fails too, must not open
+    // the lock: only a check that says for certain that there is no verifier does.
+    if (resultado == ResultadoVerificacion::NoDisponible &&
+        comprobar_verificacion(app) != Disponibilidad::Ausente)
         return std::unexpected(ErrorApp::bloqueada());
     sesion.desbloqueada.store(true);
     auto renovada = renovar_sesion(app, sesion);

@@ -13,7 +13,7 @@ namespace quenlora {
 
 // Verifies the person; unless refused, counts this run as unlocked and renews the session:
 // the renewed person, or null. A prompt that could not run opens the lock only when a fresh
-// check confirms that the device has no verifier at all.
+// check succeeds and confirms that the device has no verifier at all.
 std::expected<Json, ErrorApp> desbloquear(Aplicacion& app, const Ventana* ventana, Sesion& sesion,
                                           std::string_view mensaje);
 

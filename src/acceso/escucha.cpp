@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t tamano_de_lectura = 2048;
 constexpr std::size_t cabeza_maxima = 16383;
+constexpr std::size_t conexiones_a_la_vez = 32;
 
 std::string descripcion(int error) {
     return std::system_category().message(error);
@@ -108,34 +109,6 @@ ConexionLocal::~ConexionLocal() {
     cerrar(fd_);
 }
 
-std::optional<std::string> ConexionLocal::leer_cabeza(const Senal& fin, TiempoDeEjecucion& tiempo,
-                                                      RelojMonotono::Duracion por_lectura) {
-    std::string cabeza;
-    auto plazo = Senal::crear();
-    char trozo[tamano_de_lectura];
-    while (cabeza.find("\r\n\r\n") == std::string::npos && cabeza.size() <= cabeza_maxima) {
-        // Each read waits afresh: a slow browser may send its head in several pieces.
-        std::optional<Temporizador> limite;
-        if (plazo)
-            limite.emplace(tiempo, tiempo.reloj().ahora() + por_lectura,
-                           [&plazo](bool) { plazo->activar(); });
-        for (;;) {
-            const Listo listo = esperar(fd_, POLLIN, fin, plazo ? &*plazo : nullptr);
-            if (listo == Listo::fin) return std::nullopt;
-            if (listo == Listo::plazo) return cabeza;
-            const ssize_t n = ::recv(fd_, trozo, sizeof trozo, 0);
-            if (n > 0) {
-                cabeza.append(trozo, static_cast<std::size_t>(n));
-                break;
-            }
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
-            // The peer ended its side, or the read failed: go on with what came.
-            return cabeza;
-        }
-    }
-    return cabeza;
-}
-
 void ConexionLocal::responder(std::string_view bytes, const Senal& fin) {
     std::size_t enviados = 0;
     while (enviados < bytes.size()) {
@@ -173,19 +146,85 @@ std::expected<EscuchaLocal, std::string> EscuchaLocal::abrir() {
     return EscuchaLocal(fd, ntohs(direccion.sin_port));
 }
 
+struct EscuchaLocal::Pendiente {
+    ConexionLocal conexion;
+    std::string cabeza;
+    Senal plazo;
+    std::unique_ptr<Temporizador> limite;
+};
+
+EscuchaLocal::EscuchaLocal(int fd, std::uint16_t puerto) : fd_(fd), puerto_(puerto) {}
+
 EscuchaLocal::EscuchaLocal(EscuchaLocal&& o) noexcept
-    : fd_(std::exchange(o.fd_, -1)), puerto_(o.puerto_) {}
+    : fd_(std::exchange(o.fd_, -1)), puerto_(o.puerto_), pendientes_(std::move(o.pendientes_)) {}
 
 EscuchaLocal::~EscuchaLocal() {
+    pendientes_.clear();
     cerrar(fd_);
 }
 
-std::expected<std::optional<ConexionLocal>, std::string> EscuchaLocal::aceptar(const Senal& fin) {
+std::expected<std::optional<PeticionLocal>, std::string>
+EscuchaLocal::siguiente_peticion(const Senal& fin, TiempoDeEjecucion& tiempo,
+                                 RelojMonotono::Duracion por_conexion) {
+    auto terminar = [this](std::size_t i) {
+        auto p = std::move(pendientes_[i]);
+        pendientes_.erase(pendientes_.begin() + static_cast<std::ptrdiff_t>(i));
+        p->limite.reset();
+        return std::optional<PeticionLocal>(
+            PeticionLocal{std::move(p->conexion), std::move(p->cabeza)});
+    };
+    char trozo[tamano_de_lectura];
     for (;;) {
-        if (esperar(fd_, POLLIN, fin, nullptr) == Listo::fin) return std::optional<ConexionLocal>();
+        std::vector<pollfd> p = {{fin.descriptor(), POLLIN, 0}, {fd_, POLLIN, 0}};
+        for (const auto& c : pendientes_) {
+            p.push_back({c->conexion.descriptor(), POLLIN, 0});
+            p.push_back({c->plazo.descriptor(), POLLIN, 0});
+        }
+        if (::poll(p.data(), p.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(descripcion(errno));
+        }
+        if (p[0].revents != 0) return std::optional<PeticionLocal>();
+
+        for (std::size_t i = 0; i < pendientes_.size(); ++i) {
+            auto& c = *pendientes_[i];
+            if (p[3 + 2 * i].revents != 0) return terminar(i);
+            if (p[2 + 2 * i].revents == 0) continue;
+            for (;;) {
+                const ssize_t n = ::recv(c.conexion.descriptor(), trozo, sizeof trozo, 0);
+                if (n > 0) {
+                    c.cabeza.append(trozo, static_cast<std::size_t>(n));
+                    if (c.cabeza.find("\r\n\r\n") != std::string::npos ||
+                        c.cabeza.size() > cabeza_maxima)
+                        return terminar(i);
+                    continue;
+                }
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+                // The peer ended its side, or the read failed: judge what came.
+                return terminar(i);
+            }
+        }
+
+        if (p[1].revents == 0) continue;
         const int conexion = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (conexion >= 0) return std::optional<ConexionLocal>(ConexionLocal(conexion));
-        if (!pasajero(errno)) return std::unexpected(descripcion(errno));
+        if (conexion < 0) {
+            if (pasajero(errno)) continue;
+            return std::unexpected(descripcion(errno));
+        }
+        auto plazo = Senal::crear();
+        if (!plazo) {
+            ::close(conexion);
+            continue;
+        }
+        // Past this many at once the oldest goes: a browser's request is quick to arrive.
+        if (pendientes_.size() >= conexiones_a_la_vez) pendientes_.erase(pendientes_.begin());
+        auto nueva = std::make_unique<Pendiente>(
+            Pendiente{ConexionLocal(conexion), std::string(), std::move(*plazo), nullptr});
+        nueva->limite =
+            std::make_unique<Temporizador>(tiempo, tiempo.reloj().ahora() + por_conexion,
+                                           [plazo = &nueva->plazo](bool) { plazo->activar(); });
+        pendientes_.push_back(std::move(nueva));
     }
 }
 

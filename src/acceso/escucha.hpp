@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/tiempo_de_ejecucion.hpp"
 
@@ -57,12 +59,6 @@ class ConexionLocal {
     ConexionLocal& operator=(ConexionLocal&&) = delete;
     ~ConexionLocal();
 
-    // The request head: pieces of at most 2048 bytes until it holds CR LF CR LF, holds more
-    // than 16383 bytes, the peer ends its side, a read fails, or one read waits `por_lectura`;
-    // in every case what has arrived. None when `fin` went off first.
-    std::optional<std::string> leer_cabeza(const Senal& fin, TiempoDeEjecucion& tiempo,
-                                           RelojMonotono::Duracion por_lectura);
-
     // Sends all of `bytes` (giving up on a failure or when `fin` goes off), then ends the
     // sending side. Failures are not reported: the browser's page is a courtesy. The answers
     // are small enough for the socket's buffer, so a peer that does not read holds up nothing.
@@ -76,6 +72,13 @@ class ConexionLocal {
     int fd_ = -1;
 };
 
+// A connection with its request head as it stands: whole (it holds CR LF CR LF), cut at the
+// size limit, ended by the peer, or whatever came before the connection's time ran out.
+struct PeticionLocal {
+    ConexionLocal conexion;
+    std::string cabeza;
+};
+
 class EscuchaLocal {
   public:
     // Listens on 127.0.0.1 at a port the system picks. The error is the system's description.
@@ -86,14 +89,22 @@ class EscuchaLocal {
 
     std::uint16_t puerto() const { return puerto_; }
 
-    // The next connection, none when `fin` went off first, or the system's description of a
-    // failure that is not passing (those are retried).
-    std::expected<std::optional<ConexionLocal>, std::string> aceptar(const Senal& fin);
+    // Accepts and reads connections side by side, so that a slow or silent one holds up no
+    // other, and answers the first whose head is done. Each connection has `por_conexion`
+    // from its acceptance for its whole head, however it trickles in. None when `fin` went
+    // off first; an error is the system's description of an accept failure that is not
+    // passing (those are retried).
+    std::expected<std::optional<PeticionLocal>, std::string>
+    siguiente_peticion(const Senal& fin, TiempoDeEjecucion& tiempo,
+                       RelojMonotono::Duracion por_conexion);
 
   private:
-    EscuchaLocal(int fd, std::uint16_t puerto) : fd_(fd), puerto_(puerto) {}
+    struct Pendiente;
+    EscuchaLocal(int fd, std::uint16_t puerto);
     int fd_ = -1;
     std::uint16_t puerto_ = 0;
+    // Connections whose head is still arriving, oldest first.
+    std::vector<std::unique_ptr<Pendiente>> pendientes_;
 };
 
 } // namespace quenlora

@@ -42,8 +42,8 @@ struct Final {
     }
 };
 
-// Accepts connections one at a time until one brings the code, the browser comes back
-// without one, `cancelar` fires or the time runs out.
+// Serves connections until one brings the code, the browser comes back without one,
+// `cancelar` fires or the time runs out.
 std::expected<std::string, ErrorApp> esperar_al_navegador(Aplicacion& app, Sesion& sesion,
                                                           EscuchaLocal& escucha,
                                                           std::string_view estado,
@@ -60,13 +60,11 @@ std::expected<std::string, ErrorApp> esperar_al_navegador(Aplicacion& app, Sesio
         [&fin](bool vencido) { fin.marcar(vencido ? Motivo::agotado : Motivo::cierre); });
 
     for (;;) {
-        auto conexion = escucha.aceptar(fin.senal);
-        if (!conexion) return std::unexpected(ErrorApp::interno(conexion.error()));
-        if (!*conexion) return std::unexpected(fin.error());
-        auto cabeza = (*conexion)->leer_cabeza(fin.senal, tiempo, espera_por_lectura);
-        if (!cabeza) return std::unexpected(fin.error());
-        Veredicto veredicto = juzgar_peticion(*cabeza, estado, textos);
-        (*conexion)->responder(veredicto.respuesta, fin.senal);
+        auto peticion = escucha.siguiente_peticion(fin.senal, tiempo, espera_por_conexion);
+        if (!peticion) return std::unexpected(ErrorApp::interno(peticion.error()));
+        if (!*peticion) return std::unexpected(fin.error());
+        Veredicto veredicto = juzgar_peticion((*peticion)->cabeza, estado, textos);
+        (*peticion)->conexion.responder(veredicto.respuesta, fin.senal);
         switch (veredicto.fin) {
         case Veredicto::Fin::seguir:
             continue;

@@ -17,8 +17,8 @@
 namespace quenlora {
 
 inline constexpr auto espera_del_navegador = std::chrono::seconds(300);
-// Each read of a browser's request; a silent connection holds up the next one this long.
-inline constexpr auto espera_por_lectura = std::chrono::seconds(10);
+// For the whole head of each request to the listener, from its connection's acceptance.
+inline constexpr auto espera_por_conexion = std::chrono::seconds(10);
 
 // `n` secure random bytes in base64url without padding.
 std::string aleatorio_base64url(std::size_t n);

@@ -18,31 +18,46 @@ RelojMonotono::Instante ahora_monotono(Aplicacion& app) {
     return app.tiempo_de_ejecucion().reloj().ahora();
 }
 
-// None: a sign-out came after `cierres_vistos` was read, and nothing was stored.
-std::expected<std::optional<Persona>, ErrorApp>
-guardar(Aplicacion& app, Sesion& sesion, const Tokens& tokens,
-        std::optional<std::uint64_t> cierres_vistos) {
-    auto hubo_cierre = [&] { return cierres_vistos && sesion.cierres.load() != *cierres_vistos; };
-    if (tokens.refresh_token) {
+// The person now in memory, if any.
+std::optional<Persona> persona_en_memoria(Sesion& sesion) {
+    return sesion.acceso.con([](const std::optional<Acceso>& acceso) -> std::optional<Persona> {
+        if (acceso) return acceso->persona;
+        return std::nullopt;
+    });
+}
+
+// A sign-in (`epoca_vista` none) stores unconditionally and advances the epoch; a renewal
+// stores only while the epoch is still `epoca_vista`, and otherwise answers whatever session
+// the change of session left (none after a sign-out).
+std::expected<std::optional<Persona>, ErrorApp> guardar(Aplicacion& app, Sesion& sesion,
+                                                        const Tokens& tokens,
+                                                        std::optional<std::uint64_t> epoca_vista) {
+    auto superada = [&] { return epoca_vista && sesion.epoca.load() != *epoca_vista; };
+    {
         std::lock_guard turno(sesion.refresco);
-        if (hubo_cierre()) return std::nullopt;
-        if (auto r =
-                guardar_credencial(app.credenciales(), entrada_refresco, *tokens.refresh_token);
-            !r)
-            return std::unexpected(r.error());
+        // Before the write, so that a renewal still on its way cannot store over it.
+        if (!epoca_vista) sesion.epoca.fetch_add(1);
+        if (superada()) return persona_en_memoria(sesion);
+        if (tokens.refresh_token)
+            if (auto r =
+                    guardar_credencial(app.credenciales(), entrada_refresco, *tokens.refresh_token);
+                !r)
+                return std::unexpected(r.error());
     }
     auto persona = leer_persona(tokens.id_token, app.reloj().ahora());
     if (!persona) return std::unexpected(persona.error());
     const auto caduca =
         caducidad(ahora_monotono(app), tokens.expires_in.value_or(validez_predeterminada));
-    // Sign-outs count under this same lock, so none can fall between the check and the write.
+    // Changes of session count under this same lock, so none can fall between the check and
+    // the write.
     const bool guardado = sesion.acceso.con([&](std::optional<Acceso>& acceso) {
-        if (hubo_cierre()) return false;
+        if (superada()) return false;
+        if (!epoca_vista) sesion.epoca.fetch_add(1);
         sesion.desbloqueada.store(true);
         acceso = Acceso{*persona, tokens.access_token, caduca};
         return true;
     });
-    if (!guardado) return std::nullopt;
+    if (!guardado) return persona_en_memoria(sesion);
     return *persona;
 }
 
@@ -66,7 +81,7 @@ void borrar_refresco_rechazado(Aplicacion& app, Sesion& sesion, const std::strin
 
 void vaciar_sesion(Sesion& sesion) {
     sesion.acceso.con([&](std::optional<Acceso>& acceso) {
-        sesion.cierres.fetch_add(1);
+        sesion.epoca.fetch_add(1);
         acceso.reset();
     });
 }
@@ -97,7 +112,7 @@ std::expected<Persona, ErrorApp> guardar_tokens(Aplicacion& app, Sesion& sesion,
 }
 
 std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, Sesion& sesion) {
-    const std::uint64_t cierres = sesion.cierres.load();
+    const std::uint64_t epoca = sesion.epoca.load();
     // One at a time: a panel that takes each refresh token once would refuse the second of
     // two renewals sent with the same token.
     std::lock_guard turno(sesion.renovacion);
@@ -117,15 +132,20 @@ std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, 
         borrar_refresco_rechazado(app, sesion, refresco);
         return std::nullopt;
     }
-    return guardar(app, sesion, *tokens, cierres);
+    return guardar(app, sesion, *tokens, epoca);
 }
 
 bool comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion) {
     if (sesion.desbloqueada.load()) return false;
-    if (!bloqueo_al_abrir_activo(app.credenciales())) return false;
+    // Whatever cannot be read or checked keeps the gate shut: the renewal that would follow
+    // reads the store again, and one passing failure must not resume the session unverified.
+    const auto interruptor = leer_interruptor_de_bloqueo(app.credenciales());
+    if (!interruptor) return true;
+    if (!*interruptor) return false;
     auto refresco = leer_credencial(app.credenciales(), entrada_refresco);
-    if (!refresco || !*refresco || (*refresco)->empty()) return false;
-    return verificacion_disponible(app);
+    if (!refresco) return true;
+    if (!*refresco || (*refresco)->empty()) return false;
+    return comprobar_verificacion(app) != Disponibilidad::Ausente;
 }
 
 std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Sesion& sesion) {
@@ -148,12 +168,7 @@ std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Se
 }
 
 std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion) {
-    auto en_memoria =
-        sesion.acceso.con([](const std::optional<Acceso>& acceso) -> std::optional<Persona> {
-            if (acceso) return acceso->persona;
-            return std::nullopt;
-        });
-    if (en_memoria) return serializar_persona(*en_memoria);
+    if (auto en_memoria = persona_en_memoria(sesion)) return serializar_persona(*en_memoria);
     if (comprobar_bloqueo_al_abrir(app, sesion)) return std::unexpected(ErrorApp::bloqueada());
     auto renovada = renovar_sesion(app, sesion);
     if (!renovada) return std::unexpected(renovada.error());

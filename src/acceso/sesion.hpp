@@ -5,7 +5,8 @@
 //
 // Races kept out: renewals run one at a time, and one that finds a fresh session when its
 // turn comes uses it; a refused refresh token is deleted only while the store still holds
-// that token; a renewal that began before a sign-out stores nothing.
+// that token; a renewal that began before a change of session (a sign-in or a sign-out)
+// stores nothing.
 
 #include <cstdint>
 #include <expected>
@@ -37,13 +38,15 @@ RelojMonotono::Instante caducidad(RelojMonotono::Instante ahora, std::uint64_t s
 std::expected<Persona, ErrorApp> guardar_tokens(Aplicacion& app, Sesion& sesion,
                                                 const Tokens& tokens);
 
-// None when no session can be renewed: no refresh token is stored, the panel refused it (it
-// is then deleted), or a sign-out came while the renewal ran.
+// None when no session can be renewed: no refresh token is stored, or the panel refused it
+// (it is then deleted). When a sign-in or a sign-out came while the renewal ran, nothing is
+// stored and the session that change left is answered (none after a sign-out).
 std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, Sesion& sesion);
 
 // True when the person must pass the verification before the stored refresh token may be
 // used: not yet unlocked in this run, the switch on, a refresh token stored and a verifier
-// available. Prompts nobody.
+// available. A store that cannot be read, or a check of the verifier that fails, also locks.
+// Prompts nobody.
 bool comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion);
 
 // An access token valid for more than 30 seconds from memory, or the one a renewal gives.

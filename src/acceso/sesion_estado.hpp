@@ -38,11 +38,12 @@ struct Sesion {
     // Renewals run one at a time: a panel that accepts a refresh token only once would refuse
     // a second renewal started with the same token.
     std::mutex renovacion;
-    // Counts sign-outs, so that a renewal that started before one stores nothing after it.
-    std::atomic<std::uint64_t> cierres{0};
+    // Advanced by every change of session (a sign-in, a sign-out), so that a renewal that
+    // started before one stores nothing after it.
+    std::atomic<std::uint64_t> epoca{0};
     // Held across each write or deletion of the stored refresh token together with the check
-    // that allows it (no sign-out since the renewal began; the store still holds the refused
-    // token), so that no other writer slips in between the two.
+    // that allows it (no change of session since the renewal began; the store still holds the
+    // refused token), so that no other writer slips in between the two.
     std::mutex refresco;
 };
 

@@ -73,6 +73,9 @@ std::expected<Tokens, ErrorApp> pedir_tokens(Aplicacion& app, const std::vector<
     peticion.url = url_del_panel(app.sistema()) + "/api/oidc/token";
     peticion.cabeceras = {{"Content-Type", "application/x-www-form-urlencoded"}};
     peticion.cuerpo = url::codificar_formulario(pares);
+    // The form carries a code, its verifier or a refresh token: it goes to the panel's
+    // endpoint and nowhere else, so a redirect answer is a failed exchange.
+    peticion.seguir_redirecciones = false;
 
     auto respuesta = cliente->enviar(peticion);
     if (!respuesta) return std::unexpected(ErrorApp::red(respuesta.error().texto));

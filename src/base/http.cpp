@@ -324,7 +324,7 @@ std::expected<RespuestaHttp, ErrorHttp> ClienteHttp::enviar(const PeticionHttp& 
     if (!lista_ok) return std::unexpected(ErrorHttp{false, "no se pudo preparar la petición"});
 
     const auto espera = peticion.espera.value_or(op.espera_total);
-    t->sigue_redirecciones = op.redirecciones.has_value();
+    t->sigue_redirecciones = op.redirecciones.has_value() && peticion.seguir_redirecciones;
     bool ok = true;
     auto fijar = [&](CURLoption opcion, auto valor) {
         ok &= curl_easy_setopt(h, opcion, valor) == CURLE_OK;
@@ -336,7 +336,8 @@ std::expected<RespuestaHttp, ErrorHttp> ClienteHttp::enviar(const PeticionHttp& 
     fijar(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     fijar(CURLOPT_TIMEOUT_MS, static_cast<long>(espera.count()));
     fijar(CURLOPT_FOLLOWLOCATION, t->sigue_redirecciones ? 1L : 0L);
-    fijar(CURLOPT_MAXREDIRS, static_cast<long>(op.redirecciones.value_or(0)));
+    fijar(CURLOPT_MAXREDIRS,
+          static_cast<long>(t->sigue_redirecciones ? op.redirecciones.value_or(0) : 0));
     // Authorization and Cookie headers of the caller go only to the first scheme, host and
     // port; libcurl drops them on a redirect elsewhere unless this is set.
     fijar(CURLOPT_UNRESTRICTED_AUTH, 0L);

@@ -34,6 +34,9 @@ struct PeticionHttp {
     std::string cuerpo;
     // Replaces the client's whole-request time-out for this request alone.
     std::optional<std::chrono::milliseconds> espera;
+    // False: a 3xx answer is the final answer, whatever the client's setting; for requests
+    // whose body must reach no one but the address given.
+    bool seguir_redirecciones = true;
 };
 
 struct ErrorHttp {

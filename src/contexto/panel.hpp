@@ -14,8 +14,8 @@ namespace quenlora {
 std::string_view direccion_integrada_del_panel();
 
 // The value of QUENLORA_PANEL_URL when it is longer than "https://" and starts with it
-// (case-sensitive), otherwise the built-in address; every "/" at the end removed. Nothing else
-// is checked: a caller that parses the result reports its own failure.
+// (case-sensitive) and, with every "/" at the end removed, is still an https address with a
+// host and neither credentials, query nor fragment; otherwise the built-in address.
 std::string elegir_url_del_panel(std::optional<std::string_view> valor,
                                  std::string_view direccion_integrada);
 

@@ -12,11 +12,15 @@ class Ventana;
 
 enum class ResultadoVerificacion : std::uint8_t { Verificada, Rechazada, NoDisponible };
 
+// What a check of the verifier found: it can prompt now, the device has none that can (a
+// definite answer), or the check itself failed and nothing is known.
+enum class Disponibilidad : std::uint8_t { Disponible, Ausente, Desconocida };
+
 class Verificacion {
   public:
     virtual ~Verificacion() = default;
     // Whether a verification can be asked for now on this device.
-    virtual bool disponible() = 0;
+    virtual Disponibilidad disponible() = 0;
     // Shows the prompt over `ventana` (none: no parent) with `mensaje`. Refused, cancelled
     // or busy reads `Rechazada`; any failure to ask reads `NoDisponible`.
     virtual ResultadoVerificacion verificar(const Ventana* ventana, std::string_view mensaje) = 0;

@@ -49,6 +49,9 @@ struct DescripcionVista {
     std::int32_t x = 0, y = 0;
     std::uint32_t ancho = 0, alto = 0;
     std::function<bool(const std::string& direccion)> al_navegar;
+    // When set, the view never loads anything from another origin: a top-level navigation
+    // elsewhere (a dropped file, a script) is refused, and so is a frame of another origin.
+    std::optional<std::string> origen_fijo;
     std::function<void(const std::string& direccion)> al_pedir_ventana;
     std::function<void(const EventoCarga&)> al_cargar;
     std::function<bool(EventoDescarga&)> al_descargar;

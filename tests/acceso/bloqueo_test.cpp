@@ -135,6 +135,45 @@ TEST_F(Bloqueo, SinVerificadorOSinRefrescoNoSeBloquea) {
     EXPECT_TRUE(app->verificacion_en_memoria().peticiones().empty());
 }
 
+TEST_F(Bloqueo, UnFalloPasajeroNoAbreLaPuerta) {
+    const struct {
+        std::string_view caso;
+        std::function<void(memoria::AplicacionEnMemoria&)> fallo;
+    } casos[] = {
+        {"el interruptor no se puede leer",
+         [](auto& a) { a.credenciales_en_memoria().fallos().fallar_una_vez("leer", "ocupado"); }},
+        {"la comprobación del verificador falla",
+         [](auto& a) { a.verificacion_en_memoria().fallar_comprobaciones(true); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        app = arrancar();
+        fijar_interruptor("1");
+        guardar_refresco("refresco-1");
+        panel.responder(
+            "POST", "/api/oidc/token",
+            prueba::con_json(prueba::tokens_de_panel(prueba::afirmaciones_de_ana(), "acceso-1")));
+        c.fallo(*app);
+        EXPECT_EQ(invocar("sesion_actual"), Resultado(std::unexpected(bloqueada)));
+        EXPECT_EQ(token_de_acceso_vigente(*app, sesion()), std::unexpected(ErrorApp::bloqueada()));
+        EXPECT_TRUE(peticiones_de_token().empty());
+    }
+}
+
+TEST_F(Bloqueo, DesbloquearSinAvisoSoloAbreSiLaComprobacionDiceQueNoHayVerificador) {
+    for (bool falla : {true, false}) {
+        SCOPED_TRACE(falla ? "la comprobación falla" : "no hay verificador");
+        app = arrancar();
+        fijar_interruptor("1");
+        app->verificacion_en_memoria().fijar(false, R::NoDisponible);
+        app->verificacion_en_memoria().fallar_comprobaciones(falla);
+        const Resultado r = invocar("desbloquear", {{"mensaje", "m"}});
+        EXPECT_EQ(r, falla ? Resultado(std::unexpected(bloqueada)) : Resultado(Json(nullptr)))
+            << (r ? r->dump() : r.error().dump());
+        EXPECT_EQ(sesion().desbloqueada.load(), !falla);
+    }
+}
+
 TEST_F(Bloqueo, UnDesbloqueoSinPanelFallaPeroDejaLaAppAbierta) {
     fijar_interruptor("1");
     guardar_refresco("refresco-1");

@@ -282,6 +282,33 @@ TEST_F(Login, UnaConexionMudaSeContestaTras10SegundosDelReloj) {
     EXPECT_EQ(prueba::obtener(login), prueba::rechazo(ErrorApp::cancelado()));
 }
 
+TEST_F(Login, UnaConexionLentaNoRetieneAlOyenteNiAlargaSuPlazo) {
+    auto login = empezar();
+    const std::string direccion = direccion_abierta();
+    const std::uint16_t puerto = puerto_de(direccion);
+    ClienteCrudo lenta(puerto);
+    lenta.enviar("G");
+    // The sign-in's own limit and the slow connection's.
+    esperar_temporizadores(2);
+
+    // Another request is served while the slow one is still open.
+    ClienteCrudo otra(puerto);
+    otra.enviar("GET /favicon.ico HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(otra.leer_todo(), respuesta_404);
+
+    // A byte every few seconds does not stretch the 10 seconds of the whole head.
+    app->reloj_monotono().avanzar(6s);
+    lenta.enviar("E");
+    app->reloj_monotono().avanzar(4s);
+    EXPECT_EQ(lenta.leer_todo(), respuesta_404);
+
+    EXPECT_EQ(pedir_crudo(puerto, "GET /callback?error=x&state=" +
+                                      prueba::parametros_de(direccion).at("state") +
+                                      " HTTP/1.1\r\n\r\n"),
+              respuesta_de_error);
+    EXPECT_EQ(prueba::obtener(login), prueba::rechazo(ErrorApp::cancelado()));
+}
+
 // SIGPIPE back to its default action (ending the process) while it lives; the panel double
 // ignores it for the whole test binary.
 class ConSigpipe {
@@ -354,12 +381,11 @@ TEST_F(Login, SinNavegadorOConUnPanelQueNoEsUrlNoSeEspera) {
     EXPECT_EQ(
         prueba::obtener(*std::make_unique<std::future<Resultado>>(empezar())),
         prueba::rechazo(ErrorApp::interno("no se pudo abrir el navegador: no hay navegador")));
-    app->sistema_en_memoria().fijar_variable("QUENLORA_PANEL_URL", "https://panel ejemplo");
-    Resultado r = prueba::obtener(*std::make_unique<std::future<Resultado>>(empezar()));
-    ASSERT_FALSE(r);
-    EXPECT_TRUE(
-        r.error()["message"].get<std::string>().starts_with("error interno: url del panel: "))
-        << r.error().dump();
+    // A panel address that does not parse (the environment's is never one: it then counts as
+    // absent) is refused before anything opens.
+    auto direccion = url_de_autorizacion("https://panel ejemplo", "r", "e", "n", "d", false);
+    ASSERT_FALSE(direccion);
+    EXPECT_TRUE(direccion.error().texto.starts_with("url del panel: ")) << direccion.error().texto;
 }
 
 } // namespace

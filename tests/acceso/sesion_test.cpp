@@ -68,8 +68,12 @@ TEST_F(Sesiones, UnFalloDeRedOElPanelDejanElRefrescoGuardado) {
 
 TEST_F(Sesiones, ElLlaveroQueFallaSeContestaComoInterno) {
     app->credenciales_en_memoria().fallos().fallar("leer", "sin servicio de secretos");
+    // A store that cannot be read keeps the lock's gate shut; past it, the failure is told.
+    EXPECT_EQ(invocar("sesion_actual"), prueba::rechazo(ErrorApp::bloqueada()));
+    sesion().desbloqueada.store(true);
     EXPECT_EQ(json::compacto(invocar("sesion_actual").error()),
               R"({"kind":"interno","message":"error interno: llavero: sin servicio de secretos"})");
+    sesion().desbloqueada.store(false);
 
     // A refresh token that cannot be written leaves the session as it was.
     app->credenciales_en_memoria().fallos().reparar("leer");
@@ -246,6 +250,29 @@ TEST_F(Sesiones, UnaRenovacionEmpezadaAntesDeCerrarSesionNoGuardaNada) {
     EXPECT_FALSE(sesion().desbloqueada.load());
     EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
     EXPECT_EQ(peticiones_de_token().size(), 1u);
+}
+
+TEST_F(Sesiones, UnaRenovacionEmpezadaAntesDeOtroInicioNoLoPisa) {
+    guardar_refresco("refresco-a");
+    auto tardia = con_json(tokens_de_panel(afirmaciones_de_ana(), "acceso-a2", "refresco-a2"));
+    tardia.retener = prueba::Retencion::respuesta;
+    panel.encolar("POST", "/api/oidc/token", tardia);
+
+    auto renovacion = lanzar("sesion_actual");
+    ASSERT_TRUE(panel.esperar_retenidas(1));
+    Json de_bea = afirmaciones_de_ana();
+    de_bea["email"] = "bea@example.com";
+    de_bea["name"] = "Bea";
+    const Tokens inicio{prueba::token_de_identidad_sin_firmar(de_bea), "acceso-b", "refresco-b",
+                        600};
+    ASSERT_TRUE(guardar_tokens(*app, sesion(), inicio));
+    panel.liberar();
+
+    const Json bea = {{"email", "bea@example.com"}, {"nombre", "Bea"}};
+    EXPECT_EQ(prueba::obtener(renovacion), Resultado(bea));
+    EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-b");
+    EXPECT_EQ(vigente(), "acceso-b");
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(bea));
 }
 
 } // namespace

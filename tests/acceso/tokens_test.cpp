@@ -186,6 +186,21 @@ TEST_F(PedirTokens, CadaRespuestaDelPanelTieneSuClase) {
               "el panel respondió 403: prohibido");
 }
 
+TEST_F(PedirTokens, UnaRedireccionEsUnIntercambioFallidoYElFormularioNoSaleDelPanel) {
+    prueba::ServidorDePrueba ajeno{prueba::sin_tls};
+    ajeno.responder("POST", "/robar", prueba::con_json({{"id_token", "i"}, {"access_token", "a"}}));
+    for (int estado : {307, 308, 302}) {
+        auto r = prueba::con_estado(estado);
+        r.cabeceras = {{"Location", ajeno.origen() + "/robar"}};
+        panel.encolar("POST", "/api/oidc/token", r);
+        auto tokens = pedir();
+        ASSERT_FALSE(tokens) << estado;
+        EXPECT_EQ(tokens.error(), ErrorApp::panel(static_cast<std::uint16_t>(estado), ""))
+            << estado;
+    }
+    EXPECT_TRUE(ajeno.peticiones().empty());
+}
+
 TEST_F(PedirTokens, SinPanelEsRedYSinClienteEsInterno) {
     app->sistema_en_memoria().fijar_variable("QUENLORA_PANEL_URL", "https://127.0.0.1:1");
     auto r = pedir();

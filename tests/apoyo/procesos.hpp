@@ -32,6 +32,15 @@ entorno_de_prueba(const std::map<std::string, std::string>& propias,
     return variables;
 }
 
+// The texts as the null-ended array that exec and posix_spawn take; valid while they live.
+inline std::vector<char*> punteros_de(std::vector<std::string>& textos) {
+    std::vector<char*> p;
+    for (auto& t : textos)
+        p.push_back(t.data());
+    p.push_back(nullptr);
+    return p;
+}
+
 struct Salida {
     int codigo = -1;     // the exit code; -1 when the program did not start or did not exit
     std::string errores; // what it wrote to its standard error
@@ -39,15 +48,8 @@ struct Salida {
 
 // Runs `argumentos` (the program's path first) with exactly `entorno` and waits for its end.
 inline Salida ejecutar(std::vector<std::string> argumentos, std::vector<std::string> entorno) {
-    auto punteros = [](std::vector<std::string>& textos) {
-        std::vector<char*> p;
-        for (auto& t : textos)
-            p.push_back(t.data());
-        p.push_back(nullptr);
-        return p;
-    };
-    const auto argv = punteros(argumentos);
-    const auto envp = punteros(entorno);
+    const auto argv = punteros_de(argumentos);
+    const auto envp = punteros_de(entorno);
 
     Salida salida;
     int tubo[2];

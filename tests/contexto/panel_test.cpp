@@ -23,8 +23,14 @@ TEST(Panel, LaVariableValeSoloSiEmpiezaPorHttpsYTieneAlgoMas) {
         {"https://panel.example/base/", "https://panel.example/base"},
         {"https://panel.example//", "https://panel.example"},
         {"https://127.0.0.1:8443", "https://127.0.0.1:8443"},
-        // Nine bytes with the right prefix pass; the caller's parser refuses what is left.
-        {"https:///", "https:"},
+        // What is left after cleaning must still be an https address with a host: appending
+        // an endpoint's path to anything less would reach another host.
+        {"https:///", integrada},
+        {"https:////", integrada},
+        {"https://panel.example?x=1", integrada},
+        {"https://panel.example#f", integrada},
+        {"https://ana@panel.example", integrada},
+        {"https://panel example", integrada},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(elegir_url_del_panel(c.valor, integrada), c.esperado)
@@ -64,7 +70,7 @@ TEST(Panel, LosHechosDelSistemaDanLaVariableYUnaNoUtf8NoCuenta) {
         {"HTTPS://panel.otro", integrada},
         {"https://panel.otro/ruta/", "https://panel.otro/ruta"},
         {"https://panel.otro//", "https://panel.otro"},
-        {"https:///", "https:"},
+        {"https:///", integrada},
         {"https://panel\xff.otro", integrada},
     };
     for (const auto& c : casos) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -124,17 +125,20 @@ TEST(InstanciaUnica, LaEntregaDeOtroUsuarioNoLlega) {
     EXPECT_TRUE(llegadas.todas().empty());
 }
 
-TEST(InstanciaUnica, SinCarpetaDeEjecucionPrivadaUsaUnaPropiaDe0700) {
+TEST(InstanciaUnica, SinCarpetaDeEjecucionPrivadaUsaUnaPropiaDe0700EnLaCarpetaPersonal) {
     prueba::CarpetaTemporal carpeta;
     const auto abierta = carpeta.ruta() / "abierta";
     std::filesystem::create_directory(abierta);
     ::chmod(abierta.c_str(), 0755);
-    const std::filesystem::path propia = "/tmp/quenlora-" + std::to_string(::getuid());
+    const auto casa = carpeta.ruta() / "casa";
+    std::filesystem::create_directory(casa);
+    const auto propia = casa / ".quenlora";
     for (std::optional<std::string> valor :
          {std::optional<std::string>{}, std::optional<std::string>{"relativa"},
           std::optional<std::string>{abierta.string()}}) {
         auto c = carpeta_de_ejecucion([&](std::string_view n) -> std::optional<std::string> {
             if (n == "XDG_RUNTIME_DIR") return valor;
+            if (n == "HOME") return casa.string();
             return std::nullopt;
         });
         ASSERT_TRUE(c.has_value()) << c.error();
@@ -143,6 +147,74 @@ TEST(InstanciaUnica, SinCarpetaDeEjecucionPrivadaUsaUnaPropiaDe0700) {
         ASSERT_EQ(::stat(c->c_str(), &datos), 0);
         EXPECT_EQ(datos.st_mode & 0777, 0700u);
     }
+}
+
+TEST(InstanciaUnica, UnaCarpetaPuestaAntesPorOtroOUnEnlaceNoSeUsan) {
+    prueba::CarpetaTemporal carpeta;
+    const auto casa = carpeta.ruta() / "casa";
+    std::filesystem::create_directory(casa);
+    const auto ajena = carpeta.ruta() / "ajena";
+    std::filesystem::create_directory(ajena);
+    ::chmod(ajena.c_str(), 0700);
+    std::filesystem::create_directory_symlink(ajena, casa / ".quenlora");
+    auto c = carpeta_de_ejecucion([&](std::string_view n) -> std::optional<std::string> {
+        if (n == "HOME") return casa.string();
+        return std::nullopt;
+    });
+    EXPECT_FALSE(c.has_value());
+}
+
+// A peer of the same user that connects and then sends nothing, or a byte at a time.
+class ParCrudo {
+  public:
+    explicit ParCrudo(const std::filesystem::path& socket) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, socket.c_str(), sizeof a.sun_path - 1);
+        EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    }
+    ~ParCrudo() { ::close(fd_); }
+    ParCrudo(const ParCrudo&) = delete;
+    ParCrudo& operator=(const ParCrudo&) = delete;
+    // False once the instance has closed the connection.
+    bool enviar(std::string_view bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    bool cerrada_por_la_instancia() {
+        char c;
+        return ::recv(fd_, &c, 1, MSG_DONTWAIT) == 0;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+TEST(InstanciaUnica, LosParesLentosOMudosNoRetienenUnaEntregaPosterior) {
+    Ejecucion ejecucion;
+    Llegadas llegadas;
+    InstanciaUnicaLinux primera(ejecucion.entorno());
+    ASSERT_EQ(primera.reclamar(identificador, {"quenlora"}, "/", llegadas.oyente()),
+              Turno::primera);
+    // Served one at a time, three silent peers of 2 s each outlast a later start's 5 s.
+    ParCrudo mudo1(ejecucion.socket()), mudo2(ejecucion.socket()), mudo3(ejecucion.socket());
+    ParCrudo lento(ejecucion.socket());
+    const std::string mensaje = codificar_entrega({{"quenlora", "quenlora://abrir/crm"}, "/"});
+    ASSERT_TRUE(lento.enviar(mensaje.substr(0, 1)));
+    auto r = entregar(ejecucion.socket(), {{"quenlora", "quenlora://abrir/crm"}, "/"});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(llegadas.todas().size(), 1u);
+
+    // A byte now and then does not keep a connection open past its 2 s for the whole message:
+    // by 3 s it is closed, with the message still unfinished.
+    bool cerrada = false;
+    for (std::size_t i = 1; i < 30 && !cerrada; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cerrada = lento.cerrada_por_la_instancia() || !lento.enviar(mensaje.substr(i, 1));
+    }
+    EXPECT_TRUE(cerrada);
+    EXPECT_EQ(llegadas.todas().size(), 1u);
 }
 
 TEST(InstanciaUnica, UnMensajeDeEntregaSoloSeLeeEntero) {

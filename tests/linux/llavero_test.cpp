@@ -10,7 +10,6 @@
 
 #include "acceso/llavero.hpp"
 #include "plataforma/linux/credenciales_libsecret.hpp"
-#include "plataforma/linux/verificacion_linux.hpp"
 
 namespace quenlora {
 namespace {
@@ -89,12 +88,6 @@ TEST(LlaveroSinServicio, CadaOperacionFallaComoErrorDelLlavero) {
     }
     // Never a plain file in place of the store.
     EXPECT_FALSE(algun_archivo_contiene(secreto));
-}
-
-TEST(VerificacionLinux, NoHayVerificadorEnEsteSistema) {
-    escritorio::VerificacionLinux verificacion;
-    EXPECT_FALSE(verificacion.disponible());
-    EXPECT_EQ(verificacion.verificar(nullptr, "m"), ResultadoVerificacion::NoDisponible);
 }
 
 } // namespace

@@ -59,6 +59,11 @@ class Usuario {
         variables_ = {{"HOME", carpeta_.ruta().string()}, {"XDG_RUNTIME_DIR", ejecucion_.string()}};
     }
 
+    // A variable of the program's environment besides HOME and XDG_RUNTIME_DIR.
+    void fijar_variable(const std::string& nombre, const std::string& valor) {
+        variables_[nombre] = valor;
+    }
+
     Entorno entorno() const {
         return [variables = variables_](std::string_view n) -> std::optional<std::string> {
             if (auto it = variables.find(std::string(n)); it != variables.end()) return it->second;

@@ -141,8 +141,14 @@ intento.then((r) => { informe.llamada = r; }, (e) => { informe.llamada = 'error 
                                           });
             return true;
         });
-        ASSERT_TRUE(app.vista("main")->navegar(std::string(configuracion::origen_interno) +
-                                               "/con-marco-ajeno"));
+        // The interface's own views load no other origin at all; a view placed over the
+        // window, as a product's is, may frame one.
+        DescripcionVista d;
+        d.etiqueta = "con-marco";
+        d.direccion = std::string(configuracion::origen_interno) + "/con-marco-ajeno";
+        d.ancho = 400;
+        d.alto = 300;
+        ASSERT_TRUE(app.crear_vista(*app.ventana("main"), std::move(d)).has_value());
         esperar_que([&] { return usuario.registro().find("[prueba] fin") != std::string::npos; });
         app.salir(0);
     });
@@ -244,6 +250,64 @@ TEST(ShellGtk, UnEventoNativoLlegaALaPaginaQueLoEscucha) {
               std::string::npos)
         << usuario.registro();
     EXPECT_EQ(propios, 1);
+}
+
+// Runs `script` in the main window's page and answers its title once `listo` accepts it.
+std::string titulo_tras_script(AplicacionGtk& app, const std::string& script,
+                               const std::function<bool(const std::string&)>& listo) {
+    std::string titulo;
+    auto vista = app.vista("main");
+    EXPECT_TRUE(vista && vista->ejecutar_script(script));
+    esperar_que([&] {
+        titulo = titulo_de(app, "main");
+        return listo(titulo);
+    });
+    return titulo;
+}
+
+TEST(ShellGtk, LasPaginasTomanElIdiomaDeLosMismosDatosQueLosTextosNativos) {
+    Usuario usuario;
+    usuario.fijar_variable("LANG", "es_ES.UTF-8");
+    usuario.fijar_variable("LANGUAGE", "ca");
+    std::string titulo;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        esperar_que([&] { return usuario.registro().find("[prueba] lista") != std::string::npos; });
+        titulo = titulo_tras_script(
+            app, "document.title = 'idiomas:' + JSON.stringify(navigator.languages)",
+            [](const std::string& t) { return t.starts_with("idiomas:"); });
+        app.salir(0);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(titulo, R"(idiomas:["ca"])");
+}
+
+TEST(ShellGtk, LaPaginaDeLaVentanaPrincipalNoSaleDelOrigenInterno) {
+    ServidorDePrueba ajeno{sin_tls};
+    RespuestaDePrueba pagina;
+    pagina.cabeceras = {{"Content-Type", "text/html"}};
+    pagina.cuerpo = "<!doctype html><title>ajena</title>";
+    ajeno.responder("GET", "/", pagina);
+    Usuario usuario;
+    std::string titulo, direccion;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        esperar_que([&] { return usuario.registro().find("[prueba] lista") != std::string::npos; });
+        // A dropped file is a top-level navigation like this one: the page asks, the view stays.
+        titulo =
+            titulo_tras_script(app,
+                               "location.href = " + Json(ajeno.origen() + "/").dump() +
+                                   "; setTimeout(() => { document.title = 'sigue'; }, 1000);",
+                               [](const std::string& t) { return t == "sigue" || t == "ajena"; });
+        direccion = app.en_hilo_principal_y_esperar([&] {
+                           const char* u = webkit_web_view_get_uri(app.vista_gtk("main")->widget());
+                           return std::string(u ? u : "");
+                       })
+                        .value_or("");
+        app.salir(0);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(titulo, "sigue");
+    EXPECT_TRUE(direccion.starts_with(std::string(configuracion::origen_interno) + "/"))
+        << direccion;
 }
 
 TEST(ShellGtk, LaExcepcionDeUnaTareaSeAnotaComoErrorEnElDiagnostico) {

@@ -72,6 +72,15 @@ AplicacionGtk::AplicacionGtk(OpcionesDeAplicacion opciones, EstadosGestionados e
     fijar_despachador(opciones_.despachar);
     if (opciones_.tabla != nullptr)
         registrar_esquema_interno(perfil_->contexto(), *opciones_.tabla);
+    // The pages' languages (navigator.languages, Accept-Language) from the same system facts
+    // as the native texts, so that the window and its pages agree.
+    if (auto idiomas = sistema().idiomas_preferidos(); !idiomas.empty()) {
+        std::vector<const char*> lista;
+        for (const auto& i : idiomas)
+            lista.push_back(i.c_str());
+        lista.push_back(nullptr);
+        webkit_web_context_set_preferred_languages(perfil_->contexto(), lista.data());
+    }
     g_signal_connect(perfil_->contexto(), "download-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* descarga, void*) {
                          WebKitWebView* w = webkit_download_get_web_view(descarga);
@@ -118,6 +127,9 @@ AplicacionGtk::crear_ventana_de_interfaz(DescripcionVentana descripcion, FormaDe
     d.direccion = std::string(configuracion::origen_interno) + "/" + descripcion.pagina;
     if (forma.transparente) d.fondo = Color{0, 0, 0, 0};
     d.al_navegar = std::move(descripcion.al_navegar);
+    // The interface opens outside addresses through the opener and frames no other origin;
+    // its own page never goes elsewhere.
+    d.origen_fijo = std::string(configuracion::origen_interno);
     d.al_pedir_ventana = std::move(descripcion.al_pedir_ventana);
     auto vista = std::make_shared<VistaWebGtk>(*this, ventana, std::move(d));
     ventana->poner_vista_propia(vista);

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -21,9 +22,12 @@ namespace {
 constexpr std::string_view firma = "QLR1";
 constexpr std::uint32_t tamano_maximo = 1u << 20;
 constexpr std::uint32_t argumentos_maximos = 4096;
-// How long a later start waits for its receipt, and the running instance for the message.
+// How long a later start waits for its receipt, and the running instance for the whole
+// message of one connection.
 constexpr int segundos_de_entrega = 5;
-constexpr int segundos_de_lectura = 2;
+constexpr auto espera_por_mensaje = std::chrono::seconds(2);
+// Connections read side by side; past this many, the oldest is dropped.
+constexpr std::size_t conexiones_a_la_vez = 32;
 // A start that finds the lock held but nobody listening yet (the running instance is still
 // between its lock and its listen) tries again this often, for about three seconds.
 constexpr int intentos_de_conexion = 60;
@@ -63,6 +67,14 @@ class Descriptor {
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& o) noexcept : fd_(o.soltar()) {}
+    Descriptor& operator=(Descriptor&& o) noexcept {
+        if (this != &o) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = o.soltar();
+        }
+        return *this;
+    }
     int get() const { return fd_; }
     int soltar() {
         int fd = fd_;
@@ -131,6 +143,19 @@ std::expected<void, std::string> comprobar_privada(const std::filesystem::path& 
     return {};
 }
 
+// $HOME when it is an absolute path, otherwise the home the user database gives.
+std::expected<std::filesystem::path, std::string> carpeta_personal(const Entorno& entorno) {
+    if (auto v = entorno("HOME"); v && !v->empty() && v->front() == '/')
+        return std::filesystem::path(*v);
+    std::vector<char> espacio(16384);
+    passwd datos{};
+    passwd* encontrado = nullptr;
+    if (::getpwuid_r(::getuid(), &datos, espacio.data(), espacio.size(), &encontrado) == 0 &&
+        encontrado && encontrado->pw_dir && encontrado->pw_dir[0] == '/')
+        return std::filesystem::path(encontrado->pw_dir);
+    return std::unexpected(std::string("no se sabe cuál es la carpeta personal"));
+}
+
 enum class Conexion { entregada, nadie_escucha, fallida };
 
 Conexion intentar_entrega(const std::filesystem::path& socket, const Entrega& entrega,
@@ -173,7 +198,11 @@ std::expected<std::filesystem::path, std::string> carpeta_de_ejecucion(const Ent
         std::filesystem::path carpeta(*v);
         if (comprobar_privada(carpeta)) return carpeta;
     }
-    std::filesystem::path carpeta = "/tmp/quenlora-" + std::to_string(::getuid());
+    // Under the person's home, where no other user can create it first; a short name, so
+    // that the socket's path stays within the system's limit.
+    auto casa = carpeta_personal(entorno);
+    if (!casa) return std::unexpected(casa.error());
+    std::filesystem::path carpeta = *casa / ".quenlora";
     if (::mkdir(carpeta.c_str(), 0700) != 0 && errno != EEXIST)
         return std::unexpected(fallo(carpeta.string()));
     if (auto privada = comprobar_privada(carpeta); !privada)
@@ -289,38 +318,93 @@ InstanciaUnicaLinux::reclamar(const std::string& identificador,
     return std::unexpected(std::string("la instancia en marcha no atiende en ") + socket.string());
 }
 
+namespace {
+
+// A later start's connection while its message arrives.
+struct Entrante {
+    Descriptor fd;
+    std::string bytes;
+    std::chrono::steady_clock::time_point tope;
+};
+
+// The whole message once it has arrived; none while more is to come; a failure when the bytes
+// cannot be a message (the connection is then dropped).
+std::expected<std::optional<Entrega>, bool> mensaje_completo(const std::string& bytes) {
+    const std::size_t cabecera = firma.size() + 4;
+    if (bytes.size() < cabecera) {
+        if (!std::string_view(firma).starts_with(std::string_view(bytes).substr(0, firma.size())))
+            return std::unexpected(false);
+        return std::nullopt;
+    }
+    std::string_view resto(bytes);
+    if (!resto.starts_with(firma)) return std::unexpected(false);
+    resto.remove_prefix(firma.size());
+    std::uint32_t largo = 0;
+    if (!leer_u32(resto, largo) || largo > tamano_maximo) return std::unexpected(false);
+    if (bytes.size() < cabecera + largo) return std::nullopt;
+    if (bytes.size() > cabecera + largo) return std::unexpected(false);
+    auto entrega = decodificar_entrega(bytes);
+    if (!entrega) return std::unexpected(false);
+    return entrega;
+}
+
+} // namespace
+
 void InstanciaUnicaLinux::escuchar(Llegada al_llegar) {
+    // Connections are read side by side, each with one limit for its whole message, so that
+    // a slow or silent peer holds up no later start.
+    std::vector<Entrante> entrantes;
+    char trozo[4096];
     for (;;) {
-        pollfd esperas[2] = {{oyente_, POLLIN, 0}, {parada_, POLLIN, 0}};
-        if (::poll(esperas, 2, -1) < 0) {
+        const auto ahora = std::chrono::steady_clock::now();
+        std::erase_if(entrantes, [&](const Entrante& e) { return e.tope <= ahora; });
+        int espera = -1;
+        for (const auto& e : entrantes) {
+            const auto queda = std::chrono::ceil<std::chrono::milliseconds>(e.tope - ahora).count();
+            if (espera < 0 || queda < espera) espera = static_cast<int>(queda);
+        }
+        std::vector<pollfd> esperas = {{oyente_, POLLIN, 0}, {parada_, POLLIN, 0}};
+        for (const auto& e : entrantes)
+            esperas.push_back({e.fd.get(), POLLIN, 0});
+        if (::poll(esperas.data(), esperas.size(), espera) < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (esperas[1].revents != 0) return;
+
+        std::vector<bool> terminada(entrantes.size(), false);
+        for (std::size_t i = 0; i < entrantes.size(); ++i) {
+            if (esperas[2 + i].revents == 0) continue;
+            auto& e = entrantes[i];
+            const ssize_t n = ::recv(e.fd.get(), trozo, sizeof trozo, MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            if (n <= 0) {
+                terminada[i] = true;
+                continue;
+            }
+            e.bytes.append(trozo, static_cast<std::size_t>(n));
+            auto mensaje = mensaje_completo(e.bytes);
+            if (mensaje && !*mensaje) continue;
+            terminada[i] = true;
+            if (!mensaje) continue;
+            if (al_llegar)
+                al_llegar(std::move((*mensaje)->argumentos), std::move((*mensaje)->directorio));
+            (void)::send(e.fd.get(), "A", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        std::size_t i = 0;
+        std::erase_if(entrantes, [&](const Entrante&) { return terminada[i++]; });
+
         if ((esperas[0].revents & POLLIN) == 0) continue;
         Descriptor conexion(::accept4(oyente_, nullptr, nullptr, SOCK_CLOEXEC));
         if (conexion.get() < 0) continue;
-        atender(conexion.get(), al_llegar);
+        // Another user must not be able to steer this user's program.
+        auto usuario = usuario_del_par(conexion.get());
+        if (!usuario || *usuario != ::getuid()) continue;
+        if (entrantes.size() >= conexiones_a_la_vez) entrantes.erase(entrantes.begin());
+        entrantes.push_back({Descriptor(conexion.soltar()),
+                             {},
+                             std::chrono::steady_clock::now() + espera_por_mensaje});
     }
-}
-
-void InstanciaUnicaLinux::atender(int conexion, const Llegada& al_llegar) {
-    // Another user must not be able to steer this user's program.
-    auto usuario = usuario_del_par(conexion);
-    if (!usuario || *usuario != ::getuid()) return;
-    fijar_espera(conexion, segundos_de_lectura);
-    std::string cabecera;
-    if (!recibir_exacto(conexion, cabecera, firma.size() + 4)) return;
-    std::string_view resto(cabecera);
-    resto.remove_prefix(firma.size());
-    std::uint32_t largo = 0;
-    if (!cabecera.starts_with(firma) || !leer_u32(resto, largo) || largo > tamano_maximo) return;
-    std::string cuerpo;
-    if (!recibir_exacto(conexion, cuerpo, largo)) return;
-    auto entrega = decodificar_entrega(cabecera + cuerpo);
-    if (!entrega) return;
-    if (al_llegar) al_llegar(std::move(entrega->argumentos), std::move(entrega->directorio));
-    enviar_todo(conexion, "A");
 }
 
 void InstanciaUnicaLinux::soltar() {

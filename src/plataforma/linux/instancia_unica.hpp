@@ -19,7 +19,8 @@
 namespace quenlora::escritorio {
 
 // $XDG_RUNTIME_DIR when it is an absolute path to a folder of this user that nobody else may
-// enter; otherwise the folder "/tmp/quenlora-<uid>", created 0700 and checked the same way.
+// enter; otherwise the folder ".quenlora" in the person's home ($HOME, else the user
+// database's), created 0700 and checked the same way.
 std::expected<std::filesystem::path, std::string> carpeta_de_ejecucion(const Entorno& entorno);
 
 // What a later start sends: its arguments (program path first) and working directory, as
@@ -47,7 +48,8 @@ class InstanciaUnicaLinux final : public InstanciaUnica {
     InstanciaUnicaLinux& operator=(const InstanciaUnicaLinux&) = delete;
 
     // `al_llegar` runs on the listening thread, one later start at a time, before that start
-    // gets its receipt.
+    // gets its receipt. Later starts are read side by side, each with 2 seconds for its whole
+    // message.
     std::expected<Turno, std::string> reclamar(const std::string& identificador,
                                                const std::vector<std::string>& argumentos,
                                                const std::string& directorio,
@@ -62,7 +64,6 @@ class InstanciaUnicaLinux final : public InstanciaUnica {
 
   private:
     void escuchar(Llegada al_llegar);
-    void atender(int conexion, const Llegada& al_llegar);
 
     Entorno entorno_;
     std::filesystem::path socket_;

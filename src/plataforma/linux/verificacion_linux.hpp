@@ -1,15 +1,28 @@
 #pragma once
-// User verification on Linux. There is no system-wide verifier here that answers "this is the
-// person at the device" the way the lock needs, so the device reports none: the lock on open
-// then never locks, and the commands that need a verification answer that none is available.
+// User verification on Linux through polkit: the desktop's authentication agent asks the person
+// at the device to prove who they are (password, fingerprint or smart card, as they have set
+// it up) for an action of the program's own that is never kept, so every verification prompts.
+// The action is shipped in the program's .policy file; without it installed, no verification
+// is available.
+
+#include <string_view>
 
 #include "plataforma/verificacion.hpp"
 
 namespace quenlora::escritorio {
 
+// The program's polkit action, as its .policy file declares it.
+inline constexpr std::string_view accion_de_verificacion = "com.quenlora.website.verificar";
+
 class VerificacionLinux final : public Verificacion {
   public:
-    bool disponible() override;
+    // `Disponible` when the authority on the system bus knows the action and a check without
+    // interaction answers that a challenge is possible; `Ausente` when the bus says there is
+    // no authority, the action is unknown or no challenge would be offered; `Desconocida` for
+    // any other failure.
+    Disponibilidad disponible() override;
+    // The prompt shows the action's own message: polkit lets no unprivileged caller set it, or
+    // name a parent window, per call.
     ResultadoVerificacion verificar(const Ventana* ventana, std::string_view mensaje) override;
 };
 

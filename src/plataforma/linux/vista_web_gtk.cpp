@@ -177,6 +177,13 @@ gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
+    // WebKit does not tell a frame's navigation from the top level's here, so a view held to
+    // its origin loads nothing from elsewhere, frames included.
+    if (yo->descripcion_.origen_fijo &&
+        !puente::mismo_origen(*yo->descripcion_.origen_fijo, direccion)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     if (yo->descripcion_.al_navegar && !yo->descripcion_.al_navegar(direccion)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;

@@ -36,7 +36,12 @@ class Fallos {
   public:
     void fallar(std::string operacion, std::string texto) {
         std::lock_guard l(m_);
-        fallos_[std::move(operacion)] = std::move(texto);
+        fallos_[std::move(operacion)] = {std::move(texto), false};
+    }
+    // Fails only the next call of `operacion`, as a passing failure does.
+    void fallar_una_vez(std::string operacion, std::string texto) {
+        std::lock_guard l(m_);
+        fallos_[std::move(operacion)] = {std::move(texto), true};
     }
     void reparar(std::string_view operacion) {
         std::lock_guard l(m_);
@@ -44,14 +49,20 @@ class Fallos {
     }
     std::expected<void, std::string> comprobar(std::string_view operacion) const {
         std::lock_guard l(m_);
-        if (auto it = fallos_.find(std::string(operacion)); it != fallos_.end())
-            return std::unexpected(it->second);
-        return {};
+        auto it = fallos_.find(std::string(operacion));
+        if (it == fallos_.end()) return {};
+        std::string texto = it->second.texto;
+        if (it->second.una_vez) fallos_.erase(it);
+        return std::unexpected(std::move(texto));
     }
 
   private:
+    struct Fallo {
+        std::string texto;
+        bool una_vez = false;
+    };
     mutable std::mutex m_;
-    std::map<std::string, std::string> fallos_;
+    mutable std::map<std::string, Fallo> fallos_;
 };
 
 } // namespace quenlora::memoria

@@ -110,10 +110,16 @@ std::map<std::pair<std::string, std::string>, std::string> CredencialesEnMemoria
     return entradas_;
 }
 
-bool VerificacionEnMemoria::disponible() {
+Disponibilidad VerificacionEnMemoria::disponible() {
     std::lock_guard l(m_);
     ++comprobaciones_;
-    return disponible_;
+    if (fallar_) return Disponibilidad::Desconocida;
+    return disponible_ ? Disponibilidad::Disponible : Disponibilidad::Ausente;
+}
+
+void VerificacionEnMemoria::fallar_comprobaciones(bool fallar) {
+    std::lock_guard l(m_);
+    fallar_ = fallar;
 }
 
 ResultadoVerificacion VerificacionEnMemoria::verificar(const Ventana* ventana,

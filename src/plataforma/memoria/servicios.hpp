@@ -91,16 +91,19 @@ class CredencialesEnMemoria final : public Credenciales {
 // Answers what the test set; keeps each prompt's message and parent window label.
 class VerificacionEnMemoria final : public Verificacion {
   public:
-    bool disponible() override;
+    Disponibilidad disponible() override;
     ResultadoVerificacion verificar(const Ventana* ventana, std::string_view mensaje) override;
 
     void fijar(bool disponible, ResultadoVerificacion respuesta);
+    // While set, every availability check fails (answers `Desconocida`).
+    void fallar_comprobaciones(bool fallar);
     std::vector<std::pair<std::string, std::string>> peticiones() const;
     int comprobaciones() const;
 
   private:
     mutable std::mutex m_;
     bool disponible_ = true;
+    bool fallar_ = false;
     ResultadoVerificacion respuesta_ = ResultadoVerificacion::Verificada;
     std::vector<std::pair<std::string, std::string>> peticiones_;
     int comprobaciones_ = 0;
