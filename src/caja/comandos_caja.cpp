@@ -11,6 +11,8 @@ namespace {
 // invalid-arguments text that names the argument and the command.
 struct Documento {
     argumentos::Lectura<DocumentoImpresion> leer(const Llamada& ll, std::string_view) const {
+        if (auto repetida = argumentos::valor(ll, "documento"); !repetida)
+            return std::unexpected(std::move(repetida.error()));
         return leer_argumento_documento(ll.argumentos);
     }
     argumentos::Descripcion describir() const { return {"documento", "record DocumentoImpresion"}; }

@@ -85,6 +85,27 @@ TEST(ComandosCaja, ImprimirRechazaEnElOrdenLectura_Guardia_Ajustes_Anchura_Docum
     EXPECT_TRUE(c.app.colas_en_memoria().trabajos().empty());
 }
 
+TEST(ComandosCaja, UnaClaveRepetidaEnElDocumentoEsUnFalloDeLectura) {
+    ConCaja c;
+    const std::string pedido = json::compacto(documento("pedido.json"));
+    ASSERT_EQ(pedido.front(), '{');
+    const std::string repetido = R"({"numero":1,)" + pedido.substr(1);
+    for (const char* vista : {prueba::vista_de_caja, "main"}) {
+        const Json mensaje = {{"secreto", c.app.vista(vista)->documento().secreto()},
+                              {"comando", "imprimir_documento"},
+                              {"argumentos", Json::object()}};
+        std::string enviado = json::compacto(mensaje);
+        enviado.replace(enviado.find(R"("argumentos":{})"), 15,
+                        R"("argumentos":{"documento":)" + repetido + "}");
+        auto futuro = c.app.enviar_mensaje(vista, enviado);
+        EXPECT_EQ(prueba::obtener(futuro),
+                  texto("invalid args `documento` for command `imprimir_documento`: duplicate "
+                        "field `numero`"))
+            << vista;
+    }
+    EXPECT_TRUE(c.app.colas_en_memoria().trabajos().empty());
+}
+
 TEST(ComandosCaja, UnaCarpetaDeAjustesDesconocidaSeRechazaTrasLaGuardia) {
     Carpetas sin_home{std::unexpected("sin HOME"), std::unexpected("sin HOME"),
                       std::unexpected("sin HOME")};
