@@ -37,6 +37,19 @@ ResultadoVerificacion verificar_identidad(Aplicacion& app, const Ventana* ventan
                                   });
 }
 
+std::expected<void, ErrorApp> exigir_verificacion(Aplicacion& app, const Ventana* ventana,
+                                                  std::string_view mensaje) {
+    switch (verificar_identidad(app, ventana, mensaje)) {
+    case ResultadoVerificacion::NoDisponible:
+        return std::unexpected(ErrorApp::sin_verificacion());
+    case ResultadoVerificacion::Rechazada:
+        return std::unexpected(ErrorApp::cancelado());
+    case ResultadoVerificacion::Verificada:
+        break;
+    }
+    return {};
+}
+
 std::optional<bool> leer_interruptor_de_bloqueo(Credenciales& llavero) {
     auto valor = leer_credencial(llavero, entrada_bloqueo);
     if (!valor) return std::nullopt;

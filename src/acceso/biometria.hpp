@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "nucleo/error.hpp"
 #include "plataforma/aplicacion.hpp"
 
 namespace quenlora {
@@ -20,6 +21,11 @@ bool verificacion_disponible(Aplicacion& app);
 // when the prompt could not run.
 ResultadoVerificacion verificar_identidad(Aplicacion& app, const Ventana* ventana,
                                           std::string_view mensaje);
+
+// The same prompt, answered as the commands that require it answer: refused or cancelled as
+// "cancelado", unable to run as "sin_verificacion".
+std::expected<void, ErrorApp> exigir_verificacion(Aplicacion& app, const Ventana* ventana,
+                                                  std::string_view mensaje);
 
 // On only while the switch entry holds exactly "1"; none when the store could not be read.
 std::optional<bool> leer_interruptor_de_bloqueo(Credenciales& llavero);

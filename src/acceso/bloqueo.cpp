@@ -25,14 +25,8 @@ std::expected<Json, ErrorApp> desbloquear(Aplicacion& app, const Ventana* ventan
 
 std::expected<Json, ErrorApp> fijar_bloqueo(Aplicacion& app, const Ventana* ventana, bool activar,
                                             std::string_view mensaje) {
-    switch (verificar_identidad(app, ventana, mensaje)) {
-    case ResultadoVerificacion::NoDisponible:
-        return std::unexpected(ErrorApp::sin_verificacion());
-    case ResultadoVerificacion::Rechazada:
-        return std::unexpected(ErrorApp::cancelado());
-    case ResultadoVerificacion::Verificada:
-        break;
-    }
+    if (auto verificada = exigir_verificacion(app, ventana, mensaje); !verificada)
+        return std::unexpected(verificada.error());
     auto hecho = activar ? guardar_credencial(app.credenciales(), entrada_bloqueo, "1")
                          : borrar_credencial(app.credenciales(), entrada_bloqueo);
     if (!hecho) return std::unexpected(hecho.error());

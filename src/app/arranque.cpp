@@ -13,6 +13,7 @@
 #include "app/comandos.hpp"
 #include "base/ascii.hpp"
 #include "base/hilo.hpp"
+#include "caja/ajustes_caja.hpp"
 #include "contexto/configuracion.hpp"
 #include "espacio/correo_estado.hpp"
 #include "espacio/descargas_estado.hpp"
@@ -32,6 +33,7 @@ EstadosGestionados estados_iniciales() {
     estados.gestionar(std::make_shared<HashPendiente>());
     estados.gestionar(std::make_shared<Descargas>());
     estados.gestionar(std::make_shared<CacheDelPortapapeles>());
+    estados.gestionar(std::make_shared<CerrojoCaja>());
     return estados;
 }
 

@@ -1,6 +1,7 @@
 #include "base/json.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace quenlora::json {
@@ -21,20 +22,20 @@ class Constructor : public nlohmann::json_sax<Json> {
     bool binary(binary_t&) override { return fallar("binary values are not JSON"); }
 
     bool start_object(std::size_t) override { return abrir(Json::object()); }
-    bool end_object() override {
-        pila_.pop_back();
-        return true;
-    }
+    bool end_object() override { return cerrar(); }
     bool start_array(std::size_t) override { return abrir(Json::array()); }
-    bool end_array() override {
-        pila_.pop_back();
-        return true;
-    }
+    bool end_array() override { return cerrar(); }
 
     bool key(string_t& k) override {
         Json& objeto = *pila_.back();
         if (objeto.contains(k)) {
             if (repetidas_ == Repetidas::rechazar) return fallar("duplicate field `" + k + "`");
+            if (!repetida) {
+                ClaveRepetida r{{}, k};
+                for (const auto& paso : claves_)
+                    if (paso) r.ruta.push_back(*paso);
+                repetida = std::move(r);
+            }
             objeto.erase(k);
         }
         clave_ = std::move(k);
@@ -48,6 +49,7 @@ class Constructor : public nlohmann::json_sax<Json> {
 
     Json resultado;
     std::string error;
+    std::optional<ClaveRepetida> repetida;
 
   private:
     Json* poner(Json v) {
@@ -67,7 +69,16 @@ class Constructor : public nlohmann::json_sax<Json> {
     bool abrir(Json v) {
         if (pila_.size() == profundidad_maxima)
             return fallar("nesting deeper than " + std::to_string(profundidad_maxima) + " levels");
+        // The key this container sits under: none for the top value and for array elements.
+        std::optional<std::string> clave;
+        if (!pila_.empty() && pila_.back()->is_object()) clave = clave_;
         pila_.push_back(poner(std::move(v)));
+        claves_.push_back(std::move(clave));
+        return true;
+    }
+    bool cerrar() {
+        pila_.pop_back();
+        claves_.pop_back();
         return true;
     }
     bool fallar(std::string texto) {
@@ -77,6 +88,7 @@ class Constructor : public nlohmann::json_sax<Json> {
 
     Repetidas repetidas_;
     std::vector<Json*> pila_;
+    std::vector<std::optional<std::string>> claves_; // beside pila_
     std::string clave_;
 };
 
@@ -91,11 +103,12 @@ std::string posicion(std::string_view texto, std::size_t byte) {
 
 } // namespace
 
-std::expected<Json, std::string> leer(std::string_view texto, Repetidas repetidas) {
+namespace {
+
+std::expected<void, std::string> leer_con(std::string_view texto, Constructor& c) {
     // The library skips a leading byte-order mark by itself; our files must not carry one.
     if (texto.starts_with("\xEF\xBB\xBF"))
         return std::unexpected("byte-order mark before the value");
-    Constructor c(repetidas);
     bool bien = false;
     try {
         bien = Json::sax_parse(texto, &c, nlohmann::detail::input_format_t::json, true, false);
@@ -109,7 +122,21 @@ std::expected<Json, std::string> leer(std::string_view texto, Repetidas repetida
     if (auto nulo = texto.find('\0'); nulo != std::string_view::npos)
         return std::unexpected("parse error at " + posicion(texto, nulo) +
                                ": NUL byte; expected end of input");
+    return {};
+}
+
+} // namespace
+
+std::expected<Json, std::string> leer(std::string_view texto, Repetidas repetidas) {
+    Constructor c(repetidas);
+    if (auto r = leer_con(texto, c); !r) return std::unexpected(std::move(r.error()));
     return std::move(c.resultado);
+}
+
+std::expected<LeidoConRepetidas, std::string> leer_senalando_repetidas(std::string_view texto) {
+    Constructor c(Repetidas::ultima_vale);
+    if (auto r = leer_con(texto, c); !r) return std::unexpected(std::move(r.error()));
+    return LeidoConRepetidas{std::move(c.resultado), std::move(c.repetida)};
 }
 
 std::string compacto(const Json& valor) {

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +33,21 @@ enum class Repetidas {
 // The error is a readable description of the first fault.
 std::expected<Json, std::string> leer(std::string_view texto,
                                       Repetidas repetidas = Repetidas::rechazar);
+
+// The first key given twice in a text: the keys of the objects from the top value down to the
+// one that holds it (array elements add no step), and the key itself.
+struct ClaveRepetida {
+    std::vector<std::string> ruta;
+    std::string clave;
+    bool operator==(const ClaveRepetida&) const = default;
+};
+struct LeidoConRepetidas {
+    Json valor; // the last occurrence of a repeated key kept
+    std::optional<ClaveRepetida> repetida;
+};
+// Reads as `leer` does, but a repeated key is not an error here: it is reported, so that the
+// reader can refuse just the part of the value that held it.
+std::expected<LeidoConRepetidas, std::string> leer_senalando_repetidas(std::string_view texto);
 
 // Compact form: no blanks, no line breaks, keys in their order.
 std::string compacto(const Json& valor);

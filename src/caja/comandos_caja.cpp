@@ -1,30 +1,87 @@
 #include "caja/comandos_caja.hpp"
 
+#include "caja/ajustes_caja.hpp"
+#include "caja/modo_tpv.hpp"
+#include "caja/ordenes_caja.hpp"
+
 namespace quenlora {
+namespace {
+
+// The document argument: a reading fault, a missing key included, is refused with the one
+// invalid-arguments text that names the argument and the command.
+struct Documento {
+    argumentos::Lectura<DocumentoImpresion> leer(const Llamada& ll, std::string_view) const {
+        if (auto repetida = argumentos::valor(ll, "documento"); !repetida)
+            return std::unexpected(std::move(repetida.error()));
+        return leer_argumento_documento(ll.argumentos);
+    }
+    argumentos::Descripcion describir() const { return {"documento", "record DocumentoImpresion"}; }
+};
+
+} // namespace
 
 std::vector<Fila> filas_de_caja() {
     using namespace argumentos;
     using M = Modo;
     using E = FormaDeError;
+    using Vista = std::shared_ptr<VistaWeb>;
+    using Cerrojo = std::shared_ptr<CerrojoCaja>;
+    const VistaDeLaLlamada vista;
+    const Gestionado<CerrojoCaja> cerrojo{"cerrojo"};
     std::vector<Fila> filas;
-    filas.push_back(fila_pendiente("abrir_cajon", M::sincrono, E::texto));
-    filas.push_back(fila_pendiente("elegir_impresora", M::sincrono, E::texto,
-                                   RegistroSinLector{"conexion", "ConexionImpresora"}));
-    filas.push_back(fila_pendiente("entrar_quiosco", M::sincrono, E::texto));
-    filas.push_back(fila_pendiente("estado_app", M::sincrono, E::texto));
-    filas.push_back(
-        fila_pendiente("fijar_columnas", M::sincrono, E::texto, EnteroPequeno{"columnas"}));
-    filas.push_back(fila_pendiente("imprimir_documento", M::sincrono, E::texto,
-                                   RegistroSinLector{"documento", "DocumentoImpresion"}));
-    filas.push_back(fila_pendiente("listar_impresoras", M::sincrono, E::texto));
-    filas.push_back(fila_pendiente("modo_tpv_estado", M::asincrono, E::ninguna));
-    filas.push_back(
-        fila_pendiente("modo_tpv_fijar", M::asincrono, E::error_app, Bandera{"activar"}));
-    filas.push_back(
-        fila_pendiente("quiosco_aplicar", M::sincrono, E::error_app, Bandera{"activo"}));
-    filas.push_back(
-        fila_pendiente("salir_modo_tpv", M::asincrono, E::error_app, Bandera{"desactivar"}));
-    filas.push_back(fila_pendiente("salir_quiosco", M::sincrono, E::texto));
+    filas.push_back(fila(
+        "abrir_cajon", M::sincrono, E::texto,
+        [](Llamada& ll, const Vista& v) { return abrir_cajon(*ll.aplicacion, *v); }, vista));
+    filas.push_back(fila(
+        "elegir_impresora", M::sincrono, E::texto,
+        [](Llamada& ll, const ConexionImpresora& conexion, const Vista& v, const Cerrojo& c) {
+            return elegir_impresora(*ll.aplicacion, *v, *c, conexion);
+        },
+        Registro<ConexionImpresora>{"conexion", "ConexionImpresora", leer_conexion_impresora},
+        vista, cerrojo));
+    filas.push_back(fila(
+        "entrar_quiosco", M::sincrono, E::texto,
+        [](Llamada&, const Vista& v) { return entrar_quiosco(*v); }, vista));
+    filas.push_back(fila(
+        "estado_app", M::sincrono, E::texto,
+        [](Llamada& ll, const Vista& v) { return estado_app(*ll.aplicacion, *v); }, vista));
+    filas.push_back(fila(
+        "fijar_columnas", M::sincrono, E::texto,
+        [](Llamada& ll, std::uint8_t columnas, const Vista& v, const Cerrojo& c) {
+            return fijar_columnas(*ll.aplicacion, *v, *c, columnas);
+        },
+        EnteroPequeno{"columnas"}, vista, cerrojo));
+    filas.push_back(fila(
+        "imprimir_documento", M::sincrono, E::texto,
+        [](Llamada& ll, const DocumentoImpresion& documento, const Vista& v) {
+            return imprimir_documento(*ll.aplicacion, *v, documento);
+        },
+        Documento{}, vista));
+    filas.push_back(fila(
+        "listar_impresoras", M::sincrono, E::texto,
+        [](Llamada& ll, const Vista& v) { return listar_impresoras(*ll.aplicacion, *v); }, vista));
+    filas.push_back(fila("modo_tpv_estado", M::asincrono, E::ninguna,
+                         [](Llamada& ll) { return modo_tpv_estado(*ll.aplicacion); }));
+    filas.push_back(fila(
+        "modo_tpv_fijar", M::asincrono, E::error_app,
+        [](Llamada& ll, bool activar, const Vista& v, const Cerrojo& c) {
+            auto ventana = v->ventana();
+            return modo_tpv_fijar(*ll.aplicacion, ventana ? ventana->get() : nullptr, *c, activar);
+        },
+        Bandera{"activar"}, vista, cerrojo));
+    filas.push_back(fila(
+        "quiosco_aplicar", M::sincrono, E::error_app,
+        [](Llamada&, bool activo, const Vista& v) { return quiosco_aplicar(*v, activo); },
+        Bandera{"activo"}, vista));
+    filas.push_back(fila(
+        "salir_modo_tpv", M::asincrono, E::error_app,
+        [](Llamada& ll, bool desactivar, const Vista& v, const Cerrojo& c) {
+            return salir_modo_tpv(*ll.aplicacion, *v, *c, desactivar);
+        },
+        Bandera{"desactivar"}, vista, cerrojo));
+    filas.push_back(fila(
+        "salir_quiosco", M::sincrono, E::texto,
+        [](Llamada& ll, const Vista& v) { return salir_quiosco(*ll.aplicacion, *v); }, vista));
     return filas;
 }
 

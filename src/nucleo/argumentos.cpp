@@ -28,6 +28,8 @@ std::string estado_no_gestionado(std::string_view comando, std::string_view camp
 }
 
 Lectura<const Json*> valor(const Llamada& llamada, std::string_view clave) {
+    if (llamada.repetida && llamada.repetida->argumento == clave)
+        return std::unexpected(no_valido(llamada.comando, clave, llamada.repetida->descripcion));
     const Json& objeto = llamada.argumentos;
     if (!objeto.is_object()) return nullptr;
     auto it = objeto.find(clave);

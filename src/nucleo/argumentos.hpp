@@ -33,7 +33,7 @@ struct Descripcion {
 };
 
 // The value under `clave`: null pointer when the key is absent (or the arguments are not an
-// object).
+// object). An argument whose value held a key given twice is refused here.
 Lectura<const Json*> valor(const Llamada& llamada, std::string_view clave);
 
 // Readers of one JSON value; the error is the JSON reader's message.

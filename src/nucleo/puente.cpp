@@ -29,6 +29,7 @@ void atender(Aplicacion& app, std::shared_ptr<VistaWeb> vista, std::string_view 
     llamada.aplicacion = &app;
     llamada.vista = std::move(vista);
     llamada.respuesta = std::move(respuesta);
+    llamada.repetida = std::move(mensaje->repetida);
     if (!app.despachar(llamada))
         llamada.respuesta.rechazar(Json(argumentos::orden_desconocida(llamada.comando)));
 }
@@ -36,8 +37,20 @@ void atender(Aplicacion& app, std::shared_ptr<VistaWeb> vista, std::string_view 
 } // namespace
 
 std::expected<Mensaje, std::string> leer_mensaje(std::string_view texto) {
-    auto leido = json::leer(texto);
-    if (!leido) return std::unexpected("mensaje del puente no válido: " + leido.error());
+    auto con_repetidas = json::leer_senalando_repetidas(texto);
+    if (!con_repetidas)
+        return std::unexpected("mensaje del puente no válido: " + con_repetidas.error());
+    std::optional<ArgumentoConClaveRepetida> repetida;
+    if (const auto& r = con_repetidas->repetida) {
+        // Outside the arguments a repeated key could hide a second command name or secret from
+        // a reader that keeps the first one.
+        if (r->ruta.empty() || r->ruta.front() != "argumentos")
+            return std::unexpected("mensaje del puente no válido: duplicate field `" + r->clave +
+                                   "`");
+        repetida = ArgumentoConClaveRepetida{r->ruta.size() > 1 ? r->ruta[1] : r->clave,
+                                             "duplicate field `" + r->clave + "`"};
+    }
+    Json* leido = &con_repetidas->valor;
     if (!leido->is_object()) return std::unexpected(std::string("mensaje del puente no válido"));
     auto secreto = leido->find("secreto");
     auto comando = leido->find("comando");
@@ -45,8 +58,8 @@ std::expected<Mensaje, std::string> leer_mensaje(std::string_view texto) {
     if (secreto == leido->end() || !secreto->is_string() || comando == leido->end() ||
         !comando->is_string() || argumentos == leido->end())
         return std::unexpected(std::string("mensaje del puente no válido"));
-    return Mensaje{secreto->get<std::string>(), comando->get<std::string>(),
-                   std::move(*argumentos)};
+    return Mensaje{secreto->get<std::string>(), comando->get<std::string>(), std::move(*argumentos),
+                   std::move(repetida)};
 }
 
 bool mismo_secreto(std::string_view esperado, std::string_view recibido) {

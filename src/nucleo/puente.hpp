@@ -7,6 +7,7 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,12 @@ struct Mensaje {
     std::string secreto;
     std::string comando;
     Json argumentos;
+    std::optional<ArgumentoConClaveRepetida> repetida;
 };
 
-// The error is the text with which the call is rejected.
+// The error is the text with which the call is rejected. A key given twice refuses the whole
+// message, unless it sits inside the arguments: then the argument that holds it is refused by
+// its reader, with the invalid-arguments text that names it and the command.
 std::expected<Mensaje, std::string> leer_mensaje(std::string_view texto);
 
 // Compares in time that does not depend on where the texts differ.

@@ -4,6 +4,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/json.hpp"
@@ -52,6 +53,13 @@ class Respuesta {
     Destino destino_;
 };
 
+// A key given twice inside the value of one argument (or that argument's own key given twice):
+// the call's reader of that argument refuses it with `descripcion`.
+struct ArgumentoConClaveRepetida {
+    std::string argumento;
+    std::string descripcion;
+};
+
 struct Llamada {
     std::string comando;
     Json argumentos = Json::object();
@@ -59,6 +67,7 @@ struct Llamada {
     // The web view whose page made the call.
     std::shared_ptr<VistaWeb> vista;
     Respuesta respuesta;
+    std::optional<ArgumentoConClaveRepetida> repetida;
 };
 
 } // namespace quenlora

@@ -12,6 +12,7 @@
 #include "apoyo/carpeta_temporal.hpp"
 #include "apoyo/json_anidado.hpp"
 #include "app/arranque.hpp"
+#include "caja/ajustes_caja.hpp"
 #include "contexto/concesiones.hpp"
 #include "espacio/productos_estado.hpp"
 #include "nucleo/ajustes.hpp"
@@ -338,8 +339,10 @@ TEST(Comandos, LosArgumentosSeLeenSegunSuTipo) {
         auto futuro = m.app.invocar("main", c.comando, c.argumentos);
         Resultado r = prueba::obtener(futuro);
         if (!c.rechazo) {
-            // The body ran: an answer, an ErrorApp of the body, or the placeholder text.
-            EXPECT_TRUE(r || r.error().is_object() || r.error() == sin_implementar_texto)
+            // The body ran: an answer, an ErrorApp of the body, the placeholder text, or the
+            // till-page guard that a till command runs first.
+            EXPECT_TRUE(r || r.error().is_object() || r.error() == sin_implementar_texto ||
+                        r.error() == Json(fuera_de_la_caja))
                 << (r ? r->dump() : r.error().dump());
             continue;
         }
@@ -358,8 +361,8 @@ TEST(Comandos, UnRegistroAnidadoSinFinSeAtiendeSinCopiarlo) {
         const char* clave;
         bool llega_al_cuerpo;
     } casos[] = {
-        {"imprimir_documento", "documento", true}, {"elegir_impresora", "conexion", true},
-        {"mover_producto", "zona", false},         {"ajustes_guardar", "ajustes", false},
+        {"imprimir_documento", "documento", false}, {"elegir_impresora", "conexion", false},
+        {"mover_producto", "zona", false},          {"ajustes_guardar", "ajustes", false},
         {"login_quenlora", "textos", false},
     };
     for (const auto& c : casos) {

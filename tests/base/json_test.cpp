@@ -23,6 +23,16 @@ TEST(Json, ElLectorPermisivoGuardaLaUltima) {
     EXPECT_EQ(compacto(*v), R"({"b":2,"a":3})");
 }
 
+TEST(Json, ElLectorQueSenalaRepetidasDiceDondeEstaLaPrimera) {
+    const auto v = leer_senalando_repetidas(R"({"a":{"b":[1,{"c":1,"c":2}],"b":0},"a":5})");
+    ASSERT_TRUE(v) << v.error();
+    EXPECT_EQ(v->valor, Json({{"a", 5}}));
+    EXPECT_EQ(v->repetida, (ClaveRepetida{{"a", "b"}, "c"}));
+    EXPECT_EQ(leer_senalando_repetidas(R"({"a":1,"a":2})")->repetida, (ClaveRepetida{{}, "a"}));
+    EXPECT_FALSE(leer_senalando_repetidas(R"([{"a":1},{"a":2}])")->repetida);
+    EXPECT_FALSE(leer_senalando_repetidas(R"({"a":1)"));
+}
+
 TEST(Json, SoloAdmiteUnValorConBlancosAlrededor) {
     const struct {
         const char* texto;

@@ -3,6 +3,7 @@
 // hex bytes, quoted ASCII texts, "*N" repetitions and "#" comments.
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <expected>
 #include <string>
@@ -72,5 +73,19 @@ inline std::expected<std::string, std::string> leer_bytes_anotados(std::string_v
     }
     return bytes;
 }
+
+// The reference documents of tests/datos/caja and the bytes each gives at its width.
+struct CasoDeReferencia {
+    const char* documento;
+    std::uint8_t columnas;
+    const char* bytes;
+};
+inline constexpr CasoDeReferencia casos_de_referencia[] = {
+    {"ticket_qr.json", 42, "ticket_qr_42.esc"},
+    {"ticket_qr.json", 48, "ticket_qr_48.esc"},
+    {"pedido.json", 42, "pedido_42.esc"},
+    {"cierre_efectivo.json", 42, "cierre_efectivo_42.esc"},
+    {"cierre_variado.json", 48, "cierre_variado_48.esc"},
+};
 
 } // namespace quenlora::prueba

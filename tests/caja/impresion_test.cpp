@@ -44,18 +44,7 @@ TEST(BytesAnotados, LeeBytesTextosRepeticionesYComentarios) {
 }
 
 TEST(Impresion, CadaDocumentoDeReferenciaDaExactamenteSusBytes) {
-    const struct {
-        const char* documento;
-        std::uint8_t columnas;
-        const char* bytes;
-    } casos[] = {
-        {"ticket_qr.json", 42, "ticket_qr_42.esc"},
-        {"ticket_qr.json", 48, "ticket_qr_48.esc"},
-        {"pedido.json", 42, "pedido_42.esc"},
-        {"cierre_efectivo.json", 42, "cierre_efectivo_42.esc"},
-        {"cierre_variado.json", 48, "cierre_variado_48.esc"},
-    };
-    for (const auto& c : casos) {
+    for (const auto& c : prueba::casos_de_referencia) {
         SCOPED_TRACE(c.bytes);
         const auto valor = json::leer(datos(c.documento));
         ASSERT_TRUE(valor) << valor.error();

@@ -44,6 +44,30 @@ TEST(Puente, UnMensajeMalFormadoSeRechaza) {
     }
 }
 
+TEST(Puente, UnaClaveRepetidaDentroDeUnArgumentoSeSenalaParaEseArgumento) {
+    const struct {
+        const char* texto;
+        std::string argumento, descripcion;
+    } casos[] = {
+        {R"({"secreto":"s","comando":"c","argumentos":{"doc":["t",{"a":1,"b":[{"x":1,"x":2}]}]}})",
+         "doc", "duplicate field `x`"},
+        {R"({"secreto":"s","comando":"c","argumentos":{"doc":1,"doc":2}})", "doc",
+         "duplicate field `doc`"},
+    };
+    for (const auto& c : casos) {
+        auto m = leer_mensaje(c.texto);
+        ASSERT_TRUE(m.has_value()) << m.error();
+        ASSERT_TRUE(m->repetida) << c.texto;
+        EXPECT_EQ(m->repetida->argumento, c.argumento);
+        EXPECT_EQ(m->repetida->descripcion, c.descripcion);
+    }
+    EXPECT_FALSE(
+        leer_mensaje(R"({"secreto":"s","comando":"c","argumentos":{"a":{"b":1}}})")->repetida);
+    EXPECT_EQ(
+        leer_mensaje(R"({"secreto":"s","secreto":"t","comando":"c","argumentos":{}})").error(),
+        "mensaje del puente no válido: duplicate field `secreto`");
+}
+
 TEST(Puente, ElSecretoDebeSerIgualEntero) {
     const std::string secreto = nuevo_secreto();
     EXPECT_EQ(secreto.size(), 43u);

@@ -6,12 +6,13 @@
 #include "contexto/configuracion.hpp"
 #include "plataforma/linux/abridor_gio.hpp"
 #include "plataforma/linux/bandeja_sni.hpp"
+#include "plataforma/linux/colas_cups.hpp"
 #include "plataforma/linux/credenciales_libsecret.hpp"
 #include "plataforma/linux/diagnostico.hpp"
 #include "plataforma/linux/esquema_interno.hpp"
 #include "plataforma/linux/notificaciones_libnotify.hpp"
 #include "plataforma/linux/portapapeles_gtk.hpp"
-#include "plataforma/linux/servicios_pendientes.hpp"
+#include "plataforma/linux/puertos_termios.hpp"
 #include "plataforma/linux/sistema_linux.hpp"
 #include "plataforma/linux/verificacion_linux.hpp"
 
@@ -27,12 +28,11 @@ std::unique_ptr<Verificacion> verificacion_del_sistema() {
     return std::make_unique<escritorio::VerificacionLinux>();
 }
 
-// Print queues and serial ports come with the till.
 std::unique_ptr<ColasDeImpresion> colas_del_sistema() {
-    return std::make_unique<ColasDeImpresionNoDisponibles>();
+    return std::make_unique<ColasCups>();
 }
 std::unique_ptr<PuertosSerie> puertos_del_sistema() {
-    return std::make_unique<PuertosSerieNoDisponibles>();
+    return std::make_unique<PuertosTermios>();
 }
 
 std::string pagina_de(std::string_view url) {

@@ -1,0 +1,82 @@
+#include "plataforma/linux/colas_cups.hpp"
+
+#include <memory>
+#include <string>
+
+#include <cups/cups.h>
+
+namespace quenlora::escritorio {
+namespace {
+
+// How long connecting to the server may take, so that a server that does not answer cannot
+// hold the window for long.
+constexpr int limite_de_conexion_ms = 10000;
+
+struct CerrarHttp {
+    void operator()(http_t* h) const { httpClose(h); }
+};
+struct BorrarIpp {
+    void operator()(ipp_t* i) const { ippDelete(i); }
+};
+
+std::string ultimo_error() {
+    const char* texto = cupsLastErrorString();
+    return texto != nullptr ? texto : "error de CUPS";
+}
+
+std::unique_ptr<http_t, CerrarHttp> conectar() {
+    return std::unique_ptr<http_t, CerrarHttp>(httpConnect2(cupsServer(), ippPort(), nullptr,
+                                                            AF_UNSPEC, cupsEncryption(), 1,
+                                                            limite_de_conexion_ms, nullptr));
+}
+
+} // namespace
+
+std::expected<std::vector<std::string>, std::string> ColasCups::listar() {
+    auto http = conectar();
+    // No server to reach is a machine without print queues, where a serial printer must still
+    // be offered; a server that answers badly is an error.
+    if (!http) return std::vector<std::string>{};
+    // The queues the server has, by name; printers merely discovered on the network are not
+    // queues a raw job can be sent to.
+    ipp_t* peticion = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    ippAddString(peticion, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-name");
+    std::unique_ptr<ipp_t, BorrarIpp> respuesta(cupsDoRequest(http.get(), peticion, "/"));
+    const ipp_status_t estado = cupsLastError();
+    // A server without queues answers "not found".
+    if (estado == IPP_STATUS_ERROR_NOT_FOUND) return std::vector<std::string>{};
+    if (!respuesta || estado > IPP_STATUS_OK_CONFLICTING) return std::unexpected(ultimo_error());
+    std::vector<std::string> nombres;
+    for (ipp_attribute_t* a = ippFindAttribute(respuesta.get(), "printer-name", IPP_TAG_NAME);
+         a != nullptr; a = ippFindNextAttribute(respuesta.get(), "printer-name", IPP_TAG_NAME)) {
+        if (const char* nombre = ippGetString(a, 0, nullptr)) nombres.emplace_back(nombre);
+    }
+    return nombres;
+}
+
+std::expected<void, FalloDeTrabajo> ColasCups::imprimir_en_bruto(std::string_view cola,
+                                                                 std::string_view documento,
+                                                                 std::string_view bytes) {
+    using Paso = FalloDeTrabajo::Paso;
+    auto http = conectar();
+    if (!http) return std::unexpected(FalloDeTrabajo{Paso::abrir, ultimo_error()});
+    const std::string nombre(cola), titulo(documento);
+    const int trabajo = cupsCreateJob(http.get(), nombre.c_str(), titulo.c_str(), 0, nullptr);
+    if (trabajo == 0) return std::unexpected(FalloDeTrabajo{Paso::iniciar, ultimo_error()});
+    if (cupsStartDocument(http.get(), nombre.c_str(), trabajo, titulo.c_str(), CUPS_FORMAT_RAW,
+                          1) != HTTP_STATUS_CONTINUE) {
+        const std::string error = ultimo_error();
+        cupsCancelJob2(http.get(), nombre.c_str(), trabajo, 0);
+        return std::unexpected(FalloDeTrabajo{Paso::iniciar, error});
+    }
+    // The whole stream in one piece, then the document is closed whatever the write answered,
+    // as a job the server already took is left to it.
+    const http_status_t escrito = cupsWriteRequestData(http.get(), bytes.data(), bytes.size());
+    const ipp_status_t cerrado = cupsFinishDocument(http.get(), nombre.c_str());
+    if (escrito != HTTP_STATUS_CONTINUE || cerrado > IPP_STATUS_OK_CONFLICTING)
+        return std::unexpected(FalloDeTrabajo{Paso::escribir, ultimo_error()});
+    return {};
+}
+
+} // namespace quenlora::escritorio

@@ -1,0 +1,187 @@
+// The Linux printers: serial ports on a pseudo-terminal, and print queues on a private CUPS
+// server (tests/linux/con_cups.sh) whose raw queue sends to a socket this test reads.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include "apoyo/carpeta_temporal.hpp"
+#include "apoyo/procesos.hpp"
+#include "base/archivo.hpp"
+#include "caja/conexion.hpp"
+#include "caja/impresion.hpp"
+#include "plataforma/linux/colas_cups.hpp"
+#include "plataforma/linux/puertos_termios.hpp"
+
+namespace quenlora {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Reads from `fd` until `cuantos` bytes came, the peer closed, or `limite` passed.
+std::string leer_de(int fd, std::size_t cuantos, std::chrono::milliseconds limite) {
+    std::string leido;
+    const auto fin = std::chrono::steady_clock::now() + limite;
+    char bloque[4096];
+    while (leido.size() < cuantos && std::chrono::steady_clock::now() < fin) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        const ssize_t n = ::read(fd, bloque, sizeof bloque);
+        if (n <= 0) break;
+        leido.append(bloque, static_cast<std::size_t>(n));
+    }
+    return leido;
+}
+
+// A pseudo-terminal pair: the test holds the master, the program writes to the slave's path.
+struct Pty {
+    int maestro = -1;
+    std::string esclavo;
+    Pty() {
+        maestro = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (maestro < 0 || ::grantpt(maestro) != 0 || ::unlockpt(maestro) != 0) std::abort();
+        esclavo = ::ptsname(maestro);
+    }
+    ~Pty() { ::close(maestro); }
+};
+
+std::string todos_los_bytes() {
+    std::string b;
+    for (int i = 0; i < 256; ++i)
+        b.push_back(static_cast<char>(i));
+    return b + "linea\nfin\r\n";
+}
+
+TEST(PuertosTermios, LosBytesLleganSinCambiosPorElPseudoTerminal) {
+    Pty pty;
+    escritorio::PuertosTermios puertos("/dev", 5s, 0us);
+    const std::string bytes = todos_los_bytes();
+    auto lector =
+        std::async(std::launch::async, [&] { return leer_de(pty.maestro, bytes.size(), 10s); });
+    const auto r = puertos.escribir(pty.esclavo, bytes);
+    ASSERT_TRUE(r) << r.error().detalle;
+    // No line feed became carriage return + line feed, nothing was dropped or added.
+    EXPECT_EQ(lector.get(), bytes);
+}
+
+TEST(PuertosTermios, UnPuertoQueNadieLeeAcabaEnElTiempoLimiteSinColgarse) {
+    Pty pty;
+    escritorio::PuertosTermios puertos("/dev", 300ms, 0us);
+    const std::string mucho(4 << 20, 'x');
+    const auto antes = std::chrono::steady_clock::now();
+    const auto r = puertos.escribir(pty.esclavo, mucho);
+    const auto tardado = std::chrono::steady_clock::now() - antes;
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().paso, FalloDePuerto::Paso::escribir);
+    EXPECT_EQ(r.error().detalle, "tiempo de espera agotado");
+    EXPECT_LT(tardado, 5s);
+    // Through the till's sending path the failure reads as the port's text.
+    EXPECT_EQ(puertos.escribir("/no/existe", "x").error().paso, FalloDePuerto::Paso::abrir);
+}
+
+TEST(PuertosTermios, SeListanSoloLosDispositivosSerieQueExistenEnOrden) {
+    prueba::CarpetaTemporal dev;
+    for (const char* n : {"ttyS10", "ttyS2", "ttyUSB0", "ttyACM1", "tty0", "ttyS", "ttySx",
+                          "ttyUSB", "sda", "ttyACM0"})
+        ASSERT_TRUE(archivo::escribir_atomico(dev.ruta() / n, ""));
+    escritorio::PuertosTermios puertos(dev.ruta());
+    const std::string d = dev.ruta().string() + "/";
+    EXPECT_EQ(puertos.listar(), (std::vector<std::string>{d + "ttyS2", d + "ttyS10", d + "ttyUSB0",
+                                                          d + "ttyACM0", d + "ttyACM1"}));
+    escritorio::PuertosTermios sin_carpeta(dev.ruta() / "no");
+    EXPECT_EQ(sin_carpeta.listar(), std::unexpected(std::string("2")));
+}
+
+// A TCP listener on 127.0.0.1 that takes one connection and keeps what it receives until the
+// peer closes.
+struct Receptor {
+    int fd = -1;
+    std::uint16_t puerto = 0;
+    Receptor() {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t largo = sizeof a;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &largo) != 0)
+            std::abort();
+        puerto = ntohs(a.sin_port);
+    }
+    ~Receptor() { ::close(fd); }
+    std::future<std::string> recibir() {
+        return std::async(std::launch::async, [this] {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 30000) <= 0) return std::string("<sin conexión>");
+            const int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+            std::string leido = leer_de(c, static_cast<std::size_t>(-1), 30s);
+            ::close(c);
+            return leido;
+        });
+    }
+};
+
+// A raw queue on the private server whose device is the receiver's socket.
+void crear_cola(const std::string& nombre, std::uint16_t puerto) {
+    const char* servidor = std::getenv("CUPS_SERVER");
+    ASSERT_NE(servidor, nullptr) << "run through tests/linux/con_cups.sh";
+    const auto salida =
+        prueba::ejecutar({"/usr/sbin/lpadmin", "-h", servidor, "-p", nombre, "-v",
+                          "socket://127.0.0.1:" + std::to_string(puerto), "-E"},
+                         prueba::entorno_de_prueba({}, [](std::string_view) { return true; }));
+    ASSERT_EQ(salida.codigo, 0) << salida.errores;
+}
+
+TEST(ColasCups, UnTicketLlegaALaColaEnBrutoByteAByte) {
+    Receptor receptor;
+    crear_cola("recibos", receptor.puerto);
+    escritorio::ColasCups colas;
+    escritorio::PuertosTermios puertos;
+    const auto lista = colas.listar();
+    ASSERT_TRUE(lista) << lista.error();
+    EXPECT_NE(std::find(lista->begin(), lista->end(), "recibos"), lista->end());
+
+    const auto texto = archivo::leer(std::string(QUENLORA_DATOS_PRUEBA "/caja/ticket_qr.json"));
+    const auto documento = leer_documento_impresion(json::leer(texto.value()).value());
+    const auto bytes = renderizar_documento(documento.value(), 42);
+    ASSERT_TRUE(bytes);
+    auto recibido = receptor.recibir();
+    const auto r = enviar_a_impresora(Cola{"recibos"}, *bytes, colas, puertos);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(recibido.get(), *bytes);
+}
+
+TEST(ColasCups, SinServidorNoHayColasYNadaSeAbre) {
+    // libcups keeps its server per thread: this thread alone looks at a socket that is not there.
+    std::thread([] {
+        cupsSetServer("/nonexistent/quenlora/cups.sock");
+        escritorio::ColasCups colas;
+        EXPECT_EQ(colas.listar(), std::vector<std::string>{});
+        const auto r = colas.imprimir_en_bruto("recibos", "Facturación TPV", "x");
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().paso, FalloDeTrabajo::Paso::abrir);
+    }).join();
+}
+
+TEST(ColasCups, UnaColaQueNoExisteNoIniciaElTrabajo) {
+    escritorio::ColasCups colas;
+    const auto r = colas.imprimir_en_bruto("no-existe", "Facturación TPV", "x");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().paso, FalloDeTrabajo::Paso::iniciar);
+}
+
+} // namespace
+} // namespace quenlora
