@@ -6,6 +6,7 @@
 #include "app/arranque.hpp"
 #include "contexto/recursos.hpp"
 #include "plataforma/linux/shell_gtk.hpp"
+#include "plataforma/linux/sistema_linux.hpp"
 
 namespace quenlora::recursos {
 // The embedded interface, generated from its build when the program is built.
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         .argumentos = std::vector<std::string>(argv, argv + argc),
         .directorio = std::move(directorio),
         .entorno = quenlora::entorno_del_proceso(),
+        .programa = quenlora::escritorio::ruta_del_ejecutable(),
     });
     quenlora::principal(shell);
 }

@@ -75,6 +75,10 @@ inline constexpr std::string_view host_facturacion = compilacion::host_facturaci
 inline constexpr std::string_view host_correo = compilacion::host_correo;
 inline constexpr std::string_view validacion_qr = compilacion::validacion_qr;
 inline constexpr std::string_view validacion_qr_pruebas = compilacion::validacion_qr_pruebas;
+// The update endpoints in the order they are asked, and the Base64 of the minisign public key
+// that packages must verify with (empty: every package is refused).
+inline constexpr auto& direcciones_de_actualizacion = compilacion::actualizaciones;
+inline constexpr std::string_view clave_de_actualizacion = compilacion::clave_actualizaciones;
 
 // The processor this build runs on, as the system information answers it.
 #if defined(__x86_64__)

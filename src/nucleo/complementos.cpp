@@ -6,6 +6,7 @@
 #include "base/ascii.hpp"
 #include "contexto/concesiones.hpp"
 #include "contexto/configuracion.hpp"
+#include "nucleo/actualizador.hpp"
 
 namespace quenlora {
 namespace {
@@ -79,12 +80,6 @@ std::vector<Fila> filas_de_complementos() {
             },
             Texto{"evento"}, Entero{"id"}, VistaDeLaLlamada{}));
     };
-    auto sin_actualizador = [&](std::string_view clave) {
-        filas.push_back(fila(clave, M::sincrono, E::texto, [](Llamada&) {
-            return std::expected<Json, std::string>(
-                std::unexpected(std::string(texto_sin_actualizador)));
-        }));
-    };
 
     constante(p::nombre_de_la_app, Json(configuracion::nombre_producto));
     constante(p::version_de_la_app, Json(configuracion::version));
@@ -135,9 +130,19 @@ std::vector<Fila> filas_de_complementos() {
         return Json(nullptr);
     }));
 
-    sin_actualizador(p::buscar_actualizacion);
-    sin_actualizador(p::descargar_actualizacion);
-    sin_actualizador(p::instalar_actualizacion);
+    // The updater's calls wait on the network or the disk: tasks, never the main thread.
+    filas.push_back(fila(p::buscar_actualizacion, M::asincrono, E::texto,
+                         [](Llamada& ll) { return actualizador_de(*ll.aplicacion)->buscar(); }));
+    filas.push_back(fila(
+        p::descargar_actualizacion, M::asincrono, E::texto,
+        [](Llamada& ll, std::uint64_t id) {
+            return actualizador_de(*ll.aplicacion)->descargar(id);
+        },
+        Entero{"id"}));
+    filas.push_back(fila(
+        p::instalar_actualizacion, M::asincrono, E::texto,
+        [](Llamada& ll, std::uint64_t id) { return actualizador_de(*ll.aplicacion)->instalar(id); },
+        Entero{"id"}));
     return filas;
 }
 

@@ -2,8 +2,7 @@
 // The shell's own plugin commands, rows of the command table under the keys the grants name
 // ("plugin:<plugin>|<command>"): the application's name and version, the events a page listens
 // to, the window's theme, hiding the calling window, the calling web view's zoom, the opener,
-// facts of the system, and a restart. The updater's commands answer that the updater is not
-// available yet.
+// facts of the system, a restart, and the updater's check, download and install.
 
 #include <string_view>
 #include <vector>
@@ -11,9 +10,6 @@
 #include "nucleo/filas.hpp"
 
 namespace quenlora {
-
-inline constexpr std::string_view texto_sin_actualizador =
-    "el actualizador todavía no está disponible en esta versión";
 
 // The 20 rows, one for each plugin command the grants name.
 std::vector<Fila> filas_de_complementos();

@@ -32,6 +32,9 @@ class Sistema {
     // The process's command line, program path first.
     virtual std::vector<std::string> argumentos_del_proceso() const = 0;
     virtual std::string directorio_de_trabajo() const = 0;
+    // The program's own executable as it was started, before an update replaced its files;
+    // none when it cannot be worked out.
+    virtual std::optional<std::filesystem::path> ruta_del_programa() const = 0;
     // One environment variable of the process; none when unset or not valid UTF-8.
     virtual std::optional<std::string> variable_de_entorno(std::string_view nombre) const = 0;
 };

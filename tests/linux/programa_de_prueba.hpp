@@ -83,7 +83,7 @@ class Usuario {
     // starts go to `al_recibir_enlaces`. Answers the exit code.
     int arrancar(const recursos::Tabla& tabla, std::function<void(AplicacionGtk&)> guion,
                  std::function<void(const Json&)> al_recibir_enlaces = {}) {
-        escritorio::ShellGtk shell({&tabla, {"quenlora"}, home().string(), entorno()});
+        escritorio::ShellGtk shell({&tabla, {"quenlora"}, home().string(), entorno(), {}});
         ServiciosDeArranque servicios = servicios_del_programa();
         servicios.vigilar_correo = [guion](Aplicacion& app) {
             guion(dynamic_cast<AplicacionGtk&>(app));

@@ -140,13 +140,10 @@ TEST(Complementos, LosDatosDelSistemaYDeLaAplicacionVienenDeLaPlataforma) {
     EXPECT_EQ(c.invocar("plugin:os|locale"), Resultado(Json("ca-ES")));
 }
 
-TEST(Complementos, ReiniciarSePideYElActualizadorTodaviaNoEsta) {
+TEST(Complementos, ReiniciarSePide) {
     ConComplementos c;
     EXPECT_EQ(c.invocar("plugin:process|restart"), Resultado(Json(nullptr)));
     EXPECT_EQ(c.app.reinicios(), 1);
-    for (const char* clave :
-         {"plugin:updater|check", "plugin:updater|download", "plugin:updater|install"})
-        EXPECT_EQ(c.invocar(clave, {{"id", "1"}}), rechazo(texto_sin_actualizador)) << clave;
 }
 
 } // namespace

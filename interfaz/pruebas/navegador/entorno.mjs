@@ -32,6 +32,7 @@ export function respuestas(cambios = {}) {
     window_set_backdrop: null,
     'plugin:window|set_theme': null,
     sesion_actual: { $pendiente: true },
+    'plugin:updater|check': null,
     ...cambios,
   };
 }
@@ -53,6 +54,8 @@ export function prepararNavegador(contexto = {}) {
       pagina.on('console', (m) => m.type() === 'error' && avisos.push(m.text()));
       pagina.on('pageerror', (e) => avisos.push(String(e)));
       pagina.on('request', (r) => pedidos.push(new URL(r.url()).pathname));
+      // The page's timers then run on a clock the test moves.
+      if (opciones.reloj) await pagina.clock.install();
       await pagina.addInitScript(instalarObjetoDePagina, tabla);
       await pagina.goto(entorno.servidor.url + ruta);
       return { pagina, avisos, pedidos };

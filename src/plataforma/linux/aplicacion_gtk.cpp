@@ -59,7 +59,7 @@ PartesDeLaPlataforma partes_del_sistema(const OpcionesDeAplicacion& o,
     p.abridor = std::make_unique<AbridorGio>();
     p.colas_de_impresion = colas_del_sistema();
     p.puertos_serie = puertos_del_sistema();
-    p.sistema = std::make_unique<SistemaLinux>(o.entorno, o.argumentos, o.directorio);
+    p.sistema = std::make_unique<SistemaLinux>(o.entorno, o.argumentos, o.directorio, o.programa);
     return p;
 }
 

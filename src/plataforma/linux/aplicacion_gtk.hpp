@@ -26,8 +26,9 @@ struct OpcionesDeAplicacion {
     const recursos::Tabla* tabla = nullptr;
     Carpetas carpetas;
     Entorno entorno;
-    std::vector<std::string> argumentos; // the process's command line
-    std::string directorio;              // its working directory
+    std::vector<std::string> argumentos;           // the process's command line
+    std::string directorio;                        // its working directory
+    std::optional<std::filesystem::path> programa; // its executable, as started
     std::optional<Icono> icono;
     // Every command call that passed the grants, own or of the shell.
     std::function<bool(Llamada&)> despachar;

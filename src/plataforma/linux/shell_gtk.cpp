@@ -113,6 +113,7 @@ std::expected<Construccion, std::string> ShellGtk::construir(Montaje montaje) {
     o.entorno = opciones_.entorno;
     o.argumentos = opciones_.argumentos;
     o.directorio = opciones_.directorio;
+    o.programa = opciones_.programa;
     o.icono = icono_;
     o.despachar = montaje_->despachar;
     if (icono_) {
@@ -133,15 +134,19 @@ std::expected<int, std::string> ShellGtk::ejecutar() {
     const int codigo = app_->ejecutar_bucle();
     if (!app_->reinicio_pedido()) return codigo;
 
-    // A restart becomes the same program with the same command line, in this process: the
-    // socket and the lock go first so that the new image claims them afresh.
+    // A restart becomes the program at its start path with the same command line, in this
+    // process: after an installed update that path holds the new program, while
+    // "/proc/self/exe" would still name the old image. The socket and the lock go first so
+    // that the new image claims them afresh.
     instancia_->soltar();
     std::vector<char*> argv;
     for (auto& a : opciones_.argumentos)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     std::fflush(nullptr);
-    ::execv("/proc/self/exe", argv.data());
+    const std::string programa =
+        opciones_.programa ? opciones_.programa->string() : std::string("/proc/self/exe");
+    ::execv(programa.c_str(), argv.data());
     std::cerr << "no se pudo reiniciar Quenlora: " << std::strerror(errno) << '\n';
     return codigo;
 }

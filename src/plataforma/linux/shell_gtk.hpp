@@ -22,6 +22,9 @@ struct OpcionesDelShell {
     std::vector<std::string> argumentos;    // the process's command line, program path first
     std::string directorio;                 // its working directory
     Entorno entorno;                        // its environment
+    // The executable's path read at start, before an update could replace the file behind it:
+    // the path a restart starts again.
+    std::optional<std::filesystem::path> programa;
 };
 
 // The application's icon, decoded from the interface's brand mark; the reason when the table

@@ -100,6 +100,13 @@ std::optional<std::filesystem::path> SistemaLinux::carpeta_de_descargas() const 
     return carpeta_de_descargas_del_entorno(entorno_);
 }
 
+std::optional<std::filesystem::path> ruta_del_ejecutable() {
+    std::error_code ec;
+    auto ruta = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    return ruta;
+}
+
 std::optional<std::string> SistemaLinux::variable_de_entorno(std::string_view nombre) const {
     auto valor = entorno_(nombre);
     if (!valor || !utf8::es_valido(*valor)) return std::nullopt;

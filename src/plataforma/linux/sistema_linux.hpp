@@ -22,11 +22,15 @@ std::vector<std::string> idiomas_del_entorno(const Entorno& entorno);
 // absolute path); ~/Downloads when the file does not set it; none without a usable home.
 std::optional<std::filesystem::path> carpeta_de_descargas_del_entorno(const Entorno& entorno);
 
+// The running executable's path, read from the kernel; none when it cannot be read.
+std::optional<std::filesystem::path> ruta_del_ejecutable();
+
 class SistemaLinux final : public Sistema {
   public:
-    SistemaLinux(Entorno entorno, std::vector<std::string> argumentos, std::string directorio)
+    SistemaLinux(Entorno entorno, std::vector<std::string> argumentos, std::string directorio,
+                 std::optional<std::filesystem::path> programa = std::nullopt)
         : entorno_(std::move(entorno)), argumentos_(std::move(argumentos)),
-          directorio_(std::move(directorio)) {}
+          directorio_(std::move(directorio)), programa_(std::move(programa)) {}
 
     // Linux, of the Unix family; programs have no extension; the kernel's release.
     DatosDelSistema datos() const override;
@@ -36,12 +40,14 @@ class SistemaLinux final : public Sistema {
     std::optional<std::filesystem::path> carpeta_de_descargas() const override;
     std::vector<std::string> argumentos_del_proceso() const override { return argumentos_; }
     std::string directorio_de_trabajo() const override { return directorio_; }
+    std::optional<std::filesystem::path> ruta_del_programa() const override { return programa_; }
     std::optional<std::string> variable_de_entorno(std::string_view nombre) const override;
 
   private:
     Entorno entorno_;
     std::vector<std::string> argumentos_;
     std::string directorio_;
+    std::optional<std::filesystem::path> programa_;
 };
 
 } // namespace quenlora::escritorio

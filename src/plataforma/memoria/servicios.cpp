@@ -270,6 +270,14 @@ std::vector<std::string> SistemaEnMemoria::argumentos_del_proceso() const {
     std::lock_guard l(m_);
     return argumentos_;
 }
+std::optional<std::filesystem::path> SistemaEnMemoria::ruta_del_programa() const {
+    std::lock_guard l(m_);
+    return programa_;
+}
+void SistemaEnMemoria::fijar_programa(std::optional<std::filesystem::path> programa) {
+    std::lock_guard l(m_);
+    programa_ = std::move(programa);
+}
 std::string SistemaEnMemoria::directorio_de_trabajo() const {
     std::lock_guard l(m_);
     return directorio_;

@@ -192,6 +192,7 @@ class SistemaEnMemoria final : public Sistema {
     std::optional<std::filesystem::path> carpeta_de_descargas() const override;
     std::vector<std::string> argumentos_del_proceso() const override;
     std::string directorio_de_trabajo() const override;
+    std::optional<std::filesystem::path> ruta_del_programa() const override;
     std::optional<std::string> variable_de_entorno(std::string_view nombre) const override;
 
     void fijar_datos(DatosDelSistema datos);
@@ -199,12 +200,14 @@ class SistemaEnMemoria final : public Sistema {
     void fijar_compilacion(std::optional<std::uint32_t> compilacion);
     void fijar_descargas(std::optional<std::filesystem::path> carpeta);
     void fijar_argumentos(std::vector<std::string> argumentos);
+    void fijar_programa(std::optional<std::filesystem::path> programa);
     void fijar_variable(std::string nombre, std::optional<std::string> valor);
 
   private:
     mutable std::mutex m_;
     DatosDelSistema datos_{"linux", "unix", "", ""};
     std::vector<std::string> idiomas_;
+    std::optional<std::filesystem::path> programa_;
     std::optional<std::uint32_t> compilacion_;
     std::optional<std::filesystem::path> descargas_;
     std::vector<std::string> argumentos_{"quenlora"};

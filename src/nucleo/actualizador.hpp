@@ -1,0 +1,88 @@
+#pragma once
+// The shell's updater: asks the update endpoints in order for the manifest of the latest
+// version, keeps an offered update under a number the page uses, downloads its package and
+// accepts it only when its signature verifies with the configured public key, and installs it
+// by replacing the program's folder (`instalacion`). A managed state object: the pages' calls
+// may come from several worker threads at once.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/http.hpp"
+#include "base/json.hpp"
+
+namespace quenlora {
+
+class Aplicacion;
+
+inline constexpr std::string_view texto_sin_manifiesto =
+    "Could not fetch a valid release JSON from the remote";
+inline constexpr std::string_view texto_estado_no_valido =
+    "update endpoint did not respond with a successful status code";
+
+struct AjustesDelActualizador {
+    // Addresses with the placeholders "{{current_version}}", "{{target}}", "{{arch}}" and
+    // "{{bundle_type}}", written plainly or percent-encoded; asked in this order.
+    std::vector<std::string> direcciones;
+    // Base64 of a minisign public-key file; empty refuses every package.
+    std::string clave_publica;
+    std::string version_actual;
+    std::string objetivo = "linux";
+    std::string arquitectura = "x86_64";
+    std::string tipo_de_paquete = "tar";
+    // The running executable; its folder is what an install replaces.
+    std::optional<std::filesystem::path> programa;
+    std::function<std::expected<ClienteHttp, std::string>()> cliente;
+    // Hears the updater's diagnostic lines (an endpoint that failed).
+    std::function<void(std::string_view)> anotar;
+    std::uint64_t limite_del_manifiesto = 1 << 20;
+    std::uint64_t limite_del_paquete = std::uint64_t{512} << 20;
+};
+
+class Actualizador {
+  public:
+    using Hecho = std::expected<void, std::string>;
+
+    explicit Actualizador(AjustesDelActualizador ajustes);
+
+    // None when no newer version is offered; else the record the page receives:
+    // {id, version, versionActual, fecha, notas, manifiesto}.
+    std::expected<Json, std::string> buscar();
+    // Downloads the package of the update numbered `id` and keeps it once its signature
+    // verified.
+    Hecho descargar(std::uint64_t id);
+    // Installs the downloaded package of `id` in place of the program's folder.
+    Hecho instalar(std::uint64_t id);
+
+  private:
+    struct Encontrada {
+        std::string version;
+        std::string url;
+        std::string firma;
+        std::shared_ptr<const std::string> paquete; // once downloaded and verified
+    };
+    std::expected<std::optional<Json>, std::string> pedir_manifiesto(const std::string& url);
+    std::string sustituir(std::string direccion) const;
+
+    AjustesDelActualizador a_;
+    std::mutex m_;
+    std::map<std::uint64_t, Encontrada> encontradas_;
+    std::uint64_t ultima_ = 0;
+    // One install at a time: both would replace the same folder.
+    std::mutex instalando_;
+};
+
+// The application's updater: the one registered, else one built with the program's
+// configuration, the application's HTTP client and the program's path.
+std::shared_ptr<Actualizador> actualizador_de(Aplicacion& app);
+
+} // namespace quenlora

@@ -1,0 +1,89 @@
+#include "dobles/firma_de_prueba.hpp"
+
+#include <sodium.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/cripto.hpp"
+
+namespace quenlora::prueba {
+namespace {
+
+std::string firma_cruda(std::string_view mensaje, const std::string& secreta) {
+    std::string f(crypto_sign_BYTES, '\0');
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(f.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(mensaje.data()), mensaje.size(),
+                         reinterpret_cast<const unsigned char*>(secreta.data()));
+    return f;
+}
+
+void octal(char* destino, std::size_t largo, unsigned long long valor) {
+    std::snprintf(destino, largo, "%0*llo", static_cast<int>(largo - 1), valor);
+}
+
+} // namespace
+
+ClavesDeFirma::ClavesDeFirma() {
+    if (sodium_init() < 0) std::abort();
+    std::string publica(crypto_sign_PUBLICKEYBYTES, '\0');
+    secreta_.assign(crypto_sign_SECRETKEYBYTES, '\0');
+    crypto_sign_keypair(reinterpret_cast<unsigned char*>(publica.data()),
+                        reinterpret_cast<unsigned char*>(secreta_.data()));
+    id_ = cripto::bytes_aleatorios(8);
+    const std::string archivo = "untrusted comment: minisign public key de prueba\n" +
+                                cripto::base64("Ed" + id_ + publica) + "\n";
+    publica_ = cripto::base64(archivo);
+}
+
+std::string ClavesDeFirma::firmar(std::string_view datos, bool con_resumen) const {
+    std::string firmado(datos);
+    if (con_resumen) {
+        firmado.assign(crypto_generichash_BYTES_MAX, '\0');
+        crypto_generichash(reinterpret_cast<unsigned char*>(firmado.data()), firmado.size(),
+                           reinterpret_cast<const unsigned char*>(datos.data()), datos.size(),
+                           nullptr, 0);
+    }
+    const std::string firma = firma_cruda(firmado, secreta_);
+    const std::string confianza = "timestamp:1700000000\tfile:paquete.tar";
+    const std::string global = firma_cruda(firma + confianza, secreta_);
+    const std::string archivo = "untrusted comment: signature from minisign secret key\n" +
+                                cripto::base64((con_resumen ? "ED" : "Ed") + id_ + firma) +
+                                "\ntrusted comment: " + confianza + "\n" + cripto::base64(global) +
+                                "\n";
+    return cripto::base64(archivo);
+}
+
+std::string empaquetar(const std::vector<EntradaDePaquete>& entradas) {
+    std::string salida;
+    for (const auto& e : entradas) {
+        char c[512] = {};
+        std::strncpy(c, e.nombre.c_str(), 99);
+        octal(c + 100, 8, e.modo);
+        octal(c + 108, 8, 0);
+        octal(c + 116, 8, 0);
+        octal(c + 124, 12, e.tipo == '0' ? e.contenido.size() : 0);
+        octal(c + 136, 12, 1700000000);
+        std::memset(c + 148, ' ', 8);
+        c[156] = e.tipo;
+        if (e.tipo == '2') std::strncpy(c + 157, e.contenido.c_str(), 99);
+        std::memcpy(c + 257,
+                    "ustar\0"
+                    "00",
+                    8);
+        unsigned suma = 0;
+        for (unsigned char b : c)
+            suma += b;
+        std::snprintf(c + 148, 8, "%06o", suma);
+        salida.append(c, sizeof c);
+        if (e.tipo == '0') {
+            salida += e.contenido;
+            salida.append((512 - e.contenido.size() % 512) % 512, '\0');
+        }
+    }
+    salida.append(1024, '\0');
+    return salida;
+}
+
+} // namespace quenlora::prueba
