@@ -17,6 +17,7 @@
 #include "contexto/configuracion.hpp"
 #include "espacio/correo_estado.hpp"
 #include "espacio/descargas_estado.hpp"
+#include "espacio/navegacion.hpp"
 #include "espacio/portapapeles.hpp"
 #include "espacio/productos.hpp"
 #include "espacio/productos_estado.hpp"
@@ -33,6 +34,7 @@ EstadosGestionados estados_iniciales() {
     estados.gestionar(std::make_shared<HashPendiente>());
     estados.gestionar(std::make_shared<Descargas>());
     estados.gestionar(std::make_shared<CacheDelPortapapeles>());
+    estados.gestionar(std::make_shared<ReentradasRecientes>());
     return estados;
 }
 

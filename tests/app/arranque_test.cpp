@@ -19,6 +19,7 @@
 #include "base/hilo.hpp"
 #include "espacio/correo_estado.hpp"
 #include "espacio/descargas_estado.hpp"
+#include "espacio/navegacion.hpp"
 #include "espacio/portapapeles.hpp"
 #include "espacio/productos_estado.hpp"
 #include "plataforma/memoria/instancia.hpp"
@@ -73,7 +74,8 @@ TEST(Arranque, LosEstadosSeRegistranEnSuOrden) {
                                                     typeid(AvisoDeSesion),
                                                     typeid(HashPendiente),
                                                     typeid(Descargas),
-                                                    typeid(CacheDelPortapapeles)};
+                                                    typeid(CacheDelPortapapeles),
+                                                    typeid(ReentradasRecientes)};
     EXPECT_EQ(a.shell.estados_al_construir(), iniciales);
     auto con_monitor = iniciales;
     con_monitor.push_back(typeid(Monitor));
