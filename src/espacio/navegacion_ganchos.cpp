@@ -1,11 +1,11 @@
 #include "acceso/enlaces.hpp"
 #include "espacio/navegacion.hpp"
+#include "espacio/reentrada_de_productos.hpp"
 
 namespace quenlora {
 
 // A link of the program's own scheme that a product page follows is handled as a link that
-// arrives from outside. Until the re-entry is wired here, it is only announced on the
-// application's bus.
+// arrives from outside; a view sent to the panel's entry page is re-entered by a task.
 GanchosDeNavegacion ganchos_de_navegacion() {
     GanchosDeNavegacion g;
     g.es_enlace = [](const url::Url& direccion) { return leer_enlace(direccion).has_value(); };
@@ -13,7 +13,7 @@ GanchosDeNavegacion ganchos_de_navegacion() {
         atender_enlace(app, direccion);
     };
     g.reentrar = [](Aplicacion& app, const std::string& clave, bool admitida) {
-        app.anunciar("producto://reentrar", Json({{"clave", clave}, {"admitida", admitida}}));
+        lanzar_reentrada(app, clave, admitida);
     };
     return g;
 }
