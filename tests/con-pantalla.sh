@@ -30,4 +30,6 @@ unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME WAYLAND_DISPLA
 unset DBUS_SESSION_BUS_ADDRESS
 # No accessibility bus: it only adds start-up time and noise here.
 export NO_AT_BRIDGE=1
+# The JavaScript engine's shared pointers, seen by the sanitized binary (see ubsan-gtk.supp).
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/ubsan-gtk.supp"
 dbus-run-session --config-file="$(dirname "${BASH_SOURCE[0]}")/sesion-dbus.conf" -- "$@"

@@ -1,7 +1,9 @@
 #include "acceso/comandos_acceso.hpp"
 
 #include "acceso/bloqueo.hpp"
+#include "acceso/enlaces.hpp"
 #include "acceso/login.hpp"
+#include "acceso/reentrada.hpp"
 #include "acceso/sesion.hpp"
 #include "acceso/sesion_estado.hpp"
 #include "acceso/tokens.hpp"
@@ -15,7 +17,12 @@ std::vector<Fila> filas_de_acceso() {
     using Salida = std::expected<Json, ErrorApp>;
     const Gestionado<Sesion> sesion{"sesion"};
     std::vector<Fila> filas;
-    filas.push_back(fila_pendiente("aviso_de_sesion", M::sincrono, E::ninguna));
+    filas.push_back(fila(
+        "aviso_de_sesion", M::sincrono, E::ninguna,
+        [](Llamada&, const std::shared_ptr<AvisoDeSesion>& avisos) {
+            return aviso_de_sesion(*avisos);
+        },
+        Gestionado<AvisoDeSesion>{"avisos"}));
     filas.push_back(fila("bloqueo_estado", M::asincrono, E::ninguna,
                          [](Llamada& ll) { return bloqueo_estado(*ll.aplicacion); }));
     filas.push_back(fila(
@@ -38,7 +45,12 @@ std::vector<Fila> filas_de_acceso() {
             return desbloquear(*ll.aplicacion, ventana.get(), *s, mensaje);
         },
         Texto{"mensaje"}, VentanaDeLaVista{}, sesion));
-    filas.push_back(fila_pendiente("enlace_pendiente", M::sincrono, E::ninguna));
+    filas.push_back(fila(
+        "enlace_pendiente", M::sincrono, E::ninguna,
+        [](Llamada&, const std::shared_ptr<Pendiente>& pendiente) {
+            return enlace_pendiente(*pendiente);
+        },
+        Gestionado<Pendiente>{"pendiente"}));
     filas.push_back(fila(
         "fijar_bloqueo", M::asincrono, E::error_app,
         [](Llamada& ll, bool activar, const std::string& mensaje,

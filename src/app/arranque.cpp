@@ -14,9 +14,11 @@
 #include "base/ascii.hpp"
 #include "base/hilo.hpp"
 #include "caja/ajustes_caja.hpp"
+#include "base/url.hpp"
 #include "contexto/configuracion.hpp"
 #include "espacio/correo_estado.hpp"
 #include "espacio/descargas_estado.hpp"
+#include "espacio/navegacion.hpp"
 #include "espacio/portapapeles.hpp"
 #include "espacio/productos.hpp"
 #include "espacio/productos_estado.hpp"
@@ -34,6 +36,7 @@ EstadosGestionados estados_iniciales() {
     estados.gestionar(std::make_shared<Descargas>());
     estados.gestionar(std::make_shared<CacheDelPortapapeles>());
     estados.gestionar(std::make_shared<CerrojoCaja>());
+    estados.gestionar(std::make_shared<ReentradasRecientes>());
     return estados;
 }
 
@@ -71,20 +74,21 @@ void preparar_app(Aplicacion& app, const ServiciosDeArranque& servicios) {
                                                 const Json& carga) { atender(app, carga); });
 }
 
-bool es_enlace_de_la_app(std::string_view argumento) {
-    // An address parser drops blanks and control characters around the address and reads the
-    // scheme without regard to case.
+std::optional<std::string> enlace_de_la_app(std::string_view argumento) {
+    // The address parser itself drops blanks and control characters around an address; the
+    // trimmed text is what is handed over, and only when the whole of it parses.
     argumento = ascii::recortar(argumento, ascii::es_control_o_espacio);
-    const auto dos_puntos = argumento.find(':');
-    return dos_puntos != std::string_view::npos &&
-           ascii::iguales_sin_mayusculas(argumento.substr(0, dos_puntos),
-                                         configuracion::esquema_de_enlaces);
+    auto direccion = url::analizar(argumento);
+    if (!direccion || direccion->esquema() != configuracion::esquema_de_enlaces)
+        return std::nullopt;
+    return std::string(argumento);
 }
 
 void atender_segunda_instancia(Aplicacion& app, const std::vector<std::string>& argumentos,
                                const std::string&) {
-    if (argumentos.size() == 2 && es_enlace_de_la_app(argumentos[1]))
-        app.anunciar("deep-link://new-url", Json::array({argumentos[1]}));
+    if (argumentos.size() == 2)
+        if (auto enlace = enlace_de_la_app(argumentos[1]))
+            app.anunciar("deep-link://new-url", Json::array({*enlace}));
     mostrar_ventana_principal(app);
 }
 

@@ -3,6 +3,7 @@
 // built on its own thread, the set-up step, later starts of the program, and the exit codes.
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -35,14 +36,15 @@ EstadosGestionados estados_iniciales();
 // task, and the subscription to handed-over links. Runs on the main thread; never fails.
 void preparar_app(Aplicacion& app, const ServiciosDeArranque& servicios);
 
-// A later start of the program: a lone argument that is a link of the scheme "quenlora" is
-// announced as "deep-link://new-url"; then the main window comes forward. The working
-// directory is not used.
+// A later start of the program: a lone argument that is an address of the scheme "quenlora"
+// is announced, trimmed, as "deep-link://new-url"; then the main window comes forward. The
+// working directory is not used.
 void atender_segunda_instancia(Aplicacion& app, const std::vector<std::string>& argumentos,
                                const std::string& directorio);
 
-// Whether a command-line argument is an address of the scheme "quenlora".
-bool es_enlace_de_la_app(std::string_view argumento);
+// A command-line argument that parses as an absolute address of the scheme "quenlora", without
+// the blanks and control characters around it; none otherwise.
+std::optional<std::string> enlace_de_la_app(std::string_view argumento);
 
 // Builds and runs the application; answers the exit code: 0 after an exit request or when a
 // running instance took over, 101 when start-up fails (the reason goes to `errores`).

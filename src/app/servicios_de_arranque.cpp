@@ -1,3 +1,4 @@
+#include "acceso/enlaces.hpp"
 #include "app/arranque.hpp"
 
 namespace quenlora {
@@ -6,10 +7,9 @@ namespace quenlora {
 ServiciosDeArranque servicios_del_programa() {
     ServiciosDeArranque servicios;
     servicios.tablas = tablas_integradas();
-    // The unread-mail task and the handling of handed-over links come with the product
-    // workspace and the deep-link handling.
+    // The unread-mail task comes with the product workspace.
     servicios.vigilar_correo = nullptr;
-    servicios.atender_enlaces_recibidos = nullptr;
+    servicios.atender_enlaces_recibidos = atender_enlaces_recibidos;
     return servicios;
 }
 

@@ -44,6 +44,8 @@ struct VentanaConfigurada {
 // The labels of the program's two windows (each window's own web view has the same label).
 inline constexpr std::string_view etiqueta_principal = "main";
 inline constexpr std::string_view etiqueta_calculadora = "calculadora";
+// A product's web view is labelled with this followed by the product's key.
+inline constexpr std::string_view prefijo_etiqueta_producto = "producto-";
 
 inline constexpr VentanaConfigurada ventana_principal{
     .etiqueta = etiqueta_principal,

@@ -48,7 +48,12 @@ struct DescripcionVista {
     // Physical pixels inside the window's client area.
     std::int32_t x = 0, y = 0;
     std::uint32_t ancho = 0, alto = 0;
+    // Whether the main frame may go to an address: its first load, links, scripts, forms and
+    // server redirects alike; never asked for a sub-frame. An address that a platform can only
+    // tell as the main frame's once its answer comes (https on WebKitGTK) has been requested
+    // by then; its answer is dropped when refused.
     std::function<bool(const std::string& direccion)> al_navegar;
+    // The page asks for a new window; none is ever opened.
     // When set, the view never loads anything from another origin: a top-level navigation
     // elsewhere (a dropped file, a script) is refused, and so is a frame of another origin.
     std::optional<std::string> origen_fijo;
@@ -95,6 +100,12 @@ class VistaWeb {
     // of the program shares.
     virtual Hecho borrar_datos_de_navegacion() = 0;
 };
+
+// The shell's page object of the embedded interface's pages, and the internal object through
+// which the shell's start script hands its command-call function to the start scripts that
+// come after it (which take it away before any page script runs).
+inline constexpr std::string_view global_de_la_pagina = "__QUENLORA__";
+inline constexpr std::string_view global_interno_del_puente = "__QUENLORA_INTERNO__";
 
 inline constexpr std::string_view texto_espera_en_hilo_principal =
     "no se puede esperar al navegador desde el hilo principal";

@@ -20,6 +20,7 @@
 #include "caja/ajustes_caja.hpp"
 #include "espacio/correo_estado.hpp"
 #include "espacio/descargas_estado.hpp"
+#include "espacio/navegacion.hpp"
 #include "espacio/portapapeles.hpp"
 #include "espacio/productos_estado.hpp"
 #include "plataforma/memoria/instancia.hpp"
@@ -75,7 +76,8 @@ TEST(Arranque, LosEstadosSeRegistranEnSuOrden) {
                                                     typeid(HashPendiente),
                                                     typeid(Descargas),
                                                     typeid(CacheDelPortapapeles),
-                                                    typeid(CerrojoCaja)};
+                                                    typeid(CerrojoCaja),
+                                                    typeid(ReentradasRecientes)};
     EXPECT_EQ(a.shell.estados_al_construir(), iniciales);
     auto con_monitor = iniciales;
     con_monitor.push_back(typeid(Monitor));
@@ -148,6 +150,27 @@ TEST(Arranque, LaPreparacionDejaBandejaCierreMonitorYEnlaces) {
     EXPECT_EQ(enlaces, std::vector<Json>{Json::array({"quenlora://abrir/crm"})});
     EXPECT_TRUE(app->ventana_en_memoria("main")->visible());
     EXPECT_TRUE(app->ventana_en_memoria("main")->enfocada());
+
+    app->salir(0);
+    EXPECT_EQ(a.terminar(), 0);
+}
+
+TEST(Arranque, UnEnlaceDeOtroArranqueLlegaAlEnlacePendiente) {
+    Arranque a;
+    a.servicios.atender_enlaces_recibidos = servicios_del_programa().atender_enlaces_recibidos;
+    a.empezar();
+    AplicacionEnMemoria* app = a.shell.esperar_preparada();
+    ASSERT_TRUE(app);
+    app->ventana_en_memoria("main")->fijar_estado(false, true, false);
+
+    a.shell.segunda_instancia({"quenlora", " quenlora://abrir/crm?ruta=%2Fclientes\n"}, "/tmp");
+    const Json enlace = Json::parse(R"({"clave":"crm","ruta":"/clientes"})");
+    ASSERT_EQ(app->emisiones().size(), 1u);
+    EXPECT_EQ(app->emisiones()[0].evento, "abrir-producto");
+    EXPECT_EQ(app->emisiones()[0].carga, enlace);
+    EXPECT_TRUE(app->ventana_en_memoria("main")->enfocada());
+    EXPECT_EQ(prueba::invocar(*app, "enlace_pendiente"), Resultado(enlace));
+    EXPECT_EQ(prueba::invocar(*app, "enlace_pendiente"), Resultado(Json(nullptr)));
 
     app->salir(0);
     EXPECT_EQ(a.terminar(), 0);
@@ -250,22 +273,28 @@ TEST(Arranque, UnaSegundaInstanciaEntregaYTerminaConCodigo0) {
 }
 
 TEST(Arranque, SoloUnEnlaceSueltoDelEsquemaSeEntregaComoEnlace) {
+    // The address handed over, or none.
     const struct {
         std::vector<std::string> argumentos;
-        bool enlace;
+        std::optional<std::string> enlace;
     } casos[] = {
-        {{"quenlora", "quenlora://abrir/crm"}, true},
-        {{"quenlora", "QUENLORA://abrir/crm"}, true},
-        {{"quenlora", "quenlora:abrir"}, true},
-        {{"quenlora", " quenlora://abrir/crm\n"}, true},
-        {{"quenlora"}, false},
-        {{"quenlora", "quenlora://abrir/crm", "quenlora://abrir/tareas"}, false},
-        {{"quenlora", "https://panel.quenlora.example"}, false},
-        {{"quenlora", "--sin-modo-tpv"}, false},
-        {{"quenlora", "quenlorax://abrir"}, false},
-        {{"quenlora", "quen lora://abrir"}, false},
-        {{"quenlora", "/home/ana/quenlora://x"}, false},
-        {{"quenlora", ""}, false},
+        {{"quenlora", "quenlora://abrir/crm"}, "quenlora://abrir/crm"},
+        {{"quenlora", "QUENLORA://abrir/crm"}, "QUENLORA://abrir/crm"},
+        {{"quenlora", "quenlora:abrir"}, "quenlora:abrir"},
+        {{"quenlora", " quenlora://abrir/crm\n"}, "quenlora://abrir/crm"},
+        {{"quenlora", "\tquenlora://abrir/crm?ruta=/a "}, "quenlora://abrir/crm?ruta=/a"},
+        {{"quenlora"}, std::nullopt},
+        {{"quenlora", "quenlora://abrir/crm", "quenlora://abrir/tareas"}, std::nullopt},
+        {{"quenlora", "https://panel.quenlora.example"}, std::nullopt},
+        {{"quenlora", "--sin-modo-tpv"}, std::nullopt},
+        {{"quenlora", "quenlorax://abrir"}, std::nullopt},
+        {{"quenlora", "quen lora://abrir"}, std::nullopt},
+        {{"quenlora", "/home/ana/quenlora://x"}, std::nullopt},
+        {{"quenlora", ""}, std::nullopt},
+        // Only a whole address counts, not a scheme in front of anything.
+        {{"quenlora", "quenlora://a b"}, std::nullopt},
+        {{"quenlora", "quenlora://abrir:99999/crm"}, std::nullopt},
+        {{"quenlora", "quenlora://[::1/crm"}, std::nullopt},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.argumentos.size() > 1 ? c.argumentos[1] : "(sin argumento)");
@@ -278,7 +307,7 @@ TEST(Arranque, SoloUnEnlaceSueltoDelEsquemaSeEntregaComoEnlace) {
         if (c.enlace) {
             ASSERT_EQ(anuncios.size(), 1u);
             EXPECT_EQ(anuncios[0].evento, "deep-link://new-url");
-            EXPECT_EQ(anuncios[0].carga, Json::array({c.argumentos[1]}));
+            EXPECT_EQ(anuncios[0].carga, Json::array({*c.enlace}));
         } else {
             EXPECT_TRUE(anuncios.empty());
         }

@@ -275,6 +275,7 @@ class ServidorDePrueba::Conexion {
 
 ServidorDePrueba::ServidorDePrueba(const AutoridadDePrueba& autoridad) {
     const CredencialTls credencial = autoridad.emitir_para_localhost();
+    certificado_pem_ = credencial.certificado_pem;
     tls_ = SSL_CTX_new(TLS_server_method());
     if (tls_ == nullptr) throw std::runtime_error("servidor de prueba: sin contexto TLS");
     SSL_CTX_set_min_proto_version(tls_, TLS1_2_VERSION);

@@ -81,6 +81,9 @@ class ServidorDePrueba {
     std::uint16_t puerto() const { return puerto_; }
     // "https://127.0.0.1:PORT" (or "http://..."), without a final "/".
     std::string origen() const;
+    // The server's own certificate in PEM (empty without TLS), for a client that trusts this
+    // one server only.
+    const std::string& certificado_pem() const { return certificado_pem_; }
 
     // The answer to every request of that method and path, unless one is queued for it.
     void responder(std::string metodo, std::string ruta, RespuestaDePrueba respuesta);
@@ -110,6 +113,7 @@ class ServidorDePrueba {
     Fin enviar(Conexion& conexion, const RespuestaDePrueba& respuesta);
 
     SSL_CTX* tls_ = nullptr;
+    std::string certificado_pem_;
     int oyente_ = -1;
     std::uint16_t puerto_ = 0;
     std::thread aceptador_;

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "acceso/enlaces.hpp"
 #include "programa_de_prueba.hpp"
 
 namespace quenlora::prueba {
@@ -57,6 +58,43 @@ TEST(ShellGtk, OtroArranqueConDosArgumentosNoEntregaEnlacePeroMuestraLaVentana) 
     EXPECT_EQ(codigo_del_otro, 0);
     EXPECT_EQ(recibidos, 0);
     EXPECT_EQ(visible, true);
+}
+
+TEST(ShellGtk, UnEnlaceDeOtroArranqueLlegaALaPaginaComoEnlacePendiente) {
+    Usuario usuario;
+    int codigo_del_otro = -1;
+    std::expected<bool, std::string> visible = false;
+    std::atomic<AplicacionGtk*> en_marcha = nullptr;
+    auto anotado = [&](std::string_view texto) {
+        return usuario.registro().find(texto) != std::string::npos;
+    };
+    const int codigo = usuario.arrancar(
+        recursos::tabla_de_paginas(),
+        [&](AplicacionGtk& app) {
+            en_marcha = &app;
+            esperar_que([&] { return anotado("[prueba] lista"); });
+            // The page does what the interface does: on "abrir-producto" it takes the link.
+            ASSERT_TRUE(app.vista("main")->ejecutar_script(R"(
+                const p = window.__QUENLORA__;
+                const anotar = (texto) => p.invoke('anotar_registro', { origen: 'prueba', texto });
+                p.listen('abrir-producto', () => p.invoke('enlace_pendiente', {})
+                    .then((e) => anotar('enlace ' + JSON.stringify(e))))
+                  .then(() => anotar('escuchando'));)"));
+            esperar_que([&] { return anotado("[prueba] escuchando"); });
+            ASSERT_TRUE(app.ventana("main")->ocultar());
+            codigo_del_otro =
+                usuario.otro_arranque({"quenlora://abrir/crm?ruta=%2Fclientes%3Fid%3D7"});
+            esperar_que([&] { return anotado("[prueba] enlace"); });
+            visible = app.ventana("main")->esta_visible();
+            app.salir(0);
+        },
+        [&](const Json& carga) { atender_enlaces_recibidos(*en_marcha.load(), carga); });
+
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(codigo_del_otro, 0);
+    EXPECT_EQ(visible, true);
+    EXPECT_TRUE(anotado(R"([prueba] enlace {"clave":"crm","ruta":"/clientes?id=7"})"))
+        << usuario.registro();
 }
 
 TEST(ShellGtk, SinBandejaCerrarLaVentanaPrincipalTerminaConCero) {

@@ -120,6 +120,17 @@ class Usuario {
     std::map<std::string, std::string> variables_;
 };
 
+// The title of the document of a web view; empty when there is none.
+inline std::string titulo_de(AplicacionGtk& app, const std::string& etiqueta) {
+    return app
+        .en_hilo_principal_y_esperar([&] {
+            auto v = app.vista_gtk(etiqueta);
+            const char* t = v ? webkit_web_view_get_title(v->widget()) : nullptr;
+            return std::string(t != nullptr ? t : "");
+        })
+        .value_or("");
+}
+
 // How many colours a capture holds: a page that painted only its background has few.
 inline std::size_t colores_distintos(GdkPixbuf* imagen) {
     std::unordered_set<std::uint32_t> colores;

@@ -16,16 +16,6 @@
 namespace quenlora::prueba {
 namespace {
 
-std::string titulo_de(AplicacionGtk& app, const std::string& vista) {
-    return app
-        .en_hilo_principal_y_esperar([&] {
-            auto v = app.vista_gtk(vista);
-            const char* t = v ? webkit_web_view_get_title(v->widget()) : nullptr;
-            return std::string(t != nullptr ? t : "");
-        })
-        .value_or("");
-}
-
 // How many times the test page has loaded in the main window: it writes "lista" each time.
 std::ptrdiff_t cargas_de_la_pagina(const Usuario& usuario) {
     auto lineas = lineas_de(usuario.registro(), "prueba");

@@ -3,6 +3,7 @@
 #include "base/url.hpp"
 #include "contexto/configuracion.hpp"
 #include "nucleo/puente.hpp"
+#include "plataforma/vista_web.hpp"
 
 namespace quenlora::escritorio::puente {
 
@@ -42,6 +43,9 @@ std::string script_del_puente(std::string_view secreto) {
                         en_ascii(Json(configuracion::origen_interno)));
     script = reemplazar(std::move(script), "\"@MANEJADOR@\"", en_ascii(Json(nombre_del_manejador)));
     script = reemplazar(std::move(script), "\"@ENTREGA@\"", en_ascii(Json(funcion_de_entrega)));
+    script = reemplazar(std::move(script), "\"@GLOBAL@\"", en_ascii(Json(global_de_la_pagina)));
+    script =
+        reemplazar(std::move(script), "\"@INTERNO@\"", en_ascii(Json(global_interno_del_puente)));
     return script;
 }
 

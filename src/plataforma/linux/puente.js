@@ -3,16 +3,21 @@
 // the top frame of each of its web views, with that view's own secret filled in. The secret
 // lives only in this closure: a frame of another origin cannot read it, so the shell takes a
 // call that carries it as coming from the view's top document, and refuses any other.
+// On every page it also leaves its internal object, holding only the command-call function,
+// for the program's start scripts that run right after it; what a page may call is decided by
+// the permission grants of the view's committed address in any case.
 (() => {
   'use strict';
   const secreto = "@SECRETO@";
   const origenInterno = "@ORIGEN_INTERNO@";
   const nombreDelManejador = "@MANEJADOR@";
   const nombreDeEntrega = "@ENTREGA@";
+  const nombreGlobal = "@GLOBAL@";
+  const nombreInterno = "@INTERNO@";
 
   const manejadores = window.webkit && window.webkit.messageHandlers;
   const manejador = manejadores && manejadores[nombreDelManejador];
-  if (!manejador || location.protocol + '//' + location.host !== origenInterno) return;
+  if (!manejador) return;
 
   // Taken now, before any page script could replace them.
   const publicar = manejador.postMessage.bind(manejador);
@@ -35,6 +40,12 @@
       return sobre.ok;
     });
   }
+
+  definir(window, nombreInterno, {
+    value: congelar({ invoke: (comando, argumentos) => llamar(comando, argumentos) }),
+    configurable: true,
+  });
+  if (location.protocol + '//' + location.host !== origenInterno) return;
 
   const sinValor = () => undefined;
 
@@ -79,7 +90,7 @@
     );
   }
 
-  definir(window, '__QUENLORA__', {
+  definir(window, nombreGlobal, {
     value: congelar({
       invoke: (comando, argumentos) => llamar(comando, argumentos),
       listen,

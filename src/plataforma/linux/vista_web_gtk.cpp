@@ -1,6 +1,7 @@
 #include "plataforma/linux/vista_web_gtk.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "nucleo/puente.hpp"
 #include "plataforma/linux/aplicacion_gtk.hpp"
@@ -162,10 +163,54 @@ void VistaWebGtk::al_cambiar_uri(GObject* w, GParamSpec*, void* datos) {
     if (!confirmada.empty() && puente::mismo_origen(confirmada, uri)) yo->documento_.mover(uri);
 }
 
+namespace {
+
+// Schemes whose documents WebKit loads itself and answers with a response.
+bool se_decide_en_la_respuesta(std::string_view direccion) {
+    for (std::string_view esquema : {"https:", "data:", "blob:", "about:"})
+        if (direccion.size() >= esquema.size() &&
+            g_ascii_strncasecmp(direccion.data(), esquema.data(), esquema.size()) == 0)
+            return true;
+    return false;
+}
+
+// WebKit asks the navigation policy for the navigations of every frame and does not say which
+// frame navigates. A redirect carries its request's destination; a first request does not, and
+// for it only the response policy tells a main frame's document apart. So a navigation to a
+// scheme that gets a response is decided when the main frame's response comes (sub-frames
+// load freely); one to a scheme WebKit does not load (mailto:, tel:, the program's links) or to
+// http (refused before any byte is sent in clear) is decided at once.
+enum class Marco : std::uint8_t { principal, secundario, desconocido };
+
+Marco marco_de(WebKitNavigationAction* accion) {
+    if (!webkit_navigation_action_is_redirect(accion)) return Marco::desconocido;
+    SoupMessageHeaders* cabeceras =
+        webkit_uri_request_get_http_headers(webkit_navigation_action_get_request(accion));
+    const char* destino =
+        cabeceras != nullptr ? soup_message_headers_get_one(cabeceras, "Sec-Fetch-Dest") : nullptr;
+    if (destino == nullptr) return Marco::desconocido;
+    return std::string_view(destino) == "document" ? Marco::principal : Marco::secundario;
+}
+
+} // namespace
+
 gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType tipo, void* datos) {
     auto* yo = static_cast<VistaWebGtk*>(datos);
-    if (tipo == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (tipo == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* respuesta = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_main_frame_main_resource(respuesta)) return FALSE;
+        const char* uri =
+            webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(respuesta));
+        std::string direccion = uri != nullptr ? uri : "";
+        // Already decided when its redirect came.
+        if (std::exchange(yo->decidida_, std::string()) == direccion) return FALSE;
+        if (yo->descripcion_.al_navegar && !yo->descripcion_.al_navegar(direccion)) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        return FALSE;
+    }
     auto* navegacion = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* accion =
         webkit_navigation_policy_decision_get_navigation_action(navegacion);
@@ -184,10 +229,14 @@ gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
+    const Marco marco = marco_de(accion);
+    if (marco == Marco::secundario) return FALSE;
+    if (marco == Marco::desconocido && se_decide_en_la_respuesta(direccion)) return FALSE;
     if (yo->descripcion_.al_navegar && !yo->descripcion_.al_navegar(direccion)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
+    if (marco == Marco::principal) yo->decidida_ = direccion;
     return FALSE;
 }
 

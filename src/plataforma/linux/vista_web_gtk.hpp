@@ -81,6 +81,9 @@ class VistaWebGtk final : public VistaWeb, public std::enable_shared_from_this<V
     WebKitUserContentManager* contenido_ = nullptr;
     WebKitWebView* widget_ = nullptr;
     Zona zona_;
+    // The address of the main frame's last redirect that the navigation handler let through,
+    // so that its response is not decided a second time. Main thread only.
+    std::string decidida_;
 
     mutable std::mutex m_;
     bool cerrada_ = false;

@@ -1,0 +1,104 @@
+#include "espacio/navegacion.hpp"
+
+#include "acceso/sesion.hpp"
+#include "contexto/configuracion.hpp"
+#include "contexto/panel.hpp"
+#include "espacio/productos.hpp"
+
+namespace quenlora {
+namespace {
+
+bool es_del_fabricante(std::string_view host) {
+    const std::string_view dominio = configuracion::compilacion::dominio;
+    return host == dominio || (host.size() > dominio.size() && host.ends_with(dominio) &&
+                               host[host.size() - dominio.size() - 1] == '.');
+}
+
+// An https address of the panel's origin (a default port counts as written).
+bool es_del_panel(const std::optional<url::Url>& panel, const url::Url& direccion) {
+    return panel && direccion.esquema() == "https" && direccion.origen() == panel->origen();
+}
+
+} // namespace
+
+ClaseDeUrl clasificar_url(const url::Url& direccion, const std::set<std::string>& hosts,
+                          const std::function<bool(const url::Url&)>& es_enlace) {
+    const std::string& esquema = direccion.esquema();
+    if (esquema == "tel" || esquema == "mailto") return ClaseDeUrl::Fuera;
+    if (esquema == "https") {
+        const std::string host = direccion.nombre_host();
+        if (host.empty()) return ClaseDeUrl::Rechazada;
+        if (hosts.contains(host) || es_del_fabricante(host)) return ClaseDeUrl::Dentro;
+        return ClaseDeUrl::Fuera;
+    }
+    if (esquema == configuracion::esquema_de_enlaces)
+        return es_enlace && es_enlace(direccion) ? ClaseDeUrl::Enlace : ClaseDeUrl::Rechazada;
+    return ClaseDeUrl::Rechazada;
+}
+
+bool comprobar_baja_pedida(const url::Url& direccion) {
+    for (const auto& par : direccion.parametros())
+        if (par.nombre == "pedida" && par.valor == "1") return true;
+    return false;
+}
+
+bool admitir_reentrada(ReentradasRecientes& reentradas, const std::string& clave,
+                       RelojMonotono::Instante ahora) {
+    return reentradas.tiempos.con([&](auto& tiempos) {
+        auto& lista = tiempos[clave];
+        while (!lista.empty() && std::chrono::duration_cast<std::chrono::seconds>(
+                                     ahora - lista.front()) >= ventana_de_reentradas)
+            lista.pop_front();
+        if (lista.size() >= reentradas_por_ventana) return false;
+        lista.push_back(ahora);
+        return true;
+    });
+}
+
+bool decidir_navegacion_producto(Aplicacion& app, Productos& productos,
+                                 ReentradasRecientes& reentradas,
+                                 const GanchosDeNavegacion& ganchos, const url::Url& direccion,
+                                 const std::optional<std::string>& destino,
+                                 const std::string& clave) {
+    std::optional<url::Url> panel;
+    if (auto p = url::analizar(url_del_panel(app.sistema()))) panel = std::move(*p);
+
+    if (es_del_panel(panel, direccion)) {
+        const std::string ruta = direccion.ruta();
+        // Only the deletion page's own view may end the session, so that no other product can
+        // sign the person out by sending its view there.
+        if (ruta == "/eliminar-cuenta" && comprobar_baja_pedida(direccion)) {
+            const auto activo = productos.vistas.con([](EstadoDeVistas& v) { return v.activo; });
+            if (activo == clave_cuenta_eliminar && clave == clave_cuenta_eliminar) {
+                app.tiempo_de_ejecucion().lanzar([&app] { cerrar_sesion_tras_baja(app); });
+                return false;
+            }
+        }
+        if (ruta == "/entrar" || ruta.starts_with("/entrar/")) {
+            const bool admitida =
+                admitir_reentrada(reentradas, clave, app.tiempo_de_ejecucion().reloj().ahora());
+            if (ganchos.reentrar) ganchos.reentrar(app, clave, admitida);
+            return false;
+        }
+    }
+
+    const auto hosts = productos.vistas.con([](EstadoDeVistas& v) { return v.hosts; });
+    switch (clasificar_url(direccion, hosts, ganchos.es_enlace)) {
+    case ClaseDeUrl::Enlace:
+        if (ganchos.atender_enlace) ganchos.atender_enlace(app, direccion);
+        return false;
+    case ClaseDeUrl::Fuera:
+        (void)app.abridor().abrir_direccion(direccion.href());
+        return false;
+    case ClaseDeUrl::Dentro:
+        if (!destino) return true;
+        if (auto vista = app.vista(std::string(prefijo_vista_producto) + *destino))
+            (void)vista->navegar(direccion.href());
+        return false;
+    case ClaseDeUrl::Rechazada:
+        break;
+    }
+    return false;
+}
+
+} // namespace quenlora

@@ -1,0 +1,77 @@
+#pragma once
+// Where a product view may go. Every main-frame navigation of a product view and every request
+// of its page for a new window is decided here: the panel's page that confirms a finished
+// account deletion, the panel's "/entrar" page (the product's web session ended), and then the
+// address's class.
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "base/protegido.hpp"
+#include "base/reloj.hpp"
+#include "base/url.hpp"
+#include "espacio/productos_estado.hpp"
+#include "plataforma/aplicacion.hpp"
+
+namespace quenlora {
+
+enum class ClaseDeUrl : std::uint8_t {
+    Dentro,    // https on an allowed host or on the maker's domain: loads in the view
+    Enlace,    // a link of the program's own scheme that the link reader accepts
+    Fuera,     // tel, mailto, or https on any other host: belongs to another program
+    Rechazada, // anything else: goes nowhere
+};
+
+// The only key of a product view whose visit to the deletion page ends the session.
+inline constexpr std::string_view clave_cuenta_eliminar = "cuenta-eliminar";
+// A product view is re-entered at most this many times in this window.
+inline constexpr std::size_t reentradas_por_ventana = 2;
+inline constexpr auto ventana_de_reentradas = std::chrono::seconds(60);
+
+// Managed state: the times, on the runtime's clock, of the re-entries admitted per product key,
+// oldest first. An entry, once made, stays for the run.
+struct ReentradasRecientes {
+    Protegido<std::map<std::string, std::deque<RelojMonotono::Instante>>> tiempos;
+};
+
+// What the policy hands to sign-in and deep-link handling, which live elsewhere.
+struct GanchosDeNavegacion {
+    // Whether the link reader accepts an address of the program's own scheme.
+    std::function<bool(const url::Url&)> es_enlace;
+    // Takes an accepted link, as a deep link arriving from outside would be.
+    std::function<void(Aplicacion&, const url::Url&)> atender_enlace;
+    // Starts the re-entry of the product view `clave`, told whether the limiter admitted it.
+    std::function<void(Aplicacion&, const std::string& clave, bool admitida)> reentrar;
+};
+
+// The hooks the running program uses.
+GanchosDeNavegacion ganchos_de_navegacion();
+
+// Hosts and schemes in the parser's lower-case form; every comparison exact.
+ClaseDeUrl clasificar_url(const url::Url& direccion, const std::set<std::string>& hosts,
+                          const std::function<bool(const url::Url&)>& es_enlace);
+
+// True as soon as one form pair of the query is "pedida" = "1" exactly.
+bool comprobar_baja_pedida(const url::Url& direccion);
+
+// Drops the times 60 whole seconds old or older; with fewer than two left records `ahora` and
+// admits. A refused attempt records nothing.
+bool admitir_reentrada(ReentradasRecientes& reentradas, const std::string& clave,
+                       RelojMonotono::Instante ahora);
+
+// True lets the view load the address. Without `destino` it decides a navigation of the view
+// `clave`; with it, a new-window request, whose allowed address then loads in the view
+// "producto-" + `destino` instead. Runs on the main thread; the work it starts runs as tasks.
+bool decidir_navegacion_producto(Aplicacion& app, Productos& productos,
+                                 ReentradasRecientes& reentradas,
+                                 const GanchosDeNavegacion& ganchos, const url::Url& direccion,
+                                 const std::optional<std::string>& destino,
+                                 const std::string& clave);
+
+} // namespace quenlora

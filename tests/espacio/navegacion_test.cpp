@@ -1,0 +1,186 @@
+#include "espacio/navegacion.hpp"
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "apoyo/esperas.hpp"
+#include "plataforma/memoria/aplicacion.hpp"
+
+namespace quenlora {
+namespace {
+
+using memoria::AplicacionEnMemoria;
+using namespace std::chrono_literals;
+
+url::Url u(std::string_view texto) {
+    auto r = url::analizar(texto);
+    EXPECT_TRUE(r.has_value()) << texto;
+    return r.value_or(url::Url{});
+}
+
+// The link reader stands in for the one of deep links: "abrir" with a key, or "escanear".
+bool enlace_de_prueba(const url::Url& d) {
+    return (d.nombre_host() == "abrir" && d.ruta() == "/crm") || d.nombre_host() == "escanear";
+}
+
+TEST(ClasificarUrl, CadaEsquemaYHostVaASuClase) {
+    const std::set<std::string> hosts{"app.ejemplo-cliente.com", "panel.quenlora.example"};
+    const struct {
+        std::string_view direccion;
+        ClaseDeUrl clase;
+    } casos[] = {
+        {"https://app.ejemplo-cliente.com/x", ClaseDeUrl::Dentro},
+        {"http://app.ejemplo-cliente.com/x", ClaseDeUrl::Rechazada},
+        {"https://APP.Ejemplo-Cliente.COM/x", ClaseDeUrl::Dentro},
+        {"https://app.ejemplo-cliente.com:8443/x", ClaseDeUrl::Dentro},
+        {"https://quenlora.example/", ClaseDeUrl::Dentro},
+        {"https://a.b.quenlora.example/", ClaseDeUrl::Dentro},
+        {"https://falsoquenlora.example/", ClaseDeUrl::Fuera},
+        {"https://quenlora.example.otro.com/", ClaseDeUrl::Fuera},
+        {"https://otro.com/", ClaseDeUrl::Fuera},
+        {"mailto:alguien@otro.com", ClaseDeUrl::Fuera},
+        {"tel:+34900000000", ClaseDeUrl::Fuera},
+        {"quenlora://abrir/crm", ClaseDeUrl::Enlace},
+        {"quenlora://escanear?c=1", ClaseDeUrl::Enlace},
+        {"quenlora://otro/crm", ClaseDeUrl::Rechazada},
+        {"ftp://app.ejemplo-cliente.com/", ClaseDeUrl::Rechazada},
+        {"data:text/html,hola", ClaseDeUrl::Rechazada},
+        {"javascript:alert(1)", ClaseDeUrl::Rechazada},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(clasificar_url(u(c.direccion), hosts, &enlace_de_prueba), c.clase) << c.direccion;
+    // No link reader: a link of the own scheme goes nowhere.
+    EXPECT_EQ(clasificar_url(u("quenlora://abrir/crm"), hosts, {}), ClaseDeUrl::Rechazada);
+}
+
+TEST(ComprobarBajaPedida, SoloElParPedidaIgualAUno) {
+    EXPECT_TRUE(comprobar_baja_pedida(u("https://p.example/eliminar-cuenta?pedida=1")));
+    EXPECT_TRUE(comprobar_baja_pedida(u("https://p.example/eliminar-cuenta?a=2&pedida=%31")));
+    for (auto texto : {"https://p.example/eliminar-cuenta", "https://p.example/e?pedida=01",
+                       "https://p.example/e?pedida=si", "https://p.example/e?Pedida=1",
+                       "https://p.example/e?pedida=1+"})
+        EXPECT_FALSE(comprobar_baja_pedida(u(texto))) << texto;
+}
+
+TEST(AdmitirReentrada, DosPorVentanaDeSesentaSegundosPorClave) {
+    ReentradasRecientes r;
+    const RelojMonotono::Instante t0{std::chrono::hours(1)};
+    EXPECT_TRUE(admitir_reentrada(r, "crm", t0));
+    EXPECT_TRUE(admitir_reentrada(r, "crm", t0 + 10s));
+    EXPECT_FALSE(admitir_reentrada(r, "crm", t0 + 20s));
+    EXPECT_TRUE(admitir_reentrada(r, "tareas", t0 + 20s)); // counted under its own key
+    // 59 seconds and a fraction is still recent; a refusal does not extend the window.
+    EXPECT_FALSE(admitir_reentrada(r, "crm", t0 + 59s + 999ms));
+    EXPECT_TRUE(admitir_reentrada(r, "crm", t0 + 60s));
+    EXPECT_FALSE(admitir_reentrada(r, "crm", t0 + 69s));
+    EXPECT_TRUE(admitir_reentrada(r, "crm", t0 + 70s));
+}
+
+// The policy on the in-memory application: the hooks record what they were handed.
+struct ConPolitica {
+    AplicacionEnMemoria app{{}, [] {
+                                EstadosGestionados e;
+                                e.gestionar(std::make_shared<Productos>());
+                                return e;
+                            }()};
+    std::shared_ptr<Productos> productos = app.estado<Productos>();
+    ReentradasRecientes reentradas;
+    std::vector<std::string> hechos;
+    GanchosDeNavegacion ganchos;
+
+    ConPolitica() {
+        ganchos.es_enlace = &enlace_de_prueba;
+        ganchos.atender_enlace = [this](Aplicacion&, const url::Url& d) {
+            hechos.push_back("enlace " + d.href());
+        };
+        ganchos.reentrar = [this](Aplicacion&, const std::string& clave, bool admitida) {
+            hechos.push_back("reentrar " + clave + (admitida ? " admitida" : " rechazada"));
+        };
+        productos->vistas.con([](EstadoDeVistas& v) {
+            v.hosts = {"app.ejemplo-cliente.com", "panel.quenlora.example"};
+            v.activo = "crm";
+        });
+        auto principal = app.anadir_ventana("main");
+        for (std::string clave : {"crm", "cuenta-eliminar"}) {
+            DescripcionVista d;
+            d.etiqueta = "producto-" + clave;
+            EXPECT_TRUE(app.crear_vista(*principal, d));
+        }
+    }
+
+    bool decidir(std::string_view direccion, std::string clave = "crm",
+                 std::optional<std::string> destino = std::nullopt) {
+        return decidir_navegacion_producto(app, *productos, reentradas, ganchos, u(direccion),
+                                           destino, clave);
+    }
+    std::vector<std::string> abiertas() {
+        return app.abridor_en_memoria().bitacora().operaciones();
+    }
+};
+
+TEST(DecidirNavegacionProducto, CadaClaseTieneSuEfectoYSuRespuesta) {
+    ConPolitica p;
+    EXPECT_TRUE(p.decidir("https://app.ejemplo-cliente.com/informes"));
+    EXPECT_FALSE(p.decidir("http://app.ejemplo-cliente.com/informes"));
+    EXPECT_FALSE(p.decidir("mailto:alguien@otro.com"));
+    EXPECT_FALSE(p.decidir("https://otro.com/a?b=1"));
+    EXPECT_FALSE(p.decidir("quenlora://abrir/crm"));
+    EXPECT_FALSE(p.decidir("quenlora://nada/crm"));
+    EXPECT_EQ(p.abiertas(), (std::vector<std::string>{"abrir_direccion mailto:alguien@otro.com",
+                                                      "abrir_direccion https://otro.com/a?b=1"}));
+    EXPECT_EQ(p.hechos, (std::vector<std::string>{"enlace quenlora://abrir/crm"}));
+    // The panel's pages other than the two special ones load like any allowed page.
+    EXPECT_TRUE(p.decidir("https://panel.quenlora.example/entrarx"));
+    EXPECT_TRUE(p.decidir("https://panel.quenlora.example/eliminar-cuenta?pedida=1"));
+}
+
+TEST(DecidirNavegacionProducto, UnaVentanaNuevaPermitidaCargaEnLaPropiaVista) {
+    ConPolitica p;
+    EXPECT_FALSE(p.decidir("https://app.ejemplo-cliente.com/otra", "crm", "crm"));
+    EXPECT_FALSE(p.decidir("https://otro.com/", "crm", "crm"));
+    EXPECT_FALSE(p.decidir("https://app.ejemplo-cliente.com/x", "tareas", "tareas")); // no view
+    EXPECT_EQ(p.app.vista_en_memoria("producto-crm")->bitacora().operaciones(),
+              (std::vector<std::string>{"navegar https://app.ejemplo-cliente.com/otra"}));
+    EXPECT_EQ(p.abiertas(), (std::vector<std::string>{"abrir_direccion https://otro.com/"}));
+}
+
+TEST(DecidirNavegacionProducto, ElEntrarDelPanelReentraDosVecesPorMinuto) {
+    ConPolitica p;
+    for (auto direccion :
+         {"https://panel.quenlora.example/entrar", "https://panel.quenlora.example:443/entrar/x",
+          "https://PANEL.quenlora.example/entrar?volver=1"})
+        EXPECT_FALSE(p.decidir(direccion)) << direccion;
+    // Not the panel's origin: another port, or http.
+    EXPECT_TRUE(p.decidir("https://app.ejemplo-cliente.com/entrar"));
+    EXPECT_TRUE(p.decidir("https://panel.quenlora.example:8443/entrar"));
+    EXPECT_FALSE(p.decidir("http://panel.quenlora.example/entrar"));
+    p.app.reloj_monotono().avanzar(60s);
+    EXPECT_FALSE(p.decidir("https://panel.quenlora.example/entrar", "cuenta-eliminar"));
+    EXPECT_FALSE(p.decidir("https://panel.quenlora.example/entrar"));
+    EXPECT_EQ(p.hechos, (std::vector<std::string>{"reentrar crm admitida", "reentrar crm admitida",
+                                                  "reentrar crm rechazada",
+                                                  "reentrar cuenta-eliminar admitida",
+                                                  "reentrar crm admitida"}));
+}
+
+TEST(DecidirNavegacionProducto, LaBajaTerminadaCierraLaSesionSoloDesdeSuVista) {
+    ConPolitica p;
+    const std::string baja = "https://panel.quenlora.example/eliminar-cuenta?pedida=1";
+    // The deletion view while another product is active, and another view while the deletion
+    // one is active, both load the page.
+    EXPECT_TRUE(p.decidir(baja, "cuenta-eliminar"));
+    p.productos->vistas.con([](EstadoDeVistas& v) { v.activo = "cuenta-eliminar"; });
+    EXPECT_TRUE(p.decidir(baja, "crm"));
+    EXPECT_TRUE(p.decidir(baja + "0", "cuenta-eliminar"));
+    EXPECT_TRUE(p.app.emisiones().empty());
+    EXPECT_FALSE(p.decidir(baja, "cuenta-eliminar"));
+    const auto fin = std::chrono::steady_clock::now() + prueba::limite;
+    while (p.app.emisiones().empty() && std::chrono::steady_clock::now() < fin)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(p.app.emisiones().size(), 1u);
+    EXPECT_EQ(p.app.emisiones()[0].evento, "cuenta-eliminada");
+}
+
+} // namespace
+} // namespace quenlora

@@ -1,0 +1,341 @@
+// Product web views on a real display: placement over the main window, the navigation handler
+// on the main frame only, no new windows, the till bridge, and cookies kept across restarts.
+// The sites are TLS servers on 127.0.0.1 whose certificates only these tests trust.
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+#include "dobles/servidor_de_prueba.hpp"
+#include "espacio/scripts_de_producto.hpp"
+#include "programa_de_prueba.hpp"
+
+namespace quenlora::prueba {
+namespace {
+
+// The web views of this run accept the certificate of `servidor` for 127.0.0.1.
+void confiar_en(AplicacionGtk& app, const ServidorDePrueba& servidor) {
+    ASSERT_TRUE(app.en_hilo_principal_y_esperar([&] {
+        GError* error = nullptr;
+        GTlsCertificate* c =
+            g_tls_certificate_new_from_pem(servidor.certificado_pem().c_str(), -1, &error);
+        if (c == nullptr) {
+            g_error_free(error);
+            return false;
+        }
+        webkit_web_context_allow_tls_certificate_for_host(app.perfil().contexto(), c, "127.0.0.1");
+        g_object_unref(c);
+        return true;
+    }));
+}
+
+RespuestaDePrueba html(std::string cuerpo, Pares cabeceras = {}) {
+    RespuestaDePrueba r;
+    r.cabeceras = {{"Content-Type", "text/html; charset=utf-8"}};
+    r.cabeceras.insert(r.cabeceras.end(), cabeceras.begin(), cabeceras.end());
+    r.cuerpo = "<!doctype html><meta charset=\"utf-8\">" + std::move(cuerpo);
+    return r;
+}
+
+// Records what a view's handlers were asked, and counts its finished loads.
+struct Registro {
+    std::mutex m;
+    std::vector<std::string> navegaciones, ventanas;
+    std::atomic<int> cargas = 0;
+
+    void anotar(std::vector<std::string>& en, const std::string& d) {
+        std::lock_guard l(m);
+        en.push_back(d);
+    }
+    std::vector<std::string> copia(const std::vector<std::string>& de) {
+        std::lock_guard l(m);
+        return de;
+    }
+};
+
+DescripcionVista vista_de_producto(const std::string& direccion, Registro& r,
+                                   std::function<bool(const std::string&)> decidir) {
+    DescripcionVista d;
+    d.etiqueta = "producto-prueba";
+    d.direccion = direccion;
+    d.x = 0;
+    d.y = 40;
+    d.ancho = 900;
+    d.alto = 600;
+    d.al_navegar = [&r, decidir](const std::string& direccion) {
+        r.anotar(r.navegaciones, direccion);
+        return decidir(direccion);
+    };
+    d.al_pedir_ventana = [&r](const std::string& direccion) { r.anotar(r.ventanas, direccion); };
+    d.al_cargar = [&r](const EventoCarga& e) {
+        if (e.fase == FaseDeCarga::terminada) ++r.cargas;
+    };
+    return d;
+}
+
+// The bounding box of the pure red pixels of the main window, in the capture's pixels.
+struct Caja {
+    int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+};
+Caja caja_roja(AplicacionGtk& app, const std::string& salida) {
+    return app
+        .en_hilo_principal_y_esperar([&] {
+            Caja c;
+            auto v = app.ventana_gtk("main");
+            GdkWindow* gdk = v ? gtk_widget_get_window(GTK_WIDGET(v->widget())) : nullptr;
+            if (gdk == nullptr) return c;
+            GdkPixbuf* img = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk),
+                                                        gdk_window_get_height(gdk));
+            if (img == nullptr) return c;
+            gdk_pixbuf_save(img, salida.c_str(), "png", nullptr, nullptr);
+            const int canales = gdk_pixbuf_get_n_channels(img);
+            const int paso = gdk_pixbuf_get_rowstride(img);
+            const guchar* px = gdk_pixbuf_read_pixels(img);
+            for (int y = 0; y < gdk_pixbuf_get_height(img); ++y)
+                for (int x = 0; x < gdk_pixbuf_get_width(img); ++x) {
+                    const guchar* p = px + y * paso + x * canales;
+                    if (p[0] != 255 || p[1] != 0 || p[2] != 0) continue;
+                    if (c.x0 < 0 || x < c.x0) c.x0 = x;
+                    if (c.y0 < 0 || y < c.y0) c.y0 = y;
+                    c.x1 = std::max(c.x1, x + 1);
+                    c.y1 = std::max(c.y1, y + 1);
+                }
+            g_object_unref(img);
+            return c;
+        })
+        .value_or(Caja{});
+}
+
+void cubre_su_zona(int escala) {
+    // The scale the desktop reports; read once, when the display opens.
+    if (escala != 1) setenv("GDK_SCALE", std::to_string(escala).c_str(), 1);
+    const auto salida = std::filesystem::path(QUENLORA_SALIDA_PRUEBAS) /
+                        ("vista-de-producto-escala-" + std::to_string(escala) + ".png");
+    std::filesystem::create_directories(salida.parent_path());
+    Usuario usuario;
+    Caja antes, despues;
+    // Outlives the run: the view may still report while the program ends.
+    Registro r;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        DescripcionVista d =
+            vista_de_producto("data:text/html,<body style='margin:0;background:rgb(255,0,0)'>", r,
+                              [](const std::string&) { return true; });
+        // Physical pixels: at scale 2, 60 x 80 + 400 x 240 is 30 x 40 + 200 x 120 in GTK's.
+        d.x = 60;
+        d.y = 80;
+        d.ancho = 400;
+        d.alto = 240;
+        auto vista = app.crear_vista(*app.ventana("main"), std::move(d));
+        ASSERT_TRUE(vista.has_value()) << vista.error();
+        ASSERT_TRUE((*vista)->ocultar());
+        ASSERT_TRUE(esperar_que([&] { return r.cargas >= 1; }));
+        antes = caja_roja(app, salida.string());
+        ASSERT_TRUE((*vista)->mostrar());
+        esperar_que([&] {
+            despues = caja_roja(app, salida.string());
+            return despues.x1 - despues.x0 == 400 && despues.y1 - despues.y0 == 240;
+        });
+        app.salir(0);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(antes.x0, -1) << "la vista oculta se ve";
+    EXPECT_EQ(despues.x0, 60);
+    EXPECT_EQ(despues.y0, 80);
+    EXPECT_EQ(despues.x1, 460);
+    EXPECT_EQ(despues.y1, 320);
+}
+
+TEST(VistaDeProducto, OcultaCargaYLuegoCubreSuZona) {
+    cubre_su_zona(1);
+}
+
+TEST(VistaDeProducto, OcultaCargaYLuegoCubreSuZonaAEscalaDos) {
+    cubre_su_zona(2);
+}
+
+TEST(VistaDeProducto, LaPoliticaDecideSoloLoQueNavegaElMarcoPrincipal) {
+    AutoridadDePrueba autoridad;
+    ServidorDePrueba sitio(autoridad);
+    const std::string pagina =
+        R"(<a id="enlace" href="/por-enlace">enlace</a>
+<a id="nueva" href="/nueva-por-enlace" target="_blank">nueva</a>
+<form action="/por-formulario" method="get"><input name="x" value="1"></form>
+<iframe src="/marco"></iframe>)";
+    for (auto ruta : {"/inicio", "/por-enlace", "/por-script", "/por-formulario"})
+        sitio.responder("GET", ruta, html(pagina));
+    sitio.responder("GET", "/marco", html("<p>marco</p>"));
+    sitio.responder("GET", "/marco-2", html("<p>marco 2</p>"));
+    RespuestaDePrueba redireccion;
+    redireccion.estado = 302;
+    redireccion.cabeceras = {{"Location", "/entrar?volver=1"}};
+    sitio.responder("GET", "/redirige", redireccion);
+    const std::string o = sitio.origen();
+
+    Usuario usuario;
+    Registro r;
+    std::size_t vistas_antes = 0, vistas_despues = 0;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        confiar_en(app, sitio);
+        vistas_antes = app.vistas().size();
+        auto vista = app.crear_vista(*app.ventana("main"),
+                                     vista_de_producto(o + "/inicio", r, [](const std::string& d) {
+                                         return d.find("/entrar") == std::string::npos;
+                                     }));
+        ASSERT_TRUE(vista.has_value()) << vista.error();
+        auto cargadas = [&](int n) { return esperar_que([&] { return r.cargas >= n; }); };
+        auto navegaciones = [&](std::size_t n) {
+            return esperar_que([&] { return r.copia(r.navegaciones).size() >= n; });
+        };
+        ASSERT_TRUE(cargadas(1));
+        ASSERT_TRUE((*vista)->ejecutar_script("document.getElementById('enlace').click()"));
+        ASSERT_TRUE(cargadas(2));
+        ASSERT_TRUE((*vista)->ejecutar_script("location.href = '/por-script'"));
+        ASSERT_TRUE(cargadas(3));
+        ASSERT_TRUE((*vista)->ejecutar_script("document.forms[0].submit()"));
+        ASSERT_TRUE(cargadas(4));
+        ASSERT_TRUE((*vista)->ejecutar_script("frames[0].location = '/marco-2'"));
+        ASSERT_TRUE(sitio.esperar_peticiones(9));
+        ASSERT_TRUE((*vista)->ejecutar_script("location.href = '/redirige'"));
+        ASSERT_TRUE(navegaciones(5));
+        // A script's own window.open, without the person's action, is stopped by the engine
+        // before it asks; a link meant for a new window is handed over.
+        ASSERT_TRUE((*vista)->ejecutar_script(
+            "window.open('/nueva-por-script'); document.getElementById('nueva').click()"));
+        esperar_que([&] { return !r.copia(r.ventanas).empty(); });
+        ASSERT_TRUE((*vista)->ejecutar_script("location.href = '/por-enlace'"));
+        ASSERT_TRUE(navegaciones(6));
+        vistas_despues = app.vistas().size();
+        app.salir(0);
+    });
+
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(r.copia(r.navegaciones),
+              (std::vector<std::string>{o + "/inicio", o + "/por-enlace", o + "/por-script",
+                                        o + "/por-formulario?x=1", o + "/entrar?volver=1",
+                                        o + "/por-enlace"}));
+    EXPECT_EQ(r.copia(r.ventanas), (std::vector<std::string>{o + "/nueva-por-enlace"}));
+    EXPECT_EQ(vistas_despues, vistas_antes + 1) << "se abrió otra vista";
+    for (const auto& p : sitio.peticiones())
+        EXPECT_NE(p.ruta, "/entrar") << "la redirección rechazada llegó al servidor";
+}
+
+TEST(VistaDeProducto, ElPuenteDeCajaSoloEnLaPaginaDeCajaDeSuOrigen) {
+    AutoridadDePrueba autoridad;
+    ServidorDePrueba caja(autoridad), otro(autoridad);
+    // The till page checks the bridge at paths it moves to with the history interface, tries
+    // to replace and delete it, calls a command through it, and asks a frame of another origin
+    // what it can reach; it writes the report in its title.
+    const std::string pagina_de_caja = R"(<script>
+const informe = {};
+const ver = () => typeof window.__QUENLORA__;
+informe.tpv = ver();
+informe.congelado = Object.isFrozen(window.__QUENLORA__) && Object.isFrozen(window.__QUENLORA__.invoke);
+informe.claves = Object.keys(window.__QUENLORA__).join(',');
+informe.interno = typeof window.__QUENLORA_INTERNO__;
+informe.enumerable = Object.keys(window).includes('__QUENLORA__');
+for (const [clave, ruta] of [['tpvx', '/tpvx'], ['mayusculas', '/TPV'], ['raiz', '/'],
+                             ['barra', '/tpv/'], ['cierre', '/tpv/cierre']]) {
+  history.pushState(null, '', ruta);
+  informe[clave] = ver();
+}
+try { window.__QUENLORA__ = 1; } catch (e) {}
+try { delete window.__QUENLORA__; } catch (e) {}
+informe.trasCambiarlo = ver();
+window.addEventListener('message', (e) => {
+  informe.marco = e.data;
+  window.__QUENLORA__.invoke('anotar_registro', { origen: 'caja', texto: 'hola' })
+    .then(() => 'aceptada', (e) => 'rechazada: ' + (e && e.message ? e.message : JSON.stringify(e)))
+    .then((r) => { informe.llamada = r; document.title = 'informe:' + JSON.stringify(informe); });
+});
+const marco = document.createElement('iframe');
+marco.src = ')" + otro.origen() + R"(/marco';
+document.documentElement.appendChild(marco);
+</script>)";
+    caja.responder("GET", "/tpv", html(pagina_de_caja));
+    otro.responder("GET", "/marco", html(R"(<script>
+let arriba;
+try { arriba = typeof window.top.__QUENLORA__; } catch (e) { arriba = 'inaccesible'; }
+parent.postMessage({ arriba, propio: typeof window.__QUENLORA__ }, '*');
+</script>)"));
+    otro.responder("GET", "/tpv", html(R"(<script>
+document.title = 'informe:' + JSON.stringify({ global: '__QUENLORA__' in window,
+  interno: '__QUENLORA_INTERNO__' in window });
+</script>)"));
+
+    Usuario usuario;
+    std::string en_caja, en_otro;
+    Registro r;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        confiar_en(app, caja);
+        confiar_en(app, otro);
+        for (auto [sitio, texto] : {std::pair{&caja, &en_caja}, std::pair{&otro, &en_otro}}) {
+            DescripcionVista d = vista_de_producto(sitio->origen() + "/tpv", r,
+                                                   [](const std::string&) { return true; });
+            d.etiqueta = "producto-" + std::to_string(sitio->puerto());
+            d.scripts_de_inicio = {script_puente_caja(caja.origen())};
+            auto vista = app.crear_vista(*app.ventana("main"), std::move(d));
+            ASSERT_TRUE(vista.has_value()) << vista.error();
+            esperar_que([&, etiqueta = (*vista)->etiqueta(), texto = texto] {
+                *texto = titulo_de(app, etiqueta);
+                return texto->starts_with("informe:");
+            });
+        }
+        app.salir(0);
+    });
+
+    EXPECT_EQ(codigo, 0);
+    auto leer = [](const std::string& titulo) {
+        return json::leer(std::string_view(titulo).substr(std::min<std::size_t>(8, titulo.size())))
+            .value_or(Json());
+    };
+    const Json informe = leer(en_caja);
+    EXPECT_EQ(informe.value("tpv", ""), "object") << en_caja;
+    EXPECT_EQ(informe.value("congelado", false), true);
+    EXPECT_EQ(informe.value("claves", ""), "invoke");
+    EXPECT_EQ(informe.value("interno", ""), "undefined");
+    EXPECT_EQ(informe.value("enumerable", true), false);
+    for (auto clave : {"tpvx", "mayusculas", "raiz"})
+        EXPECT_EQ(informe.value(clave, ""), "undefined") << clave;
+    for (auto clave : {"barra", "cierre", "trasCambiarlo"})
+        EXPECT_EQ(informe.value(clave, ""), "object") << clave;
+    EXPECT_EQ(informe.value("marco", Json()),
+              Json({{"arriba", "inaccesible"}, {"propio", "undefined"}}));
+    // The call reached the program's bridge, whose grants refuse this command to a remote page.
+    EXPECT_TRUE(informe.value("llamada", "").starts_with("rechazada")) << en_caja;
+    EXPECT_EQ(usuario.registro().find("[caja]"), std::string::npos);
+    EXPECT_EQ(leer(en_otro), Json({{"global", false}, {"interno", false}})) << en_otro;
+}
+
+TEST(VistaDeProducto, UnaCookieDelProductoSeLeeDesdeLaVistaPrincipalTrasReiniciar) {
+    AutoridadDePrueba autoridad;
+    ServidorDePrueba sitio(autoridad);
+    sitio.responder("GET", "/",
+                    html("<p>correo</p>", {{"Set-Cookie", "correo_sesion=abc; Path=/; Secure; "
+                                                          "HttpOnly; Max-Age=3600"}}));
+    Usuario usuario;
+    Registro r;
+    const int primero = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        confiar_en(app, sitio);
+        auto vista = app.crear_vista(
+            *app.ventana("main"),
+            vista_de_producto(sitio.origen() + "/", r, [](const std::string&) { return true; }));
+        ASSERT_TRUE(vista.has_value()) << vista.error();
+        ASSERT_TRUE(esperar_que([&] { return r.cargas >= 1; }));
+        app.salir(0);
+    });
+    std::expected<std::vector<Cookie>, std::string> leidas;
+    const int segundo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        leidas = app.vista("main")->cookies(sitio.origen() + "/");
+        app.salir(0);
+    });
+
+    EXPECT_EQ(primero, 0);
+    EXPECT_EQ(segundo, 0);
+    ASSERT_TRUE(leidas.has_value()) << leidas.error();
+    ASSERT_EQ(leidas->size(), 1u);
+    EXPECT_EQ((*leidas)[0].nombre, "correo_sesion");
+    EXPECT_EQ((*leidas)[0].valor, "abc");
+}
+
+} // namespace
+} // namespace quenlora::prueba
