@@ -1,5 +1,6 @@
 #include "espacio/comandos_espacio.hpp"
 
+#include "espacio/apertura.hpp"
 #include "espacio/calculadora.hpp"
 #include "espacio/catalogo.hpp"
 #include "espacio/correo_estado.hpp"
@@ -32,9 +33,22 @@ std::vector<Fila> filas_del_espacio() {
     using E = FormaDeError;
     std::vector<Fila> filas;
     filas.push_back(fila_pendiente("abrir_documento", M::sincrono, E::error_app, Entero{"id"}));
-    filas.push_back(fila_pendiente("abrir_producto", M::asincrono, E::error_app, Texto{"clave"},
-                                   leer_zona, Bandera{"oscuro"}, Texto{"agente"},
-                                   TextoOpcional{"ruta"}, EnteroOpcional{"secuencia"}));
+    filas.push_back(fila(
+        "abrir_producto", M::asincrono, E::error_app,
+        [](Llamada& ll, const std::string& clave, const Zona& zona, bool oscuro,
+           const std::string& agente, std::optional<std::string> ruta,
+           std::optional<std::uint64_t> secuencia, const std::shared_ptr<Ventana>& ventana,
+           const std::shared_ptr<Sesion>& sesion,
+           const std::shared_ptr<Productos>& productos) -> std::expected<Json, ErrorApp> {
+            auto abierto = abrir_producto(*ll.aplicacion, *ventana, *sesion, *productos,
+                                          ganchos_de_navegacion(),
+                                          {clave, zona, oscuro, agente, ruta, secuencia});
+            if (!abierto) return std::unexpected(abierto.error());
+            return Json(*abierto);
+        },
+        Texto{"clave"}, leer_zona, Bandera{"oscuro"}, Texto{"agente"}, TextoOpcional{"ruta"},
+        EnteroOpcional{"secuencia"}, VentanaDeLaVista{}, Gestionado<Sesion>{"sesion"},
+        Gestionado<Productos>{"productos"}));
     filas.push_back(fila(
         "atras_producto", M::sincrono, E::error_app,
         [](Llamada& ll, const std::shared_ptr<Productos>& productos) {

@@ -3,6 +3,7 @@
 #include "acceso/sesion.hpp"
 #include "contexto/configuracion.hpp"
 #include "contexto/panel.hpp"
+#include "espacio/lista_productos.hpp"
 #include "espacio/productos.hpp"
 
 namespace quenlora {
@@ -68,8 +69,8 @@ bool decidir_navegacion_producto(Aplicacion& app, Productos& productos,
         // Only the deletion page's own view may end the session, so that no other product can
         // sign the person out by sending its view there.
         if (ruta == "/eliminar-cuenta" && comprobar_baja_pedida(direccion)) {
-            const auto activo = productos.vistas.con([](EstadoDeVistas& v) { return v.activo; });
-            if (activo == clave_cuenta_eliminar && clave == clave_cuenta_eliminar) {
+            if (productos.producto_activo() == clave_cuenta_eliminar &&
+                clave == clave_cuenta_eliminar) {
                 app.tiempo_de_ejecucion().lanzar([&app] { cerrar_sesion_tras_baja(app); });
                 return false;
             }
@@ -82,8 +83,7 @@ bool decidir_navegacion_producto(Aplicacion& app, Productos& productos,
         }
     }
 
-    const auto hosts = productos.vistas.con([](EstadoDeVistas& v) { return v.hosts; });
-    switch (clasificar_url(direccion, hosts, ganchos.es_enlace)) {
+    switch (clasificar_url(direccion, productos.hosts_permitidos(), ganchos.es_enlace)) {
     case ClaseDeUrl::Enlace:
         if (ganchos.atender_enlace) ganchos.atender_enlace(app, direccion);
         return false;
@@ -92,7 +92,7 @@ bool decidir_navegacion_producto(Aplicacion& app, Productos& productos,
         return false;
     case ClaseDeUrl::Dentro:
         if (!destino) return true;
-        if (auto vista = app.vista(std::string(prefijo_vista_producto) + *destino))
+        if (auto vista = app.vista(etiqueta_de_producto(*destino)))
             (void)vista->navegar(direccion.href());
         return false;
     case ClaseDeUrl::Rechazada:

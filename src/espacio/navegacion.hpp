@@ -28,8 +28,6 @@ enum class ClaseDeUrl : std::uint8_t {
     Rechazada, // anything else: goes nowhere
 };
 
-// The only key of a product view whose visit to the deletion page ends the session.
-inline constexpr std::string_view clave_cuenta_eliminar = "cuenta-eliminar";
 // A product view is re-entered at most this many times in this window.
 inline constexpr std::size_t reentradas_por_ventana = 2;
 inline constexpr auto ventana_de_reentradas = std::chrono::seconds(60);
@@ -48,6 +46,10 @@ struct GanchosDeNavegacion {
     std::function<void(Aplicacion&, const url::Url&)> atender_enlace;
     // Starts the re-entry of the product view `clave`, told whether the limiter admitted it.
     std::function<void(Aplicacion&, const std::string& clave, bool admitida)> reentrar;
+    // Whether a route asked for inside a product is a safe in-app path.
+    std::function<bool(std::string_view ruta)> ruta_valida;
+    // A page load of the product view `clave`.
+    std::function<void(Aplicacion&, const std::string& clave, const EventoCarga&)> al_cargar;
 };
 
 // The hooks the running program uses.

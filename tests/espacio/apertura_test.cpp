@@ -1,7 +1,14 @@
 #include "espacio/apertura.hpp"
 
+#include <thread>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
+#include "contexto/configuracion.hpp"
+
+#include "apoyo/app_en_memoria.hpp"
+#include "espacio/apoyo_espacio.hpp"
 #include "espacio/scripts_de_producto.hpp"
 
 namespace quenlora {
@@ -38,6 +45,114 @@ TEST(ScriptsDeProducto, LosValoresEntranComoLiteralesSinEscaparse) {
     EXPECT_NE(armazon.find(R"("2.0.1alert1-beta")"), std::string::npos);
     EXPECT_EQ(armazon.find("alert(1)"), std::string::npos);
     EXPECT_EQ(armazon.find("@VERSION@"), std::string::npos);
+}
+
+using namespace std::chrono_literals;
+
+// The panel double with CRM and tasks among Ana's products and a ticket ready.
+struct ConProductos : prueba::ConPanel {
+    ConProductos() {
+        productos.lista.con([](std::vector<Producto>& l) {
+            l = {{"crm", "CRM", "https://crm.quenlora.example/app/", {}, {}},
+                 {"tareas", "Tareas", "https://tareas.quenlora.example/", {}, {}}};
+        });
+        panel.responder("POST", "/api/oidc/ticket", prueba::con_cuerpo(200, R"({"ticket":"t1"})"));
+    }
+    Json args(const std::string& clave) {
+        return {{"clave", clave},
+                {"zona", {{"x", 10}, {"y", 48.4}, {"ancho", 800}, {"alto", 600}}},
+                {"oscuro", true},
+                {"agente", "Mozilla/5.0"}};
+    }
+    std::future<Resultado> abrir(const std::string& clave) {
+        return app.invocar("main", "abrir_producto", args(clave));
+    }
+    Resultado abrir_y_esperar(const std::string& clave) {
+        auto f = abrir(clave);
+        return prueba::obtener(f);
+    }
+};
+
+TEST(AbrirProducto, UnaVistaNuevaEntraConTicketOcultaYLaSiguienteVezSeMuestraAlMomento) {
+    ConProductos c;
+    EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(false));
+    auto vista = c.app.vista_en_memoria("producto-crm");
+    ASSERT_TRUE(vista);
+    const auto& d = vista->descripcion();
+    EXPECT_EQ(d.direccion,
+              c.panel.origen() +
+                  "/app/entrar?ticket=t1&volver=https%3A%2F%2Fcrm.quenlora.example%2Fapp%2F");
+    EXPECT_EQ(d.agente_de_usuario, agente_de_producto("Mozilla/5.0", configuracion::version));
+    EXPECT_EQ(d.fondo, fondo_oscuro);
+    EXPECT_EQ(d.scripts_de_inicio.size(), 2u);
+    EXPECT_EQ(std::tie(d.x, d.y, d.ancho, d.alto), std::make_tuple(10, 48, 800u, 600u));
+    EXPECT_FALSE(vista->visible());
+    EXPECT_EQ(c.productos.producto_activo(), "crm");
+
+    // Its page loads: shown and announced; the next opening shows it at once.
+    vista->simular_carga(FaseDeCarga::terminada, "https://crm.quenlora.example/app/");
+    EXPECT_TRUE(vista->visible());
+    (void)vista->ocultar();
+    vista->bitacora().limpiar();
+    EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(true));
+    EXPECT_TRUE(vista->visible());
+    const auto ops = vista->bitacora().operaciones();
+    EXPECT_EQ(ops.back(), "ejecutar_script " + std::string(script_al_mostrar));
+    EXPECT_EQ(c.panel.peticiones().size(), 1u) << "una vista existente no pide otro ticket";
+}
+
+TEST(AbrirProducto, UnaQuintaVistaCierraLaMasAntiguaYUnaClaveDesconocidaNoCambiaNada) {
+    ConProductos c;
+    for (std::string clave : {"a", "b", "c", "d"})
+        c.crear_vista_de(clave);
+    c.productos.vistas.con([](EstadoDeVistas& v) { v.abiertos = {"a", "b", "c", "d"}; });
+    EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(false));
+    EXPECT_FALSE(c.app.vista("producto-a"));
+    EXPECT_TRUE(c.app.vista("producto-b"));
+    EXPECT_EQ(c.productos.vistas.copia().abiertos,
+              (std::vector<std::string>{"b", "c", "d", "crm"}));
+    EXPECT_EQ(c.abrir_y_esperar("nada"), prueba::error_interno("producto desconocido: nada"));
+    EXPECT_EQ(c.productos.producto_activo(), "crm");
+}
+
+TEST(AbrirProducto, DosAperturasALaVezCreanUnaVistaYUnCierreDeSesionEnMedioNinguna) {
+    ConProductos c;
+    prueba::RespuestaDePrueba retenida = prueba::con_cuerpo(200, R"({"ticket":"t1"})");
+    retenida.retener = prueba::Retencion::respuesta;
+    c.panel.encolar("POST", "/api/oidc/ticket", retenida);
+    auto primera = c.abrir("crm");
+    ASSERT_TRUE(c.panel.esperar_retenidas(1));
+    EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(false));
+    c.panel.liberar();
+    EXPECT_EQ(prueba::obtener(primera), Resultado(false));
+    EXPECT_EQ(c.panel.peticiones().size(), 1u);
+
+    // A sign-out while the ticket is on its way.
+    c.panel.encolar("POST", "/api/oidc/ticket", retenida);
+    auto tercera = c.abrir("tareas");
+    ASSERT_TRUE(c.panel.esperar_retenidas(1));
+    ++c.app.estado<Sesion>()->cierres;
+    c.panel.liberar();
+    EXPECT_EQ(prueba::obtener(tercera), prueba::rechazo(ErrorApp::unauthorized()));
+    EXPECT_FALSE(c.app.vista("producto-tareas"));
+}
+
+TEST(AbrirProducto, ElTemporizadorDeUnaVistaAnteriorNoMuestraLaNueva) {
+    ConProductos c;
+    EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(false));
+    ASSERT_TRUE(c.app.vista("producto-crm")->cerrar());
+    c.productos.reiniciar_productos();
+    c.app.reloj_monotono().avanzar(6s);
+    EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(false));
+    auto nueva = c.app.vista_en_memoria("producto-crm");
+    c.app.reloj_monotono().avanzar(6s);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(nueva->visible()) << "el temporizador de la vista cerrada la mostró";
+    c.app.reloj_monotono().avanzar(6s);
+    const auto fin = std::chrono::steady_clock::now() + prueba::limite;
+    while (!nueva->visible() && std::chrono::steady_clock::now() < fin)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(nueva->visible());
 }
 
 } // namespace

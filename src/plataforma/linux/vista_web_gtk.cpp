@@ -136,6 +136,7 @@ void VistaWebGtk::al_cambiar_carga(WebKitWebView* w, WebKitLoadEvent evento, voi
     const std::string direccion = uri != nullptr ? uri : "";
     switch (evento) {
     case WEBKIT_LOAD_STARTED:
+        yo->decidida_.clear(); // a redirect decided for an earlier load decides nothing here
         if (yo->descripcion_.al_cargar)
             yo->descripcion_.al_cargar(EventoCarga{FaseDeCarga::empezada, direccion});
         break;
