@@ -14,6 +14,7 @@
 #include "base/ascii.hpp"
 #include "base/hilo.hpp"
 #include "contexto/configuracion.hpp"
+#include "espacio/catalogo.hpp"
 #include "espacio/correo_estado.hpp"
 #include "espacio/descargas_estado.hpp"
 #include "espacio/portapapeles.hpp"
@@ -32,6 +33,7 @@ EstadosGestionados estados_iniciales() {
     estados.gestionar(std::make_shared<HashPendiente>());
     estados.gestionar(std::make_shared<Descargas>());
     estados.gestionar(std::make_shared<CacheDelPortapapeles>());
+    estados.gestionar(std::make_shared<ListasPublicas>());
     return estados;
 }
 

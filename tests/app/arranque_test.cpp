@@ -17,6 +17,7 @@
 #include "apoyo/app_en_memoria.hpp"
 #include "apoyo/carpeta_temporal.hpp"
 #include "base/hilo.hpp"
+#include "espacio/catalogo.hpp"
 #include "espacio/correo_estado.hpp"
 #include "espacio/descargas_estado.hpp"
 #include "espacio/portapapeles.hpp"
@@ -73,7 +74,8 @@ TEST(Arranque, LosEstadosSeRegistranEnSuOrden) {
                                                     typeid(AvisoDeSesion),
                                                     typeid(HashPendiente),
                                                     typeid(Descargas),
-                                                    typeid(CacheDelPortapapeles)};
+                                                    typeid(CacheDelPortapapeles),
+                                                    typeid(ListasPublicas)};
     EXPECT_EQ(a.shell.estados_al_construir(), iniciales);
     auto con_monitor = iniciales;
     con_monitor.push_back(typeid(Monitor));
