@@ -1,4 +1,5 @@
 #include "app/arranque.hpp"
+#include "espacio/correo.hpp"
 
 namespace quenlora {
 
@@ -6,9 +7,8 @@ namespace quenlora {
 ServiciosDeArranque servicios_del_programa() {
     ServiciosDeArranque servicios;
     servicios.tablas = tablas_integradas();
-    // The unread-mail task and the handling of handed-over links come with the product
-    // workspace and the deep-link handling.
-    servicios.vigilar_correo = nullptr;
+    servicios.vigilar_correo = [](Aplicacion& app) { vigilar_correo(app); };
+    // The handling of handed-over links comes with the deep-link handling.
     servicios.atender_enlaces_recibidos = nullptr;
     return servicios;
 }

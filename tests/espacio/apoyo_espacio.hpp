@@ -6,7 +6,9 @@
 #include <string>
 
 #include "apoyo/app_en_memoria.hpp"
+#include "espacio/catalogo.hpp"
 #include "espacio/comandos_espacio.hpp"
+#include "espacio/descargas_estado.hpp"
 #include "espacio/portapapeles.hpp"
 #include "espacio/productos_estado.hpp"
 #include "nucleo/comandos.hpp"
@@ -19,6 +21,8 @@ struct ConEspacio {
                                          EstadosGestionados e;
                                          e.gestionar(std::make_shared<Productos>());
                                          e.gestionar(std::make_shared<CacheDelPortapapeles>());
+                                         e.gestionar(std::make_shared<Descargas>());
+                                         e.gestionar(std::make_shared<ListasPublicas>());
                                          return e;
                                      }()};
     TablaDeComandos tabla{filas_del_espacio()};
