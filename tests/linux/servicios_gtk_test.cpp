@@ -2,9 +2,7 @@
 
 #include <chrono>
 #include <fstream>
-#include <future>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +14,7 @@
 #include "plataforma/linux/notificaciones_libnotify.hpp"
 #include "plataforma/linux/portapapeles_gtk.hpp"
 #include "plataforma/linux/shell_gtk.hpp"
+#include "servicio_en_el_bus.hpp"
 
 namespace quenlora::recursos {
 const Tabla& tabla_de_la_interfaz();
@@ -60,107 +59,42 @@ TEST(ShellGtk, ElIconoDeLaAplicacionSaleDeLaMarcaDeLaInterfaz) {
     EXPECT_NE(sin_marca.error().find("/marca/favicon-32.png"), std::string::npos);
 }
 
-// A file manager on the test's session bus: owns org.freedesktop.FileManager1 and keeps the
-// addresses of each ShowItems call. It answers on a thread of its own.
+// A file manager on the test's session bus: keeps the addresses of each ShowItems call.
 class GestorDeArchivosDePrueba {
   public:
-    GestorDeArchivosDePrueba() {
-        std::promise<bool> listo;
-        auto futuro = listo.get_future();
-        hilo_ = std::thread([this, &listo] { servir(listo); });
-        activo_ = futuro.get();
-    }
-    ~GestorDeArchivosDePrueba() {
-        // Queued on the service's own context, so it ends the loop even before the loop runs.
-        if (activo_)
-            g_main_context_invoke(
-                contexto_,
-                +[](gpointer bucle) {
-                    g_main_loop_quit(static_cast<GMainLoop*>(bucle));
-                    return G_SOURCE_REMOVE;
-                },
-                bucle_);
-        hilo_.join();
-    }
-    bool activo() const { return activo_; }
+    bool activo() const { return servicio_.activo(); }
     std::vector<std::string> pedidos() {
         std::lock_guard l(m_);
         return pedidos_;
     }
 
   private:
-    void servir(std::promise<bool>& listo) {
-        GMainContext* contexto = contexto_ = g_main_context_new();
-        g_main_context_push_thread_default(contexto);
-        bucle_ = g_main_loop_new(contexto, FALSE);
-        gchar* direccion = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        GDBusConnection* bus = direccion == nullptr
-                                   ? nullptr
-                                   : g_dbus_connection_new_for_address_sync(
-                                         direccion,
-                                         static_cast<GDBusConnectionFlags>(
-                                             G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                                         nullptr, nullptr, nullptr);
-        g_free(direccion);
-        GDBusNodeInfo* nodo = g_dbus_node_info_new_for_xml(
-            "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
-            "<arg type='as' direction='in'/><arg type='s' direction='in'/></method>"
-            "</interface></node>",
-            nullptr);
-        static const GDBusInterfaceVTable tabla = {
-            +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* metodo,
-                GVariant* parametros, GDBusMethodInvocation* llamada, gpointer datos) {
-                auto* yo = static_cast<GestorDeArchivosDePrueba*>(datos);
-                if (g_strcmp0(metodo, "ShowItems") == 0) {
-                    GVariantIter* uris = nullptr;
-                    const gchar* arranque = nullptr;
-                    g_variant_get(parametros, "(as&s)", &uris, &arranque);
-                    const gchar* uri = nullptr;
-                    std::lock_guard l(yo->m_);
-                    while (g_variant_iter_next(uris, "&s", &uri))
-                        yo->pedidos_.emplace_back(uri);
-                    g_variant_iter_free(uris);
-                }
-                g_dbus_method_invocation_return_value(llamada, nullptr);
-            },
-            nullptr,
-            nullptr,
-            {}};
-        bool registrado = bus != nullptr && nodo != nullptr &&
-                          g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1",
-                                                            nodo->interfaces[0], &tabla, this,
-                                                            nullptr, nullptr) != 0;
-        GVariant* nombre =
-            registrado
-                ? g_dbus_connection_call_sync(
-                      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                      "RequestName", g_variant_new("(su)", "org.freedesktop.FileManager1", 0u),
-                      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr)
-                : nullptr;
-        guint32 respuesta = 0;
-        if (nombre != nullptr) {
-            g_variant_get(nombre, "(u)", &respuesta);
-            g_variant_unref(nombre);
+    static void atender(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                        const gchar* metodo, GVariant* parametros, GDBusMethodInvocation* llamada,
+                        gpointer datos) {
+        auto* yo = static_cast<GestorDeArchivosDePrueba*>(datos);
+        if (g_strcmp0(metodo, "ShowItems") == 0) {
+            GVariantIter* uris = nullptr;
+            const gchar* arranque = nullptr;
+            g_variant_get(parametros, "(as&s)", &uris, &arranque);
+            const gchar* uri = nullptr;
+            std::lock_guard l(yo->m_);
+            while (g_variant_iter_next(uris, "&s", &uri))
+                yo->pedidos_.emplace_back(uri);
+            g_variant_iter_free(uris);
         }
-        listo.set_value(respuesta == 1); // the primary owner
-        if (respuesta == 1) g_main_loop_run(bucle_);
-        if (nodo != nullptr) g_dbus_node_info_unref(nodo);
-        if (bus != nullptr) {
-            g_dbus_connection_close_sync(bus, nullptr, nullptr);
-            g_object_unref(bus);
-        }
-        g_main_loop_unref(bucle_);
-        g_main_context_pop_thread_default(contexto);
-        g_main_context_unref(contexto);
+        g_dbus_method_invocation_return_value(llamada, nullptr);
     }
+    static constexpr GDBusInterfaceVTable funciones_ = {&atender, nullptr, nullptr, {}};
 
-    std::thread hilo_;
-    GMainContext* contexto_ = nullptr;
-    GMainLoop* bucle_ = nullptr;
-    bool activo_ = false;
     std::mutex m_;
     std::vector<std::string> pedidos_;
+    // Last: it answers calls as soon as it exists.
+    prueba::ServicioEnElBus servicio_{
+        "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
+        "<arg type='as' direction='in'/><arg type='s' direction='in'/></method>"
+        "</interface></node>",
+        "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", &funciones_, this};
 };
 
 TEST(AbridorGio, ElArchivoSeMuestraPorElGestorDeArchivosDelBusDeSesion) {
