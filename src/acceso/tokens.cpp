@@ -11,11 +11,6 @@ namespace {
 
 using Hecho = std::expected<void, std::string>;
 
-Hecho en_campo(Hecho r, std::string_view campo) {
-    if (!r) return std::unexpected(r.error() + " in field `" + std::string(campo) + "`");
-    return r;
-}
-
 bool nombra_este_cliente(const Json& aud) {
     if (aud.is_string()) return aud.get<std::string>() == cliente_oidc;
     if (!aud.is_array()) return false;
@@ -57,7 +52,7 @@ std::expected<Tokens, std::string> tokens_desde_json(const Json& valor) {
                                         t.expires_in);
             }
         }();
-        return en_campo(std::move(leido), campos[i].nombre);
+        return json::en_campo(std::move(leido), campos[i].nombre);
     });
     if (!r) return std::unexpected(r.error());
     return t;

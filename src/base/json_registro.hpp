@@ -87,6 +87,13 @@ std::expected<void, std::string> guardar_en(std::expected<T, std::string> leido,
     return {};
 }
 
+// A field's fault named with its field: "invalid type: null, expected f64 in field `y`".
+inline std::expected<void, std::string> en_campo(std::expected<void, std::string> r,
+                                                 std::string_view campo) {
+    if (!r) return std::unexpected(r.error() + " in field `" + std::string(campo) + "`");
+    return r;
+}
+
 // Reads the fields of a record called `registro` ("Tokens"; the texts say "struct Tokens").
 // `leer_campo(i, valor)` reads field i and answers std::expected<void, E>; the reader's own
 // faults are E made from their text. A field's fault comes as `leer_campo` gave it, so each

@@ -72,6 +72,7 @@ inline constexpr std::string_view esquema_de_enlaces = "quenlora";
 // Values supplied when the program is built; the web panel's origin has no trailing "/".
 inline constexpr std::string_view url_del_panel = compilacion::url_del_panel;
 inline constexpr std::string_view host_facturacion = compilacion::host_facturacion;
+inline constexpr std::string_view host_correo = compilacion::host_correo;
 inline constexpr std::string_view validacion_qr = compilacion::validacion_qr;
 inline constexpr std::string_view validacion_qr_pruebas = compilacion::validacion_qr_pruebas;
 

@@ -2,11 +2,30 @@
 
 #include "espacio/calculadora.hpp"
 #include "espacio/catalogo.hpp"
+#include "espacio/correo_estado.hpp"
 #include "espacio/descargas.hpp"
+#include "espacio/lista_productos.hpp"
 #include "espacio/portapapeles.hpp"
 #include "espacio/productos.hpp"
+#include "espacio/ultimo_producto.hpp"
+#include "espacio/zona.hpp"
 
 namespace quenlora {
+namespace {
+
+// The zoom of `zoom_producto`, which never fails: anything but a number (absent included)
+// reads as 1.0, and the body limits what it gets.
+struct FactorDeZoom {
+    std::string_view clave;
+    argumentos::Lectura<double> leer(const Llamada& ll, std::string_view) const {
+        auto v = argumentos::valor(ll, clave);
+        if (!v || *v == nullptr || !(*v)->is_number()) return 1.0;
+        return (*v)->get<double>();
+    }
+    argumentos::Descripcion describir() const { return {std::string(clave), "number"}; }
+};
+
+} // namespace
 
 std::vector<Fila> filas_del_espacio() {
     using namespace argumentos;
@@ -20,18 +39,27 @@ std::vector<Fila> filas_del_espacio() {
         },
         Entero{"id"}, Gestionado<Descargas>{"descargas"}));
     filas.push_back(fila_pendiente("abrir_producto", M::asincrono, E::error_app, Texto{"clave"},
-                                   RegistroSinLector{"zona", "Zona"}, Bandera{"oscuro"},
-                                   Texto{"agente"}, TextoOpcional{"ruta"},
-                                   EnteroOpcional{"secuencia"}));
-    filas.push_back(fila_pendiente("atras_producto", M::sincrono, E::error_app));
+                                   leer_zona, Bandera{"oscuro"}, Texto{"agente"},
+                                   TextoOpcional{"ruta"}, EnteroOpcional{"secuencia"}));
+    filas.push_back(fila(
+        "atras_producto", M::sincrono, E::error_app,
+        [](Llamada& ll, const std::shared_ptr<Productos>& productos) {
+            return atras_producto(*ll.aplicacion, *productos);
+        },
+        Gestionado<Productos>{"productos"}));
     filas.push_back(fila(
         "catalogo_publico", M::asincrono, E::ninguna,
         [](Llamada& ll, const std::shared_ptr<ListasPublicas>& listas) {
             return catalogo_publico(*ll.aplicacion, *listas);
         },
         Gestionado<ListasPublicas>{"listas"}));
-    filas.push_back(fila_pendiente("cerrar_producto", M::sincrono, E::ninguna));
-    filas.push_back(fila_pendiente("correo_no_leidos", M::sincrono, E::ninguna));
+    filas.push_back(fila("cerrar_producto", M::sincrono, E::ninguna, [](Llamada& ll) {
+        if (auto productos = ll.aplicacion->estado<Productos>())
+            cerrar_todos_los_productos(*ll.aplicacion, *productos);
+        return Json(nullptr);
+    }));
+    filas.push_back(fila("correo_no_leidos", M::sincrono, E::ninguna,
+                         [](Llamada& ll) { return correo_no_leidos(*ll.aplicacion); }));
     filas.push_back(fila(
         "documentos_recientes", M::sincrono, E::ninguna,
         [](Llamada&, const std::shared_ptr<Descargas>& descargas) {
@@ -62,10 +90,19 @@ std::vector<Fila> filas_del_espacio() {
             return mostrar_documento(*ll.aplicacion, *descargas, id);
         },
         Entero{"id"}, Gestionado<Descargas>{"descargas"}));
-    filas.push_back(fila_pendiente("mover_producto", M::sincrono, E::error_app,
-                                   RegistroSinLector{"zona", "Zona"}));
-    filas.push_back(
-        fila_pendiente("ocultar_producto", M::sincrono, E::error_app, EnteroOpcional{"secuencia"}));
+    filas.push_back(fila(
+        "mover_producto", M::sincrono, E::error_app,
+        [](Llamada& ll, const Zona& zona, const std::shared_ptr<Productos>& productos) {
+            return mover_producto(*ll.aplicacion, *productos, zona);
+        },
+        leer_zona, Gestionado<Productos>{"productos"}));
+    filas.push_back(fila(
+        "ocultar_producto", M::sincrono, E::error_app,
+        [](Llamada& ll, std::optional<std::uint64_t> secuencia,
+           const std::shared_ptr<Productos>& productos) {
+            return ocultar_producto(*ll.aplicacion, *productos, secuencia);
+        },
+        EnteroOpcional{"secuencia"}, Gestionado<Productos>{"productos"}));
     filas.push_back(fila(
         "portapapeles_escribir", M::asincrono, E::error_app,
         [](Llamada& ll, const std::string& texto) {
@@ -78,18 +115,37 @@ std::vector<Fila> filas_del_espacio() {
             return portapapeles_leer(*ll.aplicacion, *cache);
         },
         Gestionado<CacheDelPortapapeles>{"portapapeles"}));
-    filas.push_back(fila_pendiente("productos_de_la_persona", M::asincrono, E::error_app));
-    filas.push_back(fila_pendiente("recargar_producto", M::sincrono, E::error_app));
+    filas.push_back(fila(
+        "productos_de_la_persona", M::asincrono, E::error_app,
+        [](Llamada& ll, const std::shared_ptr<Sesion>& sesion,
+           const std::shared_ptr<Productos>& productos) {
+            return productos_de_la_persona(*ll.aplicacion, *sesion, *productos);
+        },
+        Gestionado<Sesion>{"sesion"}, Gestionado<Productos>{"productos"}));
+    filas.push_back(fila(
+        "recargar_producto", M::sincrono, E::error_app,
+        [](Llamada& ll, const std::shared_ptr<Productos>& productos) {
+            return recargar_producto(*ll.aplicacion, *productos);
+        },
+        Gestionado<Productos>{"productos"}));
     filas.push_back(fila(
         "soluciones_publicas", M::asincrono, E::ninguna,
         [](Llamada& ll, const std::shared_ptr<ListasPublicas>& listas) {
             return soluciones_publicas(*ll.aplicacion, *listas);
         },
         Gestionado<ListasPublicas>{"listas"}));
-    filas.push_back(fila_pendiente("ultimo_producto", M::sincrono, E::ninguna));
+    filas.push_back(fila("ultimo_producto", M::sincrono, E::ninguna,
+                         [](Llamada& ll) { return ultimo_producto(*ll.aplicacion); }));
     filas.push_back(fila("ver_catalogo_en_la_web", M::sincrono, E::error_app,
                          [](Llamada& ll) { return ver_catalogo_en_la_web(*ll.aplicacion); }));
-    filas.push_back(fila_pendiente("zoom_producto", M::sincrono, E::ninguna, Numero{"zoom"}));
+    filas.push_back(fila(
+        "zoom_producto", M::sincrono, E::ninguna,
+        [](Llamada& ll, double zoom) {
+            if (auto productos = ll.aplicacion->estado<Productos>())
+                zoom_producto(*ll.aplicacion, *productos, zoom);
+            return Json(nullptr);
+        },
+        FactorDeZoom{"zoom"}));
     return filas;
 }
 

@@ -99,18 +99,6 @@ bool esperar_aviso(Monitor& monitor, TiempoDeEjecucion& tiempo) {
     }
 }
 
-// Stores the state and tells the main window when it changed.
-void guardar_estado(Aplicacion& app, Monitor& monitor, EstadoCorreo estado) {
-    monitor.estado.con([&](EstadoCorreo& guardado) {
-        if (guardado == estado) return;
-        guardado = estado;
-        Json carga = Json::object();
-        carga["correo"] = estado.correo ? Json(*estado.correo) : Json(nullptr);
-        carga["total"] = estado.total ? Json(*estado.total) : Json(nullptr);
-        (void)app.emitir_a(configuracion::etiqueta_principal, "correo-no-leidos", carga);
-    });
-}
-
 std::string texto_de(const Json& tabla, std::initializer_list<const char*> ruta) {
     const Json* nodo = &tabla;
     for (const char* clave : ruta) {
@@ -194,7 +182,7 @@ void actualizar_no_leidos(Aplicacion& app, Monitor& monitor,
                           const std::optional<std::pair<std::string, std::uint64_t>>& resultado,
                           bool avisar) {
     if (!resultado) {
-        guardar_estado(app, monitor, {});
+        guardar_estado_correo(app, monitor, {});
         return;
     }
     if (avisar && app.vista(configuracion::etiqueta_principal)) {
@@ -203,7 +191,7 @@ void actualizar_no_leidos(Aplicacion& app, Monitor& monitor,
             if (visible && !*visible) notificar_no_leidos(app, resultado->second);
         }
     }
-    guardar_estado(app, monitor, {resultado->first, resultado->second});
+    guardar_estado_correo(app, monitor, {resultado->first, resultado->second});
 }
 
 void vigilar_correo(Aplicacion& app, const DestinoCorreo& destino) {

@@ -1,10 +1,16 @@
 #pragma once
-// What the program knows about the product web views and the person's products.
+// What the program knows about the product web views and the person's products, and the
+// registry's rules: request numbers, eviction of the oldest views, the hidden mark, allowed
+// hosts, views being created and pages that reported ready. The registry only records; the
+// callers create, show, hide and close the views.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/protegido.hpp"
@@ -38,14 +44,78 @@ struct EstadoDeVistas {
     bool oculto = false;
 };
 
+class GuardiaCreacion;
+
 // Managed state, registered second at start-up, empty. Three parts, each behind its own lock;
-// no holder takes two of them at once.
+// every operation below takes one lock for its few instructions and none holds two at once,
+// so a caller's sequence of operations is not atomic as a whole.
 struct Productos {
     Protegido<EstadoDeVistas> vistas;
-    // Held by tasks; replaced whole after each fetch.
+    // Held by tasks, never across a request; replaced whole after each fetch.
     Protegido<std::vector<Producto>> lista;
     // 0 means never set, read as 1.0.
     Protegido<double> zoom{0.0};
+
+    void fijar_zona(const Zona& zona);
+    std::optional<Zona> zona_guardada();
+
+    // Stored as given: callers clamp it.
+    void fijar_zoom_productos(double factor);
+    // The stored factor when above 0, else 1.0 (never set, negative or NaN).
+    double zoom_productos();
+
+    // Answers the previous active key only when there was one and it differs.
+    std::optional<std::string> fijar_activo(const std::string& clave);
+    std::optional<std::string> producto_activo();
+
+    // Moves the key to the end of the open list (adding it when absent).
+    void pasar_al_final(const std::string& clave);
+    // Takes `clave` out of the open list and keeps at most `limite` others, dropping the
+    // oldest; answers the dropped keys, oldest first, which also leave the loaded set and stop
+    // being active. The caller closes their views and appends `clave` once its view exists.
+    std::vector<std::string> desalojar_productos(const std::string& clave, std::size_t limite);
+
+    void fijar_hosts_permitidos(std::set<std::string> hosts);
+    std::set<std::string> hosts_permitidos();
+
+    // The one check-and-set against creating a product's view twice: none while another
+    // guard for the key exists.
+    std::optional<GuardiaCreacion> empezar_creacion(const std::string& clave);
+    void terminar_creacion(const std::string& clave);
+
+    void marcar_cargado(const std::string& clave);
+    bool esta_cargado(const std::string& clave);
+
+    // A request number lower than the highest accepted one is stale: refused, nothing
+    // changes. Without a number the request is always accepted and the number stays.
+    bool fijar_oculto(bool oculto, std::optional<std::uint64_t> secuencia);
+    bool esta_oculto();
+
+    // After the views were closed: no active, open or loaded product, not hidden. The zone,
+    // hosts, views being created, request number, list and zoom stay.
+    void reiniciar_productos();
+};
+
+// Proof that one opening task owns the creation of one product's view; releasing it (on
+// every path, an error or an abandoned task included) ends the creation.
+class GuardiaCreacion {
+  public:
+    GuardiaCreacion(Productos& productos, std::string clave)
+        : productos_(&productos), clave_(std::move(clave)) {}
+    GuardiaCreacion(GuardiaCreacion&& otra) noexcept
+        : productos_(std::exchange(otra.productos_, nullptr)), clave_(std::move(otra.clave_)) {}
+    GuardiaCreacion& operator=(GuardiaCreacion&&) = delete;
+    GuardiaCreacion(const GuardiaCreacion&) = delete;
+    GuardiaCreacion& operator=(const GuardiaCreacion&) = delete;
+    ~GuardiaCreacion() {
+        if (productos_) productos_->terminar_creacion(clave_);
+    }
+
+    const std::string& clave() const { return clave_; }
+
+  private:
+    Productos* productos_;
+    std::string clave_;
 };
 
 } // namespace quenlora

@@ -35,18 +35,6 @@
 
 namespace quenlora::prueba {
 
-// Waits until `condicion` holds; aborts the test binary when it never does.
-inline void esperar_a(const std::function<bool()>& condicion) {
-    const auto tope = std::chrono::steady_clock::now() + limite;
-    while (!condicion()) {
-        if (std::chrono::steady_clock::now() > tope) {
-            ADD_FAILURE() << "la condición no llegó a cumplirse";
-            std::abort();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
 inline RespuestaDePrueba con_json(const Json& cuerpo, int estado = 200) {
     RespuestaDePrueba r;
     r.estado = estado;

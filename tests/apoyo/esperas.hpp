@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,18 @@ template <class T> T obtener(std::future<T>& futuro) {
         std::abort();
     }
     return futuro.get();
+}
+
+// Waits until `condicion` holds; aborts the test binary when it never does.
+inline void esperar_a(const std::function<bool()>& condicion) {
+    const auto tope = std::chrono::steady_clock::now() + limite;
+    while (!condicion()) {
+        if (std::chrono::steady_clock::now() > tope) {
+            ADD_FAILURE() << "la condición no llegó a cumplirse";
+            std::abort();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 } // namespace quenlora::prueba

@@ -287,8 +287,19 @@ TEST(Comandos, LosArgumentosSeLeenSegunSuTipo) {
         {"fijar_columnas", Json::object(), "command fijar_columnas missing required key columnas"},
         {"zoom_producto", Json{{"zoom", 1}}, {}},
         {"zoom_producto", Json{{"zoom", 1.0}}, {}},
-        {"zoom_producto", Json{{"zoom", "1"}},
-         "invalid args `zoom` for command `zoom_producto`: invalid type: a string, expected f64"},
+        // Never fails: anything but a number reads as 1.0.
+        {"zoom_producto", Json{{"zoom", "1"}}, {}},
+        {"zoom_producto", Json::object(), {}},
+        {"mover_producto", Json{{"zona", Json::array({0, 80, 800})}},
+         "invalid args `zona` for command `mover_producto`: invalid length 3, expected struct "
+         "Zona with 4 elements"},
+        {"mover_producto", Json{{"zona", {{"x", 0}, {"y", 80}, {"ancho", "800"}, {"alto", 600}}}},
+         "invalid args `zona` for command `mover_producto`: invalid type: a string, expected f64 "
+         "in field `ancho`"},
+        {"abrir_producto",
+         Json{{"clave", "crm"}, {"zona", 5}, {"oscuro", false}, {"agente", "Mozilla/5.0"}},
+         "invalid args `zona` for command `abrir_producto`: invalid type: an integer, expected "
+         "struct Zona"},
         {"abrir_documento", Json{{"id", 1}}, {}},
         {"abrir_documento", Json{{"id", 18446744073709551615ull}}, {}},
         {"abrir_documento", Json{{"id", 1.0}},
@@ -348,7 +359,7 @@ TEST(Comandos, UnRegistroAnidadoSinFinSeAtiendeSinCopiarlo) {
         bool llega_al_cuerpo;
     } casos[] = {
         {"imprimir_documento", "documento", true}, {"elegir_impresora", "conexion", true},
-        {"mover_producto", "zona", true},          {"ajustes_guardar", "ajustes", false},
+        {"mover_producto", "zona", false},         {"ajustes_guardar", "ajustes", false},
         {"login_quenlora", "textos", false},
     };
     for (const auto& c : casos) {

@@ -55,10 +55,11 @@ TEST(Productos, TrasCerrarSesionNoQuedaProductoNiUltimoProductoNiDatosDeNavegaci
 
     limpiar_tras_cerrar_sesion(c.app, *c.productos);
 
-    // Only labels longer than the prefix are product views; a failed close is let be.
+    // Every label that starts with the prefix is a product view (the panel's keys are taken
+    // as sent, even an empty one); a failed close is let be.
     EXPECT_TRUE(c.app.vista("producto-crm"));
     EXPECT_FALSE(c.app.vista("producto-correo"));
-    EXPECT_TRUE(c.app.vista("producto-"));
+    EXPECT_FALSE(c.app.vista("producto-"));
     EXPECT_TRUE(c.app.vista("otra"));
     EXPECT_FALSE(std::filesystem::exists(ruta));
     EXPECT_EQ(c.app.vista_en_memoria("main")->bitacora().operaciones(),

@@ -1,0 +1,86 @@
+#include "espacio/entrada.hpp"
+
+#include "acceso/sesion.hpp"
+#include "base/utf8.hpp"
+#include "contexto/configuracion.hpp"
+#include "contexto/panel.hpp"
+#include "espacio/producto.hpp"
+
+namespace quenlora {
+
+PeticionHttp peticion_de_ticket(std::string_view panel, std::string_view token) {
+    PeticionHttp p;
+    p.metodo = MetodoHttp::post;
+    p.url = std::string(panel) + "/api/oidc/ticket";
+    p.cabeceras = {{"Authorization", "Bearer " + std::string(token)},
+                   {"Content-Type", "application/json"}};
+    p.cuerpo = json::compacto(Json{{"plataforma", "escritorio"}});
+    p.espera = limite_del_ticket;
+    return p;
+}
+
+std::expected<std::string, ErrorApp> url_de_entrada_producto(Aplicacion& app, Sesion& sesion,
+                                                             const Producto& producto,
+                                                             std::chrono::milliseconds limite) {
+    auto direccion = url::analizar(producto.url);
+    if (!direccion) return std::unexpected(ErrorApp::interno(direccion.error()));
+    auto token = token_de_acceso_vigente(app, sesion);
+    if (!token) return std::unexpected(token.error());
+
+    const std::string panel = url_del_panel(app.sistema());
+    if (auto base = url::analizar(panel))
+        if (auto correo = url_directa_correo(producto, *direccion, *base)) return *correo;
+
+    // A failed ticket never stops a product from opening: it opens at its own address.
+    const std::string propia = direccion->href();
+    auto cliente = app.cliente_http();
+    if (!cliente) return propia;
+    PeticionHttp peticion = peticion_de_ticket(panel, *token);
+    peticion.espera = limite;
+    auto respuesta = cliente->enviar(peticion);
+    if (!respuesta) return propia;
+    const std::uint16_t estado = respuesta->estado();
+    if (estado == 401) return std::unexpected(ErrorApp::unauthorized());
+    if (estado < 200 || estado > 299) return propia;
+    auto cuerpo = respuesta->leer_todo();
+    if (!cuerpo) return propia;
+    auto ticket = leer_ticket_entrada(utf8::decodificar_con_perdida(*cuerpo));
+    if (!ticket) return propia;
+    return url_de_entrada_con_ticket(panel, *ticket, url_de_vuelta_al_panel(producto.url, panel));
+}
+
+std::optional<std::string> url_directa_correo(const Producto& producto, const url::Url& direccion,
+                                              const url::Url& panel) {
+    if (producto.clave != "correo" || direccion.origen() != panel.origen() ||
+        direccion.ruta() != "/productos/correo")
+        return std::nullopt;
+    return "https://" + std::string(configuracion::host_correo) + "/";
+}
+
+std::string url_de_vuelta_al_panel(std::string_view producto, std::string_view panel) {
+    auto p = url::analizar(producto);
+    auto base = url::analizar(panel);
+    if (!p || !base || p->origen() != base->origen()) return std::string(producto);
+    std::string vuelta = p->ruta();
+    if (p->consulta_cruda()) vuelta += "?" + *p->consulta_cruda();
+    return vuelta;
+}
+
+std::expected<std::string, ErrorApp> url_de_entrada_con_ticket(std::string_view panel,
+                                                               std::string_view ticket,
+                                                               std::string_view volver) {
+    auto entrada = url::analizar(std::string(panel) + "/app/entrar");
+    if (!entrada) return std::unexpected(ErrorApp::interno(entrada.error()));
+    std::string texto = entrada->href();
+    if (auto almohadilla = texto.find('#'); almohadilla != std::string::npos)
+        texto.resize(almohadilla);
+    const auto& consulta = entrada->consulta_cruda();
+    texto += consulta ? (consulta->empty() ? "" : "&") : "?";
+    texto += url::codificar_formulario(
+        {{"ticket", std::string(ticket)}, {"volver", std::string(volver)}});
+    auto final = url::analizar(texto);
+    if (!final) return std::unexpected(ErrorApp::interno(final.error()));
+    return final->href();
+}
+
+} // namespace quenlora

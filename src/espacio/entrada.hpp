@@ -1,0 +1,46 @@
+#pragma once
+// Where a product view starts: the panel's single-sign-on entry page with a one-time ticket,
+// the mail product's own host, or the product's own address when no ticket can be had.
+
+#include <chrono>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "acceso/sesion_estado.hpp"
+#include "base/http.hpp"
+#include "base/url.hpp"
+#include "espacio/productos_estado.hpp"
+#include "nucleo/error.hpp"
+#include "plataforma/aplicacion.hpp"
+
+namespace quenlora {
+
+// The whole ticket exchange is bounded by this; past it the product opens at its own address.
+inline constexpr std::chrono::milliseconds limite_del_ticket{10'000};
+
+// The ticket request for the panel at `panel` with an access token.
+PeticionHttp peticion_de_ticket(std::string_view panel, std::string_view token);
+
+// The address at which the product's view enters it. Only an unusable product address, a
+// refused access token, a 401 from the ticket endpoint and an unusable panel address are
+// errors: any other failure of the ticket request answers the product's own address.
+std::expected<std::string, ErrorApp>
+url_de_entrada_producto(Aplicacion& app, Sesion& sesion, const Producto& producto,
+                        std::chrono::milliseconds limite = limite_del_ticket);
+
+// The mail product's root address, for the product "correo" whose address is the panel's
+// "/productos/correo" page; none for every other product.
+std::optional<std::string> url_directa_correo(const Producto& producto, const url::Url& direccion,
+                                              const url::Url& panel);
+
+// Where the entry page sends the person: the product's path and query when the product lives
+// on the panel's origin (the fragment dropped), else the product's whole address.
+std::string url_de_vuelta_al_panel(std::string_view producto, std::string_view panel);
+
+// The panel's "/app/entrar" with `ticket` and then `volver`, form-encoded.
+std::expected<std::string, ErrorApp>
+url_de_entrada_con_ticket(std::string_view panel, std::string_view ticket, std::string_view volver);
+
+} // namespace quenlora

@@ -1,0 +1,118 @@
+#include "espacio/productos_estado.hpp"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace quenlora {
+
+void Productos::fijar_zona(const Zona& zona) {
+    vistas.con([&](EstadoDeVistas& v) { v.zona = zona; });
+}
+
+std::optional<Zona> Productos::zona_guardada() {
+    return vistas.con([](const EstadoDeVistas& v) { return v.zona; });
+}
+
+void Productos::fijar_zoom_productos(double factor) {
+    zoom.con([&](double& z) { z = factor; });
+}
+
+double Productos::zoom_productos() {
+    const double z = zoom.copia();
+    // NaN fails the comparison too.
+    return z > 0 ? z : 1.0;
+}
+
+std::optional<std::string> Productos::fijar_activo(const std::string& clave) {
+    return vistas.con([&](EstadoDeVistas& v) -> std::optional<std::string> {
+        auto anterior = std::exchange(v.activo, clave);
+        if (anterior && *anterior != clave) return anterior;
+        return std::nullopt;
+    });
+}
+
+std::optional<std::string> Productos::producto_activo() {
+    return vistas.con([](const EstadoDeVistas& v) { return v.activo; });
+}
+
+void Productos::pasar_al_final(const std::string& clave) {
+    vistas.con([&](EstadoDeVistas& v) {
+        std::erase(v.abiertos, clave);
+        v.abiertos.push_back(clave);
+    });
+}
+
+std::vector<std::string> Productos::desalojar_productos(const std::string& clave,
+                                                        std::size_t limite) {
+    return vistas.con([&](EstadoDeVistas& v) {
+        std::vector<std::string> quedan;
+        for (const auto& k : v.abiertos)
+            if (k != clave) quedan.push_back(k);
+        std::vector<std::string> fuera;
+        if (quedan.size() > limite) {
+            const auto sobran = static_cast<std::ptrdiff_t>(quedan.size() - limite);
+            fuera.assign(quedan.begin(), quedan.begin() + sobran);
+            quedan.erase(quedan.begin(), quedan.begin() + sobran);
+        }
+        for (const auto& k : fuera) {
+            v.cargados.erase(k);
+            if (v.activo == k) v.activo.reset();
+        }
+        v.abiertos = std::move(quedan);
+        return fuera;
+    });
+}
+
+void Productos::fijar_hosts_permitidos(std::set<std::string> hosts) {
+    vistas.con([&](EstadoDeVistas& v) { v.hosts = std::move(hosts); });
+}
+
+std::set<std::string> Productos::hosts_permitidos() {
+    return vistas.con([](const EstadoDeVistas& v) { return v.hosts; });
+}
+
+std::optional<GuardiaCreacion> Productos::empezar_creacion(const std::string& clave) {
+    const bool nueva =
+        vistas.con([&](EstadoDeVistas& v) { return v.creando.insert(clave).second; });
+    if (!nueva) return std::nullopt;
+    return std::optional<GuardiaCreacion>(std::in_place, *this, clave);
+}
+
+void Productos::terminar_creacion(const std::string& clave) {
+    vistas.con([&](EstadoDeVistas& v) { v.creando.erase(clave); });
+}
+
+void Productos::marcar_cargado(const std::string& clave) {
+    vistas.con([&](EstadoDeVistas& v) { v.cargados.insert(clave); });
+}
+
+bool Productos::esta_cargado(const std::string& clave) {
+    return vistas.con([&](const EstadoDeVistas& v) { return v.cargados.contains(clave); });
+}
+
+bool Productos::fijar_oculto(bool oculto, std::optional<std::uint64_t> secuencia) {
+    return vistas.con([&](EstadoDeVistas& v) {
+        if (secuencia) {
+            // A stale request cannot undo a newer one of either kind.
+            if (*secuencia < v.secuencia) return false;
+            v.secuencia = *secuencia;
+        }
+        v.oculto = oculto;
+        return true;
+    });
+}
+
+bool Productos::esta_oculto() {
+    return vistas.con([](const EstadoDeVistas& v) { return v.oculto; });
+}
+
+void Productos::reiniciar_productos() {
+    vistas.con([](EstadoDeVistas& v) {
+        v.activo.reset();
+        v.abiertos.clear();
+        v.cargados.clear();
+        v.oculto = false;
+    });
+}
+
+} // namespace quenlora
