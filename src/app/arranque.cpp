@@ -16,6 +16,7 @@
 #include "caja/ajustes_caja.hpp"
 #include "base/url.hpp"
 #include "contexto/configuracion.hpp"
+#include "espacio/catalogo.hpp"
 #include "espacio/correo_estado.hpp"
 #include "espacio/descargas_estado.hpp"
 #include "espacio/navegacion.hpp"
@@ -37,6 +38,7 @@ EstadosGestionados estados_iniciales() {
     estados.gestionar(std::make_shared<CacheDelPortapapeles>());
     estados.gestionar(std::make_shared<CerrojoCaja>());
     estados.gestionar(std::make_shared<ReentradasRecientes>());
+    estados.gestionar(std::make_shared<ListasPublicas>());
     return estados;
 }
 

@@ -1,5 +1,6 @@
 #include "acceso/enlaces.hpp"
 #include "app/arranque.hpp"
+#include "espacio/correo.hpp"
 
 namespace quenlora {
 
@@ -7,8 +8,7 @@ namespace quenlora {
 ServiciosDeArranque servicios_del_programa() {
     ServiciosDeArranque servicios;
     servicios.tablas = tablas_integradas();
-    // The unread-mail task comes with the product workspace.
-    servicios.vigilar_correo = nullptr;
+    servicios.vigilar_correo = [](Aplicacion& app) { vigilar_correo(app); };
     servicios.atender_enlaces_recibidos = atender_enlaces_recibidos;
     return servicios;
 }

@@ -199,6 +199,8 @@ Temporizadores::Id Temporizadores::programar(Instante cuando, Accion accion) {
 }
 
 bool Temporizadores::cancelar(Id id) {
+    // 0 is what `programar` answers once closed, after running the action: nothing to wait for.
+    if (id == 0) return false;
     std::unique_lock l(m_);
     for (auto it = cola_.begin(); it != cola_.end(); ++it) {
         if (it->second.first == id) {

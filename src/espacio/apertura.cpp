@@ -3,6 +3,7 @@
 #include "base/utf8.hpp"
 #include "contexto/configuracion.hpp"
 #include "contexto/panel.hpp"
+#include "espacio/descargas.hpp"
 #include "espacio/entrada.hpp"
 #include "espacio/lista_productos.hpp"
 #include "espacio/productos.hpp"
@@ -14,7 +15,8 @@ namespace quenlora {
 namespace {
 
 // The view's handlers, bound to its key. The policy decides every main-frame navigation; a
-// request for a new window is decided as one for the view itself, and never opens a window.
+// request for a new window is decided as one for the view itself, and never opens a window;
+// downloads go through the download policy.
 void poner_manejadores(Aplicacion& app, DescripcionVista& d, const std::string& clave,
                        const GanchosDeNavegacion& ganchos) {
     auto reentradas = app.estado<ReentradasRecientes>();
@@ -36,6 +38,7 @@ void poner_manejadores(Aplicacion& app, DescripcionVista& d, const std::string& 
     d.al_cargar = [&app, ganchos, clave](const EventoCarga& e) {
         if (ganchos.al_cargar) ganchos.al_cargar(app, clave, e);
     };
+    d.al_descargar = [&app](EventoDescarga& e) { return gestionar_descarga(app, e); };
 }
 
 // Shows the product once the wait has passed, as a finished load would, but only while the

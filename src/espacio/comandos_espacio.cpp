@@ -4,6 +4,7 @@
 #include "espacio/calculadora.hpp"
 #include "espacio/catalogo.hpp"
 #include "espacio/correo_estado.hpp"
+#include "espacio/descargas.hpp"
 #include "espacio/lista_productos.hpp"
 #include "espacio/portapapeles.hpp"
 #include "espacio/productos.hpp"
@@ -32,7 +33,12 @@ std::vector<Fila> filas_del_espacio() {
     using M = Modo;
     using E = FormaDeError;
     std::vector<Fila> filas;
-    filas.push_back(fila_pendiente("abrir_documento", M::sincrono, E::error_app, Entero{"id"}));
+    filas.push_back(fila(
+        "abrir_documento", M::sincrono, E::error_app,
+        [](Llamada& ll, std::uint64_t id, const std::shared_ptr<Descargas>& descargas) {
+            return abrir_documento(*ll.aplicacion, *descargas, id);
+        },
+        Entero{"id"}, Gestionado<Descargas>{"descargas"}));
     filas.push_back(fila(
         "abrir_producto", M::asincrono, E::error_app,
         [](Llamada& ll, const std::string& clave, const Zona& zona, bool oscuro,
@@ -55,7 +61,12 @@ std::vector<Fila> filas_del_espacio() {
             return atras_producto(*ll.aplicacion, *productos);
         },
         Gestionado<Productos>{"productos"}));
-    filas.push_back(fila_pendiente("catalogo_publico", M::asincrono, E::ninguna));
+    filas.push_back(fila(
+        "catalogo_publico", M::asincrono, E::ninguna,
+        [](Llamada& ll, const std::shared_ptr<ListasPublicas>& listas) {
+            return catalogo_publico(*ll.aplicacion, *listas);
+        },
+        Gestionado<ListasPublicas>{"listas"}));
     filas.push_back(fila("cerrar_producto", M::sincrono, E::ninguna, [](Llamada& ll) {
         if (auto productos = ll.aplicacion->estado<Productos>())
             cerrar_todos_los_productos(*ll.aplicacion, *productos);
@@ -63,7 +74,12 @@ std::vector<Fila> filas_del_espacio() {
     }));
     filas.push_back(fila("correo_no_leidos", M::sincrono, E::ninguna,
                          [](Llamada& ll) { return correo_no_leidos(*ll.aplicacion); }));
-    filas.push_back(fila_pendiente("documentos_recientes", M::sincrono, E::ninguna));
+    filas.push_back(fila(
+        "documentos_recientes", M::sincrono, E::ninguna,
+        [](Llamada&, const std::shared_ptr<Descargas>& descargas) {
+            return documentos_recientes(*descargas);
+        },
+        Gestionado<Descargas>{"descargas"}));
     filas.push_back(fila(
         "enfocar_producto", M::sincrono, E::error_app,
         [](Llamada& ll, const std::shared_ptr<Productos>& productos) {
@@ -76,8 +92,18 @@ std::vector<Fila> filas_del_espacio() {
             return mostrar_calculadora(*ll.aplicacion, titulo);
         },
         Texto{"titulo"}));
-    filas.push_back(fila_pendiente("mostrar_descarga", M::sincrono, E::error_app));
-    filas.push_back(fila_pendiente("mostrar_documento", M::sincrono, E::error_app, Entero{"id"}));
+    filas.push_back(fila(
+        "mostrar_descarga", M::sincrono, E::error_app,
+        [](Llamada& ll, const std::shared_ptr<Descargas>& descargas) {
+            return mostrar_descarga(*ll.aplicacion, *descargas);
+        },
+        Gestionado<Descargas>{"descargas"}));
+    filas.push_back(fila(
+        "mostrar_documento", M::sincrono, E::error_app,
+        [](Llamada& ll, std::uint64_t id, const std::shared_ptr<Descargas>& descargas) {
+            return mostrar_documento(*ll.aplicacion, *descargas, id);
+        },
+        Entero{"id"}, Gestionado<Descargas>{"descargas"}));
     filas.push_back(fila(
         "mover_producto", M::sincrono, E::error_app,
         [](Llamada& ll, const Zona& zona, const std::shared_ptr<Productos>& productos) {
@@ -116,7 +142,12 @@ std::vector<Fila> filas_del_espacio() {
             return recargar_producto(*ll.aplicacion, *productos);
         },
         Gestionado<Productos>{"productos"}));
-    filas.push_back(fila_pendiente("soluciones_publicas", M::asincrono, E::ninguna));
+    filas.push_back(fila(
+        "soluciones_publicas", M::asincrono, E::ninguna,
+        [](Llamada& ll, const std::shared_ptr<ListasPublicas>& listas) {
+            return soluciones_publicas(*ll.aplicacion, *listas);
+        },
+        Gestionado<ListasPublicas>{"listas"}));
     filas.push_back(fila("ultimo_producto", M::sincrono, E::ninguna,
                          [](Llamada& ll) { return ultimo_producto(*ll.aplicacion); }));
     filas.push_back(fila("ver_catalogo_en_la_web", M::sincrono, E::error_app,

@@ -18,6 +18,7 @@
 #include "apoyo/carpeta_temporal.hpp"
 #include "base/hilo.hpp"
 #include "caja/ajustes_caja.hpp"
+#include "espacio/catalogo.hpp"
 #include "espacio/correo_estado.hpp"
 #include "espacio/descargas_estado.hpp"
 #include "espacio/navegacion.hpp"
@@ -77,7 +78,8 @@ TEST(Arranque, LosEstadosSeRegistranEnSuOrden) {
                                                     typeid(Descargas),
                                                     typeid(CacheDelPortapapeles),
                                                     typeid(CerrojoCaja),
-                                                    typeid(ReentradasRecientes)};
+                                                    typeid(ReentradasRecientes),
+                                                    typeid(ListasPublicas)};
     EXPECT_EQ(a.shell.estados_al_construir(), iniciales);
     auto con_monitor = iniciales;
     con_monitor.push_back(typeid(Monitor));

@@ -111,6 +111,13 @@ TEST(Senales, UnaEsperaConPlazoTerminaAlCerrarElTiempoDeEjecucion) {
     std::thread cierre([&] { e.tiempo.cerrar(); });
     EXPECT_EQ(prueba::obtener(f), Despertar::cierre);
     cierre.join();
+
+    // A wait that begins once the runtime is closed ends at once, as a loop's next turn does.
+    std::promise<Despertar> despues;
+    auto g = despues.get_future();
+    std::thread tarde([&] { despues.set_value(d.esperar_durante(e.tiempo, 60s)); });
+    EXPECT_EQ(prueba::obtener(g), Despertar::cierre);
+    tarde.join();
 }
 
 TEST(Senales, ElBuzonSeQuedaConElPrimerValor) {

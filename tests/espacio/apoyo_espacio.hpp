@@ -16,8 +16,10 @@
 #include "base/http.hpp"
 #include "dobles/autoridad_de_prueba.hpp"
 #include "dobles/servidor_de_prueba.hpp"
+#include "espacio/catalogo.hpp"
 #include "espacio/comandos_espacio.hpp"
 #include "espacio/correo_estado.hpp"
+#include "espacio/descargas_estado.hpp"
 #include "espacio/portapapeles.hpp"
 #include "espacio/productos_estado.hpp"
 #include "nucleo/comandos.hpp"
@@ -32,6 +34,8 @@ inline EstadosGestionados estados_del_espacio() {
     e.gestionar(std::make_shared<Pendiente>());
     e.gestionar(std::make_shared<CacheDelPortapapeles>());
     e.gestionar(std::make_shared<Monitor>());
+    e.gestionar(std::make_shared<Descargas>());
+    e.gestionar(std::make_shared<ListasPublicas>());
     return e;
 }
 

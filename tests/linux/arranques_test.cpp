@@ -7,6 +7,7 @@
 
 #include "acceso/enlaces.hpp"
 #include "programa_de_prueba.hpp"
+#include "servicio_en_el_bus.hpp"
 
 namespace quenlora::prueba {
 namespace {
@@ -105,20 +106,9 @@ TEST(ShellGtk, SinBandejaCerrarLaVentanaPrincipalTerminaConCero) {
     EXPECT_EQ(codigo, 0);
 }
 
-// A StatusNotifierWatcher with one host registered, as a desktop's tray offers it, on a
-// connection and a thread of its own.
+// A StatusNotifierWatcher with one host registered, as a desktop's tray offers it.
 class Vigilante {
   public:
-    Vigilante() {
-        hilo_ = std::thread([this] { servir(); });
-        std::unique_lock l(m_);
-        cv_.wait(l, [&] { return listo_; });
-    }
-    ~Vigilante() {
-        g_main_loop_quit(bucle_);
-        hilo_.join();
-    }
-
     // The bus name under which the program registered its item.
     std::string registrado() {
         std::unique_lock l(m_);
@@ -128,71 +118,38 @@ class Vigilante {
 
     GVariant* llamar(const std::string& destino, const char* ruta, const char* interfaz,
                      const char* metodo, GVariant* argumentos) {
-        return g_dbus_connection_call_sync(bus_, destino.c_str(), ruta, interfaz, metodo,
-                                           argumentos, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000,
-                                           nullptr, nullptr);
+        return servicio_.llamar(destino, ruta, interfaz, metodo, argumentos);
     }
 
   private:
-    void servir() {
-        GMainContext* contexto = g_main_context_new();
-        g_main_context_push_thread_default(contexto);
-        bucle_ = g_main_loop_new(contexto, FALSE);
-        bus_ = g_dbus_connection_new_for_address_sync(
-            g_getenv("DBUS_SESSION_BUS_ADDRESS"),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-        GDBusNodeInfo* nodo = g_dbus_node_info_new_for_xml(
-            R"(<node><interface name="org.kde.StatusNotifierWatcher">
-                 <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
-                 <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
-               </interface></node>)",
-            nullptr);
-        static const GDBusInterfaceVTable funciones = {
-            +[](GDBusConnection*, const char*, const char*, const char*, const char*,
-                GVariant* argumentos, GDBusMethodInvocation* invocacion, void* yo) {
-                const char* servicio = nullptr;
-                g_variant_get(argumentos, "(&s)", &servicio);
-                auto* v = static_cast<Vigilante*>(yo);
-                {
-                    std::lock_guard l(v->m_);
-                    v->registrado_ = servicio;
-                }
-                v->cv_.notify_all();
-                g_dbus_method_invocation_return_value(invocacion, nullptr);
-            },
-            +[](GDBusConnection*, const char*, const char*, const char*, const char*, GError**,
-                void*) -> GVariant* { return g_variant_new_boolean(TRUE); },
-            nullptr,
-            {}};
-        g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher", nodo->interfaces[0],
-                                          &funciones, this, nullptr, nullptr);
-        g_dbus_node_info_unref(nodo);
-        GVariant* r =
-            llamar("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                   "RequestName", g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u));
-        if (r != nullptr) g_variant_unref(r);
+    static void registrar(GDBusConnection*, const char*, const char*, const char*, const char*,
+                          GVariant* argumentos, GDBusMethodInvocation* invocacion, void* yo) {
+        const char* servicio = nullptr;
+        g_variant_get(argumentos, "(&s)", &servicio);
+        auto* v = static_cast<Vigilante*>(yo);
         {
-            std::lock_guard l(m_);
-            listo_ = true;
+            std::lock_guard l(v->m_);
+            v->registrado_ = servicio;
         }
-        cv_.notify_all();
-        g_main_loop_run(bucle_);
-        g_dbus_connection_close_sync(bus_, nullptr, nullptr);
-        g_object_unref(bus_);
-        g_main_loop_unref(bucle_);
-        g_main_context_pop_thread_default(contexto);
-        g_main_context_unref(contexto);
+        v->cv_.notify_all();
+        g_dbus_method_invocation_return_value(invocacion, nullptr);
     }
+    static GVariant* propiedad(GDBusConnection*, const char*, const char*, const char*, const char*,
+                               GError**, void*) {
+        return g_variant_new_boolean(TRUE);
+    }
+    static constexpr GDBusInterfaceVTable funciones_ = {&registrar, &propiedad, nullptr, {}};
 
-    std::thread hilo_;
-    GMainLoop* bucle_ = nullptr;
-    GDBusConnection* bus_ = nullptr;
     std::mutex m_;
     std::condition_variable cv_;
-    bool listo_ = false;
     std::string registrado_;
+    // Last: it answers calls as soon as it exists.
+    ServicioEnElBus servicio_{
+        R"(<node><interface name="org.kde.StatusNotifierWatcher">
+             <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
+             <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+           </interface></node>)",
+        "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", &funciones_, this};
 };
 
 // The id of the tray menu item with this text, from the menu's layout.

@@ -1,13 +1,20 @@
 // Platform services that need the display or the session bus, without a whole start-up.
 
 #include <chrono>
+#include <fstream>
+#include <mutex>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "apoyo/carpeta_temporal.hpp"
+#include "plataforma/linux/abridor_gio.hpp"
 
 #include "plataforma/linux/hilo_principal_gtk.hpp"
 #include "plataforma/linux/notificaciones_libnotify.hpp"
 #include "plataforma/linux/portapapeles_gtk.hpp"
 #include "plataforma/linux/shell_gtk.hpp"
+#include "servicio_en_el_bus.hpp"
 
 namespace quenlora::recursos {
 const Tabla& tabla_de_la_interfaz();
@@ -50,6 +57,60 @@ TEST(ShellGtk, ElIconoDeLaAplicacionSaleDeLaMarcaDeLaInterfaz) {
     auto sin_marca = icono_de_la_tabla(recursos::tabla_de_paginas());
     ASSERT_FALSE(sin_marca.has_value());
     EXPECT_NE(sin_marca.error().find("/marca/favicon-32.png"), std::string::npos);
+}
+
+// A file manager on the test's session bus: keeps the addresses of each ShowItems call.
+class GestorDeArchivosDePrueba {
+  public:
+    bool activo() const { return servicio_.activo(); }
+    std::vector<std::string> pedidos() {
+        std::lock_guard l(m_);
+        return pedidos_;
+    }
+
+  private:
+    static void atender(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                        const gchar* metodo, GVariant* parametros, GDBusMethodInvocation* llamada,
+                        gpointer datos) {
+        auto* yo = static_cast<GestorDeArchivosDePrueba*>(datos);
+        if (g_strcmp0(metodo, "ShowItems") == 0) {
+            GVariantIter* uris = nullptr;
+            const gchar* arranque = nullptr;
+            g_variant_get(parametros, "(as&s)", &uris, &arranque);
+            const gchar* uri = nullptr;
+            std::lock_guard l(yo->m_);
+            while (g_variant_iter_next(uris, "&s", &uri))
+                yo->pedidos_.emplace_back(uri);
+            g_variant_iter_free(uris);
+        }
+        g_dbus_method_invocation_return_value(llamada, nullptr);
+    }
+    static constexpr GDBusInterfaceVTable funciones_ = {&atender, nullptr, nullptr, {}};
+
+    std::mutex m_;
+    std::vector<std::string> pedidos_;
+    // Last: it answers calls as soon as it exists.
+    prueba::ServicioEnElBus servicio_{
+        "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
+        "<arg type='as' direction='in'/><arg type='s' direction='in'/></method>"
+        "</interface></node>",
+        "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", &funciones_, this};
+};
+
+TEST(AbridorGio, ElArchivoSeMuestraPorElGestorDeArchivosDelBusDeSesion) {
+    prueba::CarpetaTemporal carpeta;
+    const auto ruta = carpeta.ruta() / "informe (1).pdf";
+    std::ofstream(ruta) << "x";
+    GestorDeArchivosDePrueba gestor;
+    ASSERT_TRUE(gestor.activo());
+    AbridorGio abridor;
+    ASSERT_TRUE(abridor.mostrar_en_carpeta(ruta));
+    GFile* archivo = g_file_new_for_path(ruta.c_str());
+    gchar* uri = g_file_get_uri(archivo);
+    EXPECT_EQ(gestor.pedidos(), std::vector<std::string>{uri});
+    EXPECT_NE(std::string(uri).find("informe%20(1).pdf"), std::string::npos);
+    g_free(uri);
+    g_object_unref(archivo);
 }
 
 } // namespace

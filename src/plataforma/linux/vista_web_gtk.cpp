@@ -23,14 +23,17 @@ struct Descarga {
 };
 
 // The page asks for a download: the view's handler may choose where it goes, or refuse it.
-gboolean decidir_destino(WebKitDownload* d, char*, void* datos) {
+gboolean decidir_destino(WebKitDownload* d, char* sugerido, void* datos) {
     auto* e = static_cast<Descarga*>(datos);
     auto vista = e->vista.lock();
     if (!vista) {
         webkit_download_cancel(d);
         return TRUE;
     }
-    EventoDescarga evento{EventoDescarga::Fase::pedida, e->direccion, std::nullopt, false};
+    // The name the server or the page suggests, for the handler to clean.
+    std::optional<std::filesystem::path> propuesto;
+    if (sugerido != nullptr) propuesto = std::filesystem::path(sugerido);
+    EventoDescarga evento{EventoDescarga::Fase::pedida, e->direccion, propuesto, false};
     if (!vista->descripcion().al_descargar(evento)) {
         e->vista.reset(); // refused: nothing to report when it ends
         webkit_download_cancel(d);

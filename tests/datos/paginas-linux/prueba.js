@@ -1,5 +1,5 @@
 // The entry page of the shell's tests. In the main window it tells the log what its local
-// storage held, listens to a native event, writes each one it gets to the log, and then tells
+// storage held, listens to two native events, writes each one it gets to the log, and then tells
 // the log that it is ready; in the calculator
 // window it tries a command that only the main window may call and leaves what happened in the
 // document's title, since the calculator may not write the log.
@@ -22,5 +22,8 @@ if (parametros.get('utilidad') === 'calculadora') {
   localStorage.setItem('prueba', 'guardado');
   anotar('almacen ' + almacenado)
     .then(() => puente.listen('prueba-evento', (carga) => anotar('evento ' + JSON.stringify(carga))))
+    .then(() =>
+      puente.listen('descarga-terminada', (carga) => anotar('descarga ' + JSON.stringify(carga))),
+    )
     .then(() => anotar('lista'));
 }

@@ -1,0 +1,77 @@
+#pragma once
+// What product views may download, where it lands, and the recent documents.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "base/json.hpp"
+#include "espacio/descargas_estado.hpp"
+#include "nucleo/error.hpp"
+#include "plataforma/aplicacion.hpp"
+#include "plataforma/vista_web.hpp"
+
+namespace quenlora {
+
+// Extensions of files that a product view may never download (lower case, without the dot):
+// programs, scripts, installers and shortcuts that one click would run.
+inline constexpr std::array<std::string_view, 31> extensiones_bloqueadas = {
+    "exe",    "msi",  "msp",  "bat", "cmd", "com", "scr", "pif", "cpl", "ps1", "psm1",
+    "vbs",    "vbe",  "js",   "jse", "wsf", "wsh", "hta", "lnk", "dll", "jar", "reg",
+    "gadget", "appx", "msix", "sh",  "app", "dmg", "pkg", "apk", "iso"};
+
+// Device names a file's stem may not be on Windows (lower case).
+inline constexpr std::array<std::string_view, 22> nombres_reservados = {
+    "con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4", "com5", "com6", "com7",
+    "com8", "com9", "lpt1", "lpt2", "lpt3", "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
+
+// Payload of "descarga-terminada".
+struct AvisoDescarga {
+    std::string nombre;
+    bool ok = false;
+    bool bloqueada = false;
+    bool operator==(const AvisoDescarga&) const = default;
+};
+
+Json serializar_aviso_descarga(const AvisoDescarga& aviso);
+
+// The name a download is stored under, made from the file name the web view proposes: no path,
+// no characters a file name may not hold, at most 120 characters, never a device name, and
+// "descarga" when nothing is left.
+std::string nombre_seguro_de_descarga(const std::optional<std::filesystem::path>& propuesta);
+
+// Whether the extension of a cleaned name is one of `extensiones_bloqueadas`.
+bool extension_bloqueada(std::string_view nombre);
+
+// Whether a download from `direccion` may happen: https on an allowed host (or the maker's
+// domain), or a blob address whose inner address is.
+bool origen_de_descarga_admitido(std::string_view direccion, const std::set<std::string>& hosts);
+
+// A path in `carpeta` for `nombre` where nothing exists: the name itself, else "stem (n).ext"
+// for n = 1 to 999, else "stem (pid).ext". None when even that one exists.
+std::optional<std::filesystem::path> ruta_libre_en_descargas(const std::filesystem::path& carpeta,
+                                                             std::string_view nombre,
+                                                             std::uint64_t identificador_proceso);
+
+// The download handler of product views. Asked for a download, it answers whether it may go
+// on and chooses its destination; told that one ended, it records it. Each download is
+// reported once with "descarga-terminada" to the main window.
+bool gestionar_descarga(Aplicacion& app, EventoDescarga& evento);
+
+// A copy of the entry with that id, when its file still exists.
+std::optional<DocumentoReciente> buscar_documento(Descargas& descargas, std::uint64_t id);
+
+// The commands.
+Json documentos_recientes(Descargas& descargas);
+std::expected<void, ErrorApp> mostrar_documento(Aplicacion& app, Descargas& descargas,
+                                                std::uint64_t id);
+std::expected<void, ErrorApp> abrir_documento(Aplicacion& app, Descargas& descargas,
+                                              std::uint64_t id);
+std::expected<void, ErrorApp> mostrar_descarga(Aplicacion& app, Descargas& descargas);
+
+} // namespace quenlora

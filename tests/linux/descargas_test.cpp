@@ -1,0 +1,83 @@
+// A real download in a WebKit web view: the download policy chooses where it lands in the
+// Downloads folder, and the main window's page hears of each download once.
+
+#include <fstream>
+
+#include "dobles/autoridad_de_prueba.hpp"
+#include "dobles/servidor_de_prueba.hpp"
+#include "espacio/descargas.hpp"
+#include "espacio/productos_estado.hpp"
+#include "programa_de_prueba.hpp"
+
+namespace quenlora::prueba {
+namespace {
+
+RespuestaDePrueba archivo(const std::string& nombre, const std::string& contenido) {
+    RespuestaDePrueba r;
+    r.cabeceras = {{"Content-Type", "application/octet-stream"},
+                   {"Content-Disposition", "attachment; filename=\"" + nombre + "\""}};
+    r.cuerpo = contenido;
+    return r;
+}
+
+TEST(DescargasGtk, UnaDescargaDeUnaVistaDeProductoLlegaALaCarpetaDeDescargas) {
+    Usuario usuario;
+    AutoridadDePrueba autoridad;
+    ServidorDePrueba servidor(autoridad);
+    servidor.responder("GET", "/informe", archivo("informe.pdf", "%PDF-1.4 prueba"));
+    servidor.responder("GET", "/instalador", archivo("setup.exe", "MZ"));
+    const auto descargas = usuario.home() / "Downloads";
+    std::filesystem::create_directories(descargas);
+    std::ofstream(descargas / "informe.pdf") << "anterior";
+
+    auto avisos = [&] { return lineas_de(usuario.registro(), "prueba"); };
+    auto contar = [&](const std::string& linea) {
+        auto l = avisos();
+        return std::count(l.begin(), l.end(), linea);
+    };
+    const std::string rechazada = R"(descarga {"nombre":"setup.exe","ok":false,"bloqueada":true})";
+    const std::string terminada =
+        R"(descarga {"nombre":"informe (1).pdf","ok":true,"bloqueada":false})";
+
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        ASSERT_TRUE(esperar_que([&] { return contar("lista") == 1; }));
+        app.estado<Productos>()->vistas.con([](EstadoDeVistas& v) { v.hosts = {"127.0.0.1"}; });
+        // The double's certificate comes from the test's own authority.
+        app.en_hilo_principal_y_esperar([&] {
+            webkit_website_data_manager_set_tls_errors_policy(
+                webkit_web_context_get_website_data_manager(app.perfil().contexto()),
+                WEBKIT_TLS_ERRORS_POLICY_IGNORE);
+        });
+        auto abrir = [&](const std::string& etiqueta, const std::string& ruta) {
+            DescripcionVista d;
+            d.etiqueta = etiqueta;
+            d.direccion = servidor.origen() + ruta;
+            d.ancho = 200;
+            d.alto = 200;
+            d.al_descargar = [&app](EventoDescarga& e) { return gestionar_descarga(app, e); };
+            ASSERT_TRUE(app.crear_vista(*app.ventana("main"), std::move(d)).has_value());
+        };
+        abrir("producto-uno", "/instalador");
+        ASSERT_TRUE(esperar_que([&] { return contar(rechazada) == 1; }));
+        abrir("producto-dos", "/informe");
+        ASSERT_TRUE(esperar_que([&] { return contar(terminada) == 1; }));
+        Json recientes = documentos_recientes(*app.estado<Descargas>());
+        EXPECT_EQ(recientes, Json::parse(R"([{"id":0,"nombre":"informe (1).pdf"}])"));
+        app.salir(0);
+    });
+
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(contar(rechazada), 1);
+    EXPECT_EQ(contar(terminada), 1);
+    EXPECT_EQ(avisos().size(), 4u); // storage, ready, the two downloads
+    std::ifstream nuevo(descargas / "informe (1).pdf");
+    std::string contenido((std::istreambuf_iterator<char>(nuevo)), {});
+    EXPECT_EQ(contenido, "%PDF-1.4 prueba");
+    std::ifstream anterior(descargas / "informe.pdf");
+    std::string viejo((std::istreambuf_iterator<char>(anterior)), {});
+    EXPECT_EQ(viejo, "anterior");
+    EXPECT_FALSE(std::filesystem::exists(descargas / "setup.exe"));
+}
+
+} // namespace
+} // namespace quenlora::prueba
