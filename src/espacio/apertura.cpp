@@ -133,11 +133,11 @@ std::expected<bool, ErrorApp> abrir_producto(Aplicacion& app, Ventana& ventana, 
     auto guardia = productos.empezar_creacion(p.clave);
     if (!guardia) return false;
 
-    // A sign-out while the ticket is on its way leaves nothing behind of the person.
-    const auto cierres = sesion.cierres.load();
+    // A sign-out (or another sign-in) while the ticket is on its way leaves nothing behind.
+    const auto epoca = sesion.epoca.load();
     auto entrada = url_de_entrada_producto(app, sesion, *producto);
     if (!entrada) return std::unexpected(entrada.error());
-    if (sesion.cierres.load() != cierres) return std::unexpected(ErrorApp::unauthorized());
+    if (sesion.epoca.load() != epoca) return std::unexpected(ErrorApp::unauthorized());
 
     const std::string version(configuracion::version);
     const Colocacion sitio = colocacion_de_zona(p.zona);

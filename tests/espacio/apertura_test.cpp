@@ -131,7 +131,7 @@ TEST(AbrirProducto, DosAperturasALaVezCreanUnaVistaYUnCierreDeSesionEnMedioNingu
     c.panel.encolar("POST", "/api/oidc/ticket", retenida);
     auto tercera = c.abrir("tareas");
     ASSERT_TRUE(c.panel.esperar_retenidas(1));
-    ++c.app.estado<Sesion>()->cierres;
+    ++c.app.estado<Sesion>()->epoca;
     c.panel.liberar();
     EXPECT_EQ(prueba::obtener(tercera), prueba::rechazo(ErrorApp::unauthorized()));
     EXPECT_FALSE(c.app.vista("producto-tareas"));
