@@ -8,6 +8,7 @@
 #include "contexto/configuracion.hpp"
 
 #include "apoyo/app_en_memoria.hpp"
+#include "apoyo/carpeta_temporal.hpp"
 #include "espacio/apoyo_espacio.hpp"
 #include "espacio/scripts_de_producto.hpp"
 
@@ -99,6 +100,25 @@ TEST(AbrirProducto, UnaVistaNuevaEntraConTicketOcultaYLaSiguienteVezSeMuestraAlM
     const auto ops = vista->bitacora().operaciones();
     EXPECT_EQ(ops.back(), "ejecutar_script " + std::string(script_al_mostrar));
     EXPECT_EQ(c.panel.peticiones().size(), 1u) << "una vista existente no pide otro ticket";
+}
+
+TEST(AbrirProducto, LasDescargasDeLaVistaPasanPorLaPoliticaDeDescargas) {
+    ConProductos c;
+    prueba::CarpetaTemporal carpeta;
+    c.app.sistema_en_memoria().fijar_descargas(carpeta.ruta());
+    (void)c.abrir_y_esperar("crm");
+    auto vista = c.app.vista_en_memoria("producto-crm");
+    ASSERT_TRUE(vista);
+    const auto& descargar = vista->descripcion().al_descargar;
+    ASSERT_TRUE(descargar);
+
+    EventoDescarga pedida{EventoDescarga::Fase::pedida, "https://crm.quenlora.example/f/1",
+                          std::filesystem::path("informe.pdf"), false};
+    EXPECT_TRUE(descargar(pedida));
+    EXPECT_EQ(pedida.destino, carpeta.ruta() / "informe.pdf");
+    EventoDescarga ajena{EventoDescarga::Fase::pedida, "https://ejemplo.net/informe.pdf",
+                         std::filesystem::path("informe.pdf"), false};
+    EXPECT_FALSE(descargar(ajena));
 }
 
 TEST(AbrirProducto, UnaQuintaVistaCierraLaMasAntiguaYUnaClaveDesconocidaNoCambiaNada) {
