@@ -113,5 +113,70 @@ TEST(AbridorGio, ElArchivoSeMuestraPorElGestorDeArchivosDelBusDeSesion) {
     g_object_unref(archivo);
 }
 
+// A notification server on the test's session bus: keeps the title and text of each notice.
+class ServidorDeAvisosDePrueba {
+  public:
+    bool activo() const { return servicio_.activo(); }
+    std::vector<std::pair<std::string, std::string>> avisos() {
+        std::lock_guard l(m_);
+        return avisos_;
+    }
+
+  private:
+    static void atender(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                        const gchar* metodo, GVariant* parametros, GDBusMethodInvocation* llamada,
+                        gpointer datos) {
+        auto* yo = static_cast<ServidorDeAvisosDePrueba*>(datos);
+        if (g_strcmp0(metodo, "Notify") == 0) {
+            const gchar* titulo = nullptr;
+            const gchar* texto = nullptr;
+            g_variant_get_child(parametros, 3, "&s", &titulo);
+            g_variant_get_child(parametros, 4, "&s", &texto);
+            {
+                std::lock_guard l(yo->m_);
+                yo->avisos_.emplace_back(titulo, texto);
+            }
+            g_dbus_method_invocation_return_value(llamada, g_variant_new("(u)", 1u));
+        } else if (g_strcmp0(metodo, "GetServerInformation") == 0) {
+            g_dbus_method_invocation_return_value(
+                llamada, g_variant_new("(ssss)", "prueba", "quenlora", "1", "1.2"));
+        } else if (g_strcmp0(metodo, "GetCapabilities") == 0) {
+            const gchar* ninguna[] = {nullptr};
+            g_dbus_method_invocation_return_value(llamada, g_variant_new("(^as)", ninguna));
+        } else {
+            g_dbus_method_invocation_return_value(llamada, nullptr);
+        }
+    }
+    static constexpr GDBusInterfaceVTable funciones_ = {&atender, nullptr, nullptr, {}};
+
+    std::mutex m_;
+    std::vector<std::pair<std::string, std::string>> avisos_;
+    // Last: it answers calls as soon as it exists.
+    prueba::ServicioEnElBus servicio_{
+        "<node><interface name='org.freedesktop.Notifications'>"
+        "<method name='Notify'><arg type='s' direction='in'/><arg type='u' direction='in'/>"
+        "<arg type='s' direction='in'/><arg type='s' direction='in'/>"
+        "<arg type='s' direction='in'/><arg type='as' direction='in'/>"
+        "<arg type='a{sv}' direction='in'/><arg type='i' direction='in'/>"
+        "<arg type='u' direction='out'/></method>"
+        "<method name='GetServerInformation'><arg type='s' direction='out'/>"
+        "<arg type='s' direction='out'/><arg type='s' direction='out'/>"
+        "<arg type='s' direction='out'/></method>"
+        "<method name='GetCapabilities'><arg type='as' direction='out'/></method>"
+        "<method name='CloseNotification'><arg type='u' direction='in'/></method>"
+        "</interface></node>",
+        "/org/freedesktop/Notifications", "org.freedesktop.Notifications", &funciones_, this};
+};
+
+TEST(NotificacionesLibnotify, ElAvisoLlegaAlServidorDeAvisosDelBusDeSesion) {
+    ServidorDeAvisosDePrueba servidor;
+    ASSERT_TRUE(servidor.activo());
+    NotificacionesLibnotify avisos;
+    auto hecho = avisos.mostrar("Quenlora", "Tienes 3 correos sin leer");
+    ASSERT_TRUE(hecho.has_value()) << hecho.error();
+    EXPECT_EQ(servidor.avisos(), (std::vector<std::pair<std::string, std::string>>{
+                                     {"Quenlora", "Tienes 3 correos sin leer"}}));
+}
+
 } // namespace
 } // namespace quenlora::escritorio
