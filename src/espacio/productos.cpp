@@ -24,11 +24,11 @@ std::expected<void, ErrorApp> como_error_app(const VistaWeb::Hecho& hecho) {
 } // namespace
 
 std::string etiqueta_de_producto(std::string_view clave) {
-    return std::string(prefijo_vista_producto) + std::string(clave);
+    return std::string(configuracion::prefijo_etiqueta_producto) + std::string(clave);
 }
 
 bool es_vista_de_producto(std::string_view etiqueta) {
-    return etiqueta.starts_with(prefijo_vista_producto);
+    return etiqueta.starts_with(configuracion::prefijo_etiqueta_producto);
 }
 
 std::expected<void, ErrorApp> atras_producto(Aplicacion& app, Productos& productos) {

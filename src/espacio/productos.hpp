@@ -18,7 +18,6 @@
 
 namespace quenlora {
 
-inline constexpr std::string_view prefijo_vista_producto = "producto-";
 // How long a new view waits for its page before it is shown anyway.
 inline constexpr std::chrono::seconds espera_de_vista_lista{12};
 
