@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/avalancha.hpp"
 #include "apoyo_acceso.hpp"
 #include "base/cripto.hpp"
 
@@ -365,43 +366,32 @@ TEST_F(Login, TrescientasConexionesMalasYUnaLentaNoRetienenLaVueltaDelNavegador)
         }
     });
 
-    constexpr int hilos = 6;
-    constexpr int por_hilo = 50;
-    std::atomic<int> abiertas{0};
-    std::vector<std::vector<std::unique_ptr<ConexionMala>>> malas(hilos);
-    std::vector<std::thread> avalancha;
-    for (int h = 0; h < hilos; ++h) {
-        avalancha.emplace_back([&, h] {
-            for (int i = 0; i < por_hilo; ++i) {
-                auto c = std::make_unique<ConexionMala>(puerto);
-                switch (i % 5) {
-                case 0: // silent
-                    break;
-                case 1:
-                    c->enviar("GET /callback?state=");
-                    break;
-                case 2:
-                    c->enviar("GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-                    break;
-                case 3:
-                    c->enviar("GET /callback?state=otro&code=c HTTP/1.1\r\n\r\n");
-                    break;
-                default:
-                    c->enviar("GET /call");
-                    c->cortar();
-                }
-                malas[h].push_back(std::move(c));
-                ++abiertas;
+    {
+        prueba::Avalancha<ConexionMala> avalancha(6, 50, [puerto](int i) {
+            auto c = std::make_unique<ConexionMala>(puerto);
+            switch (i % 5) {
+            case 0: // silent
+                break;
+            case 1:
+                c->enviar("GET /callback?state=");
+                break;
+            case 2:
+                c->enviar("GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+                break;
+            case 3:
+                c->enviar("GET /callback?state=otro&code=c HTTP/1.1\r\n\r\n");
+                break;
+            default:
+                c->enviar("GET /call");
+                c->cortar();
             }
+            return c;
         });
+        // Halfway through the flood, the browser comes back.
+        avalancha.esperar_a_la_mitad();
+        EXPECT_EQ(navegar(direccion, "codigo-1"), std::make_pair(200, pagina_de_exito));
+        EXPECT_EQ(prueba::obtener(login), Resultado(prueba::persona_ana));
     }
-    // Halfway through the flood, the browser comes back.
-    prueba::esperar_a([&] { return abiertas >= hilos * por_hilo / 2; });
-    EXPECT_EQ(navegar(direccion, "codigo-1"), std::make_pair(200, pagina_de_exito));
-    EXPECT_EQ(prueba::obtener(login), Resultado(prueba::persona_ana));
-
-    for (auto& t : avalancha)
-        t.join();
     fin = true;
     goteo.join();
 }
