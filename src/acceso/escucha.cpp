@@ -128,6 +128,9 @@ void ConexionLocal::responder(std::string_view bytes, const Senal& fin) {
     ::shutdown(fd_, SHUT_WR);
 }
 
+// The queue of connections not yet taken is as long as the system allows: when it is full the
+// system drops a new connection's first packet, and the browser's request, arriving behind a
+// burst of others, would wait for the resend a second later (then three, then seven).
 std::expected<EscuchaLocal, std::string> EscuchaLocal::abrir() {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return std::unexpected(descripcion(errno));
@@ -137,7 +140,7 @@ std::expected<EscuchaLocal, std::string> EscuchaLocal::abrir() {
     direccion.sin_port = 0;
     socklen_t largo = sizeof direccion;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&direccion), sizeof direccion) != 0 ||
-        ::listen(fd, 16) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&direccion), &largo) != 0) {
         const int error = errno;
         cerrar(fd);

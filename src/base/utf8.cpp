@@ -124,6 +124,15 @@ char32_t leer(std::string_view t, std::size_t& pos) {
     return c;
 }
 
+char32_t leer_con_perdida(std::string_view bytes, std::size_t& pos) {
+    std::size_t mal = 0;
+    if (secuencia(bytes, pos, mal) == 0) {
+        pos += mal;
+        return reemplazo;
+    }
+    return leer(bytes, pos);
+}
+
 bool es_espacio_blanco(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||

@@ -23,6 +23,11 @@ void anadir(std::string& destino, char32_t escalar);
 // Reads the scalar that starts at `pos` of valid UTF-8 and moves `pos` past it.
 char32_t leer(std::string_view texto, std::size_t& pos);
 
+// Reads the scalar that starts at `pos` of any bytes and moves `pos` past it: an ill-formed
+// sequence reads as one U+FFFD and is skipped as `decodificar_con_perdida` replaces it, so
+// reading this way from the start gives the scalars of the lossy decoding without building it.
+char32_t leer_con_perdida(std::string_view bytes, std::size_t& pos);
+
 // Forward range over the scalar values of valid UTF-8 text: `for (char32_t c : Escalares(t))`.
 class Escalares {
   public:

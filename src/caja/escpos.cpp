@@ -30,50 +30,141 @@ constexpr std::array<char16_t, 128> mitad_alta = {
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0, // F8
 };
 
-void anadir_cp858(std::string& destino, char32_t c) {
+// The upper half again, looked up by character: the Latin-1 letters and signs by a direct
+// index, the rest (box drawing, the euro sign, a few more) by a search in a short sorted list.
+// Where a character were listed twice, the first byte counts, as a search from the start finds.
+constexpr std::array<unsigned char, 0x60> desde_latin1 = [] {
+    std::array<unsigned char, 0x60> t{};
+    for (std::size_t i = mitad_alta.size(); i-- > 0;)
+        if (mitad_alta[i] >= 0xA0 && mitad_alta[i] <= 0xFF)
+            t[mitad_alta[i] - 0xA0] = static_cast<unsigned char>(0x80 + i);
+    return t;
+}();
+
+struct Fuera {
+    char16_t caracter;
+    unsigned char byte;
+};
+constexpr std::size_t cuantos_fuera = static_cast<std::size_t>(
+    std::count_if(mitad_alta.begin(), mitad_alta.end(), [](char16_t c) { return c > 0xFF; }));
+constexpr std::array<Fuera, cuantos_fuera> fuera_de_latin1 = [] {
+    std::array<Fuera, cuantos_fuera> t{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < mitad_alta.size(); ++i)
+        if (mitad_alta[i] > 0xFF) t[n++] = {mitad_alta[i], static_cast<unsigned char>(0x80 + i)};
+    // Insertion sort: stable, and usable in a constant expression.
+    for (std::size_t i = 1; i < t.size(); ++i)
+        for (std::size_t j = i; j > 0 && t[j].caracter < t[j - 1].caracter; --j)
+            std::swap(t[j], t[j - 1]);
+    return t;
+}();
+
+// The byte of the upper half for a character, or 0 when it has none.
+unsigned char byte_de_la_mitad_alta(char32_t c) {
+    if (c >= 0xA0 && c <= 0xFF) return desde_latin1[c - 0xA0];
+    if (c <= 0xFF || c > 0xFFFF) return 0;
+    const auto it = std::lower_bound(
+        fuera_de_latin1.begin(), fuera_de_latin1.end(), c,
+        [](const Fuera& f, char32_t x) { return static_cast<char32_t>(f.caracter) < x; });
+    return it != fuera_de_latin1.end() && it->caracter == c ? it->byte : 0;
+}
+
+// Writes the code page 858 form of a character at `destino` (room for three bytes); answers how
+// many bytes it took.
+std::size_t cp858(char32_t c, char* destino) {
     if (ascii::es_imprimible(static_cast<int>(c))) {
-        destino.push_back(static_cast<char>(c));
-        return;
+        destino[0] = static_cast<char>(c);
+        return 1;
     }
-    const auto it = std::find(mitad_alta.begin(), mitad_alta.end(), c);
-    if (it != mitad_alta.end()) {
-        destino.push_back(static_cast<char>(0x80 + (it - mitad_alta.begin())));
-        return;
+    if (const unsigned char b = byte_de_la_mitad_alta(c); b != 0) {
+        destino[0] = static_cast<char>(b);
+        return 1;
     }
     switch (c) {
     case U'\u2013': // en dash
     case U'\u2014': // em dash
-        destino.push_back('-');
-        return;
+        destino[0] = '-';
+        return 1;
     case U'\u2018':
     case U'\u2019':
-        destino.push_back('\'');
-        return;
+        destino[0] = '\'';
+        return 1;
     case U'\u201C':
     case U'\u201D':
-        destino.push_back('"');
-        return;
+        destino[0] = '"';
+        return 1;
     case U'\u2022': // bullet
-        destino.push_back('*');
-        return;
+        destino[0] = '*';
+        return 1;
     case U'\u2026': // ellipsis: one column when counted, three when printed
-        destino.append("...");
-        return;
+        destino[0] = destino[1] = destino[2] = '.';
+        return 3;
     default:
-        destino.push_back('?');
+        destino[0] = '?';
+        return 1;
     }
 }
 
-// Calls `f` with each printable character of the text until it answers false.
+// One printed line, built on the stack and added to the buffer whole: at most 300 characters
+// of at most three bytes each, and its LF.
+class LineaImpresa {
+  public:
+    void poner(char c) { bytes_[n_++] = c; }
+    void poner(char32_t c) {
+        if (c >= 0x20 && c < 0x7F)
+            bytes_[n_++] = static_cast<char>(c);
+        else
+            n_ += cp858(c, bytes_.data() + n_);
+    }
+    void poner_espacios(std::size_t n) {
+        std::fill_n(bytes_.data() + n_, n, ' ');
+        n_ += n;
+    }
+    void terminar_en(BufferImpresion& buffer) {
+        bytes_[n_++] = '\n';
+        buffer.append(bytes_.data(), n_);
+    }
+
+  private:
+    std::array<char, 3 * maximo_imprimibles + 1> bytes_;
+    std::size_t n_ = 0;
+};
+
+constexpr std::string_view reemplazo_utf8 = "\xEF\xBF\xBD";
+
+// Calls `f(c, bytes)` with each printable character of the text and its UTF-8 bytes until it
+// answers false. Text that is not valid UTF-8 is read as its lossy decoding (each ill-formed
+// sequence one U+FFFD), in the same pass: receipts are printed often, and one pass over the
+// bytes with no copy keeps that cheap.
 template <class F> void recorrer_imprimibles(std::string_view texto, F&& f) {
-    std::string reparado;
-    if (!utf8::es_valido(texto)) {
-        reparado = utf8::decodificar_con_perdida(texto);
-        texto = reparado;
+    for (std::size_t pos = 0; pos < texto.size();) {
+        const std::size_t inicio = pos;
+        const auto b = static_cast<unsigned char>(texto[pos]);
+        char32_t c;
+        if (b < 0x80) {
+            c = b;
+            ++pos;
+        } else {
+            c = utf8::leer_con_perdida(texto, pos);
+        }
+        if (!es_imprimible(c)) continue;
+        std::string_view bytes = texto.substr(inicio, pos - inicio);
+        if (c == utf8::reemplazo) bytes = reemplazo_utf8;
+        if (!f(c, bytes)) return;
     }
-    for (char32_t c : utf8::Escalares(texto)) {
-        if (es_imprimible(c) && !f(c)) return;
-    }
+}
+
+// The first n printable characters of the text (at most 300), each passed to `f(c, bytes)`;
+// answers how many there were.
+template <class F> std::size_t primeros_imprimibles(std::string_view texto, std::size_t n, F&& f) {
+    n = std::min(n, maximo_imprimibles);
+    std::size_t hechos = 0;
+    if (n == 0) return 0;
+    recorrer_imprimibles(texto, [&](char32_t c, std::string_view bytes) {
+        f(c, bytes);
+        return ++hechos < n;
+    });
+    return hechos;
 }
 
 } // namespace
@@ -88,7 +179,8 @@ bool es_imprimible(char32_t c) {
 
 std::expected<void, std::string> validar_texto_impresion(std::string_view texto) {
     std::size_t n = 0;
-    recorrer_imprimibles(texto, [&](char32_t) { return ++n <= maximo_imprimibles; });
+    recorrer_imprimibles(texto,
+                         [&](char32_t, std::string_view) { return ++n <= maximo_imprimibles; });
     if (n > maximo_imprimibles) return std::unexpected(std::string(texto_demasiado_largo));
     return {};
 }
@@ -116,33 +208,42 @@ std::expected<void, std::string> validar_importe(std::string_view texto) {
 
 std::u32string caracteres_imprimibles(std::string_view texto) {
     std::u32string resultado;
-    recorrer_imprimibles(texto, [&](char32_t c) {
-        resultado.push_back(c);
-        return resultado.size() < maximo_imprimibles;
-    });
+    primeros_imprimibles(texto, maximo_imprimibles,
+                         [&](char32_t c, std::string_view) { resultado.push_back(c); });
     return resultado;
 }
 
 std::string recortar_texto(std::string_view texto, std::size_t n) {
-    const auto caracteres = caracteres_imprimibles(texto);
+    // A decoded scalar's UTF-8 form is the bytes it was read from, or U+FFFD's for a faulty
+    // sequence: the bytes are copied, not encoded again.
+    // Runs of characters that lie side by side in the text are copied in one go.
     std::string resultado;
-    for (std::size_t i = 0; i < std::min(n, caracteres.size()); ++i) {
-        utf8::anadir(resultado, caracteres[i]);
-    }
+    std::string_view tramo;
+    primeros_imprimibles(texto, n, [&](char32_t, std::string_view b) {
+        if (!tramo.empty() && tramo.data() + tramo.size() == b.data()) {
+            tramo = std::string_view(tramo.data(), tramo.size() + b.size());
+            return;
+        }
+        resultado.append(tramo);
+        tramo = b;
+    });
+    resultado.append(tramo);
     return resultado;
 }
 
 std::string a_cp858(std::u32string_view caracteres) {
     std::string bytes;
     bytes.reserve(caracteres.size());
+    char uno[3];
     for (char32_t c : caracteres)
-        anadir_cp858(bytes, c);
+        bytes.append(uno, cp858(c, uno));
     return bytes;
 }
 
-void escribir_linea(BufferImpresion& buffer, std::string_view texto) {
-    buffer.append(a_cp858(caracteres_imprimibles(texto)));
-    buffer.push_back('\n');
+void escribir_linea(BufferImpresion& buffer, std::string_view texto, std::size_t n) {
+    LineaImpresa linea;
+    primeros_imprimibles(texto, n, [&](char32_t c, std::string_view) { linea.poner(c); });
+    linea.terminar_en(buffer);
 }
 
 void alinear(BufferImpresion& buffer, std::uint8_t modo) {
@@ -152,22 +253,38 @@ void alinear(BufferImpresion& buffer, std::uint8_t modo) {
 
 void escribir_fila_importe(BufferImpresion& buffer, std::string_view etiqueta,
                            std::string_view importe, std::size_t ancho) {
-    std::string cifras;
+    // The amount's side: its digits, signs and separators (at most 24), a space and the euro
+    // sign, cut to 20 columns, or the width when narrower.
+    std::array<char, 24> cifras{};
+    std::size_t n_cifras = 0;
     for (char c : importe) {
-        if (cifras.size() == 24) break;
-        if (ascii::es_cifra(c) || c == ',' || c == '-' || c == '.') cifras.push_back(c);
+        if (n_cifras == cifras.size()) break;
+        if (ascii::es_cifra(c) || c == ',' || c == '-' || c == '.') cifras[n_cifras++] = c;
     }
-    cifras.append(" €");
-    const std::string derecha = recortar_texto(cifras, std::min<std::size_t>(ancho, 20));
-    const std::size_t n_derecha = utf8::contar(derecha);
-    const std::string izquierda = recortar_texto(etiqueta, ancho - n_derecha);
-    const std::size_t ocupado = utf8::contar(izquierda) + n_derecha;
-    const std::size_t hueco = ancho > ocupado ? ancho - ocupado : 0;
-    escribir_linea(buffer, izquierda + std::string(hueco, ' ') + derecha);
+    const std::size_t n_derecha = std::min(n_cifras + 2, std::min<std::size_t>(ancho, 20));
+
+    // One printed line holds at most 300 characters: the label, the gap, then the amount.
+    LineaImpresa linea;
+    std::size_t quedan = maximo_imprimibles;
+    const std::size_t n_izquierda = primeros_imprimibles(
+        etiqueta, ancho - n_derecha, [&](char32_t c, std::string_view) { linea.poner(c); });
+    quedan -= n_izquierda;
+    const std::size_t ocupado = n_izquierda + n_derecha;
+    const std::size_t hueco = std::min(ancho > ocupado ? ancho - ocupado : 0, quedan);
+    linea.poner_espacios(hueco);
+    quedan -= hueco;
+    for (std::size_t i = 0; i < std::min(n_derecha, quedan); ++i) {
+        if (i < n_cifras)
+            linea.poner(cifras[i]);
+        else
+            linea.poner(i == n_cifras ? U' ' : U'\u20AC');
+    }
+    linea.terminar_en(buffer);
 }
 
 void escribir_separador(BufferImpresion& buffer, std::size_t ancho) {
-    escribir_linea(buffer, std::string(ancho, '-'));
+    buffer.append(std::min(ancho, maximo_imprimibles), '-');
+    buffer.push_back('\n');
 }
 
 } // namespace quenlora

@@ -48,8 +48,10 @@ std::string recortar_texto(std::string_view texto, std::size_t n);
 // typographic marks by ASCII look-alikes ("…" as three dots), anything else as one "?".
 std::string a_cp858(std::u32string_view caracteres);
 
-// The first 300 printable characters in code page 858, then LF.
-void escribir_linea(BufferImpresion& buffer, std::string_view texto);
+// The first n printable characters (never more than 300) in code page 858, then LF: the same
+// bytes as writing `recortar_texto(texto, n)`, in one pass.
+void escribir_linea(BufferImpresion& buffer, std::string_view texto,
+                    std::size_t n = maximo_imprimibles);
 
 // ESC a modo.
 void alinear(BufferImpresion& buffer, std::uint8_t modo);

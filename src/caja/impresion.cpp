@@ -120,16 +120,16 @@ bool es_cero_sin_imprimir(const std::string& importe) {
 std::expected<BufferImpresion, std::string> renderizar(const Ticket& t, std::size_t w) {
     auto b = iniciar_impresion();
     alinear(b, centrado);
-    escribir_linea(b, recortar_texto(t.emisor.nombre, w));
-    escribir_linea(b, recortar_texto(t.titulo + " " + t.numero, w));
-    escribir_linea(b, recortar_texto(t.fecha, w));
+    escribir_linea(b, t.emisor.nombre, w);
+    escribir_linea(b, t.titulo + " " + t.numero, w);
+    escribir_linea(b, t.fecha, w);
     alinear(b, a_la_izquierda);
     escribir_separador(b, w);
     if (tiene_algo_visible(t.cliente.nombre)) {
         escribir_linea(b, "Cliente: " + recortar_texto(t.cliente.nombre, w - 9));
     }
     for (const auto& l : t.lineas) {
-        escribir_linea(b, recortar_texto(l.descripcion, w));
+        escribir_linea(b, l.descripcion, w);
         escribir_fila_importe(b, l.cantidad + " ×", l.importe, w);
     }
     escribir_separador(b, w);
@@ -177,7 +177,7 @@ std::expected<BufferImpresion, std::string> renderizar(const Pedido& p, std::siz
 std::expected<BufferImpresion, std::string> renderizar(const Cierre& c, std::size_t w) {
     auto b = iniciar_impresion();
     alinear(b, centrado);
-    escribir_linea(b, recortar_texto(c.empresa, w));
+    escribir_linea(b, c.empresa, w);
     escribir_linea(b, "CIERRE · " + recortar_texto(c.caja, w - 9));
     escribir_linea(b, "No es una factura");
     alinear(b, a_la_izquierda);
@@ -186,7 +186,7 @@ std::expected<BufferImpresion, std::string> renderizar(const Cierre& c, std::siz
     escribir_linea(b, "Cerrada: " + recortar_texto(c.cerrada, w - 9));
     escribir_fila_importe(b, "Fondo", c.fondo, w);
     for (const auto& f : c.formas) {
-        escribir_linea(b, recortar_texto(f.forma, w));
+        escribir_linea(b, f.forma, w);
         escribir_fila_importe(b, "Ventas (" + std::to_string(f.ventas) + ")", f.importe, w);
         if (f.devoluciones != 0) {
             escribir_fila_importe(b, "Devuelto (" + std::to_string(f.devoluciones) + ")",

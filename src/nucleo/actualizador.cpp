@@ -33,9 +33,22 @@ Json texto_o_nulo(const Json& manifiesto, const char* clave) {
     return nullptr;
 }
 
-// {url, signature} of this platform: the entry of "platforms", else the top-level pair.
+std::string fallo_http(const ErrorHttp& e) {
+    return "error sending request: " + e.texto;
+}
+
+} // namespace
+
+std::optional<Json> leer_manifiesto(std::string_view cuerpo) {
+    auto manifiesto = json::leer(cuerpo, json::Repetidas::ultima_vale);
+    if (!manifiesto || !manifiesto->is_object() ||
+        !version_del_manifiesto(manifiesto->value("version", Json())))
+        return std::nullopt;
+    return std::move(*manifiesto);
+}
+
 std::expected<std::pair<std::string, std::string>, std::string>
-paquete_de(const Json& manifiesto, const std::string& plataforma) {
+paquete_del_manifiesto(const Json& manifiesto, const std::string& plataforma) {
     const Json* origen = &manifiesto;
     if (auto p = manifiesto.find("platforms"); p != manifiesto.end()) {
         if (!p->is_object() || !p->contains(plataforma))
@@ -50,12 +63,6 @@ paquete_de(const Json& manifiesto, const std::string& plataforma) {
         return std::unexpected("the release JSON has no url and signature for " + plataforma);
     return std::pair{url->get<std::string>(), firma->get<std::string>()};
 }
-
-std::string fallo_http(const ErrorHttp& e) {
-    return "error sending request: " + e.texto;
-}
-
-} // namespace
 
 Actualizador::Actualizador(AjustesDelActualizador ajustes) : a_(std::move(ajustes)) {}
 
@@ -91,9 +98,8 @@ Actualizador::pedir_manifiesto(const std::string& url) {
                                ")");
     auto cuerpo = leer_cuerpo_limitado(std::move(*respuesta), a_.limite_del_manifiesto);
     if (!cuerpo) return std::unexpected(std::string("the release JSON could not be read"));
-    auto manifiesto = json::leer(*cuerpo, json::Repetidas::ultima_vale);
-    if (!manifiesto || !manifiesto->is_object() ||
-        !version_del_manifiesto(manifiesto->value("version", Json())))
+    auto manifiesto = leer_manifiesto(*cuerpo);
+    if (!manifiesto)
         return std::unexpected(std::string("the endpoint did not answer a valid release JSON"));
     return std::optional<Json>(std::move(*manifiesto));
 }
@@ -119,7 +125,7 @@ std::expected<Json, std::string> Actualizador::buscar() {
 
     auto ofrecida = version_del_manifiesto((*manifiesto)["version"]);
     if (*ofrecida <= *actual) return Json(nullptr);
-    auto paquete = paquete_de(*manifiesto, a_.objetivo + "-" + a_.arquitectura);
+    auto paquete = paquete_del_manifiesto(*manifiesto, a_.objetivo + "-" + a_.arquitectura);
     if (!paquete) return std::unexpected(paquete.error());
 
     std::uint64_t id = 0;

@@ -29,6 +29,15 @@ inline constexpr std::string_view texto_sin_manifiesto =
 inline constexpr std::string_view texto_estado_no_valido =
     "update endpoint did not respond with a successful status code";
 
+// A release manifest as an endpoint answered it: a JSON object (a key written twice keeps its
+// last value) whose "version" is a version, with or without a leading "v".
+std::optional<Json> leer_manifiesto(std::string_view cuerpo);
+
+// {url, signature} of a platform ("linux-x86_64"): its entry of "platforms", else the
+// top-level pair.
+std::expected<std::pair<std::string, std::string>, std::string>
+paquete_del_manifiesto(const Json& manifiesto, const std::string& plataforma);
+
 struct AjustesDelActualizador {
     // Addresses with the placeholders "{{current_version}}", "{{target}}", "{{arch}}" and
     // "{{bundle_type}}", written plainly or percent-encoded; asked in this order.

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "apoyo/avalancha.hpp"
 #include "apoyo_acceso.hpp"
 #include "base/cripto.hpp"
 
@@ -307,6 +310,90 @@ TEST_F(Login, UnaConexionLentaNoRetieneAlOyenteNiAlargaSuPlazo) {
                                       " HTTP/1.1\r\n\r\n"),
               respuesta_de_error);
     EXPECT_EQ(prueba::obtener(login), prueba::rechazo(ErrorApp::cancelado()));
+}
+
+// A connection to the listener that the test drives by hand and that may be dropped by the
+// listener at any moment (so no send or close is checked).
+class ConexionMala {
+  public:
+    explicit ConexionMala(std::uint16_t puerto)
+        : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(puerto);
+        (void)::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    ~ConexionMala() { ::close(fd_); }
+    ConexionMala(const ConexionMala&) = delete;
+    ConexionMala& operator=(const ConexionMala&) = delete;
+
+    void enviar(std::string_view bytes) {
+        (void)::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    void cortar() {
+        linger l{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        ::shutdown(fd_, SHUT_RDWR);
+    }
+
+  private:
+    int fd_;
+};
+
+// The browser comes back while 300 bad connections arrive side by side from several threads
+// and stay open: silent ones, heads cut short, finished requests for other pages or with
+// another state, resets; and one sender trickles a request a byte at a time throughout. The
+// program's clock never moves, so no connection's 10 s for its head can run out: the real
+// callback is answered only if the flood holds up nothing.
+TEST_F(Login, TrescientasConexionesMalasYUnaLentaNoRetienenLaVueltaDelNavegador) {
+    auto login = empezar();
+    const std::string direccion = direccion_abierta();
+    const std::uint16_t puerto = puerto_de(direccion);
+    panel.responder("POST", "/api/oidc/token",
+                    prueba::con_json(prueba::tokens_de_panel(
+                        prueba::afirmaciones_de_ana(prueba::parametros_de(direccion).at("nonce")),
+                        "acceso-1", "refresco-1")));
+    esperar_temporizadores(1);
+
+    std::atomic<bool> fin{false};
+    ConexionMala lenta(puerto);
+    std::thread goteo([&] {
+        const std::string_view peticion = "GET /callback?state=otro&code=c HTTP/1.1\r\n";
+        for (std::size_t i = 0; !fin; i = (i + 1) % peticion.size()) {
+            lenta.enviar(peticion.substr(i, 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+
+    {
+        prueba::Avalancha<ConexionMala> avalancha(6, 50, [puerto](int i) {
+            auto c = std::make_unique<ConexionMala>(puerto);
+            switch (i % 5) {
+            case 0: // silent
+                break;
+            case 1:
+                c->enviar("GET /callback?state=");
+                break;
+            case 2:
+                c->enviar("GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+                break;
+            case 3:
+                c->enviar("GET /callback?state=otro&code=c HTTP/1.1\r\n\r\n");
+                break;
+            default:
+                c->enviar("GET /call");
+                c->cortar();
+            }
+            return c;
+        });
+        // Halfway through the flood, the browser comes back.
+        avalancha.esperar_a_la_mitad();
+        EXPECT_EQ(navegar(direccion, "codigo-1"), std::make_pair(200, pagina_de_exito));
+        EXPECT_EQ(prueba::obtener(login), Resultado(prueba::persona_ana));
+    }
+    fin = true;
+    goteo.join();
 }
 
 // SIGPIPE back to its default action (ending the process) while it lives; the panel double

@@ -26,6 +26,11 @@ TEST(Utf8, ValidaYDecodificaConPerdidaPorSubpartesMaximas) {
     for (const auto& c : casos) {
         EXPECT_EQ(es_valido(c.entrada), c.valido) << c.entrada;
         EXPECT_EQ(decodificar_con_perdida(c.entrada), c.con_perdida) << c.entrada;
+        // Read scalar by scalar with loss, the same text as the lossy decoding.
+        std::string leido;
+        for (std::size_t pos = 0; pos < c.entrada.size();)
+            anadir(leido, leer_con_perdida(c.entrada, pos));
+        EXPECT_EQ(leido, c.con_perdida) << c.entrada;
     }
 }
 

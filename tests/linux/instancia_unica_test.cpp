@@ -2,8 +2,10 @@
 
 #include "plataforma/linux/instancia_unica.hpp"
 
+#include <atomic>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/avalancha.hpp"
 #include "apoyo/carpeta_temporal.hpp"
 #include "apoyo/procesos.hpp"
 
@@ -217,6 +220,61 @@ TEST(InstanciaUnica, LosParesLentosOMudosNoRetienenUnaEntregaPosterior) {
     EXPECT_EQ(llegadas.todas().size(), 1u);
 }
 
+// A later start hands its link over while 300 peers connect side by side from several threads
+// and stay: silent ones, messages begun and left unfinished, a header announcing a megabyte,
+// bytes that are no message at all; and one peer sends a byte at a time throughout. Each
+// connection has 2 s for its message, so a handover that had to wait for any of them to run
+// out would take longer than that.
+TEST(InstanciaUnica, TrescientosParesMudosOLentosNoRetienenUnaEntregaPosterior) {
+    Ejecucion ejecucion;
+    Llegadas llegadas;
+    InstanciaUnicaLinux primera(ejecucion.entorno());
+    ASSERT_EQ(primera.reclamar(identificador, {"quenlora"}, "/", llegadas.oyente()),
+              Turno::primera);
+    const std::string mensaje = codificar_entrega({{"quenlora", "quenlora://abrir/otro"}, "/"});
+
+    std::atomic<bool> fin{false};
+    std::thread goteo([&] {
+        while (!fin) {
+            ParCrudo lento(ejecucion.socket());
+            for (std::size_t i = 0; i + 1 < mensaje.size() && !fin; ++i) {
+                if (!lento.enviar(mensaje.substr(i, 1))) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+    });
+
+    {
+        prueba::Avalancha<ParCrudo> avalancha(6, 50, [&](int i) {
+            auto p = std::make_unique<ParCrudo>(ejecucion.socket());
+            switch (i % 4) {
+            case 0: // silent
+                break;
+            case 1:
+                p->enviar(mensaje.substr(0, mensaje.size() / 2));
+                break;
+            case 2:
+                p->enviar(std::string("QLR1\x00\x10\x00\x00", 8));
+                break;
+            default:
+                p->enviar("GET / HTTP/1.1\r\n\r\n");
+            }
+            return p;
+        });
+        avalancha.esperar_a_la_mitad();
+        const auto antes = std::chrono::steady_clock::now();
+        auto r = entregar(ejecucion.socket(), {{"quenlora", "quenlora://abrir/crm"}, "/"});
+        const auto tardo = std::chrono::steady_clock::now() - antes;
+        EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
+        EXPECT_LT(tardo, std::chrono::seconds(2));
+    }
+    fin = true;
+    goteo.join();
+    // Only the later start's link arrived: no peer's bytes were taken for a message.
+    const std::vector<Entrega> esperadas = {{{"quenlora", "quenlora://abrir/crm"}, "/"}};
+    EXPECT_EQ(llegadas.todas(), esperadas);
+}
+
 TEST(InstanciaUnica, UnMensajeDeEntregaSoloSeLeeEntero) {
     const Entrega entrega{{"quenlora", "", "quenlora://abrir/crm"}, "/home/ana"};
     const std::string bytes = codificar_entrega(entrega);
@@ -224,6 +282,11 @@ TEST(InstanciaUnica, UnMensajeDeEntregaSoloSeLeeEntero) {
     EXPECT_EQ(decodificar_entrega(bytes.substr(0, bytes.size() - 1)), std::nullopt);
     EXPECT_EQ(decodificar_entrega(bytes + "x"), std::nullopt);
     EXPECT_EQ(decodificar_entrega("QLR2" + bytes.substr(4)), std::nullopt);
+    // A fuzz finding: 23 bytes that announce 3,840 arguments are refused without making room
+    // for them.
+    using namespace std::string_literals;
+    EXPECT_EQ(decodificar_entrega("QLR1\0\0\0\x0f\0\0\x0f\0\0\0\0\x01\0\0\0\x03\0\x01/"s),
+              std::nullopt);
 }
 
 } // namespace

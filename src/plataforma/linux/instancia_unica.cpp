@@ -230,7 +230,10 @@ std::optional<Entrega> decodificar_entrega(std::string_view bytes) {
     std::uint32_t largo = 0;
     if (!leer_u32(bytes, largo) || largo != bytes.size()) return std::nullopt;
     std::uint32_t cuantos = 0;
-    if (!leer_u32(bytes, cuantos) || cuantos > argumentos_maximos) return std::nullopt;
+    // Every argument takes at least its four bytes of length: a count the rest cannot hold is
+    // refused before anything is allocated for it.
+    if (!leer_u32(bytes, cuantos) || cuantos > argumentos_maximos || cuantos > bytes.size() / 4)
+        return std::nullopt;
     Entrega entrega;
     entrega.argumentos.resize(cuantos);
     for (auto& a : entrega.argumentos)

@@ -12,10 +12,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The shared-memory file system when there is one: unpacking syncs every file and folder to
+// disk, which on a disk costs far more than the reading under test; in memory a sync is free,
+// and what is written where stays the same.
+fs::path carpeta_temporal() {
+    std::error_code ec;
+    if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
 // A program folder of its own in the temporary folder, removed when the run ends.
 struct Carpetas {
-    fs::path raiz =
-        fs::temp_directory_path() / ("quenlora-fuzz-paquete-" + std::to_string(::getpid()));
+    fs::path raiz = carpeta_temporal() / ("quenlora-fuzz-paquete-" + std::to_string(::getpid()));
     Carpetas() {
         fs::remove_all(raiz);
         fs::create_directories(raiz / "programa");

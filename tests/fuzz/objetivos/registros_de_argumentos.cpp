@@ -1,5 +1,7 @@
-// The record arguments of the commands that take one: a product view's zone and a printer
-// connection (the print document and the settings have targets of their own).
+// The record arguments of the commands that take one: a product view's zone, a printer
+// connection and the sign-in's page texts (the print document and the settings have targets
+// of their own).
+#include "acceso/vuelta.hpp"
 #include "base/json.hpp"
 #include "caja/conexion.hpp"
 #include "espacio/zona.hpp"
@@ -11,4 +13,5 @@ QUENLORA_OBJETIVO_FUZZ {
     if (!valor) return;
     if (const auto zona = zona_desde_json(*valor)) (void)colocacion_de_zona(*zona);
     (void)leer_conexion_impresora(*valor);
+    (void)textos_desde_json(*valor);
 }
