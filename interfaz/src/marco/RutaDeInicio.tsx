@@ -1,24 +1,40 @@
+import { lazy, Suspense } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LoaderCircle } from 'lucide-react';
-import { PanelDeInicio } from '../panel/PanelDeInicio';
 import { useSesion } from '../estado/sesion';
 import { PantallaDeBienvenida } from '../sesion/PantallaDeBienvenida';
-import { PantallaDeBloqueo } from '../sesion/PantallaDeBloqueo';
+
+// The first screen of a person who is not signed in comes with the layout; the others load
+// when the session reaches them.
+const PanelDeInicio = lazy(() => import('../panel/PanelDeInicio'));
+const PantallaDeBloqueo = lazy(() => import('../sesion/PantallaDeBloqueo'));
+
+function Cargando() {
+  const { t } = useTranslation();
+  return (
+    <div role="status" aria-label={t('login.cargando')} className="grid h-full place-items-center">
+      <LoaderCircle className="size-6 animate-spin text-faint" aria-hidden="true" />
+    </div>
+  );
+}
 
 export function RutaDeInicio() {
-  const { t } = useTranslation();
   const estado = useSesion((s) => s.estado);
   switch (estado) {
     case 'arrancando':
-      return (
-        <div role="status" aria-label={t('login.cargando')} className="grid h-full place-items-center">
-          <LoaderCircle className="size-6 animate-spin text-faint" aria-hidden="true" />
-        </div>
-      );
+      return <Cargando />;
     case 'bloqueada':
-      return <PantallaDeBloqueo />;
+      return (
+        <Suspense fallback={<Cargando />}>
+          <PantallaDeBloqueo />
+        </Suspense>
+      );
     case 'dentro':
-      return <PanelDeInicio />;
+      return (
+        <Suspense fallback={<Cargando />}>
+          <PanelDeInicio />
+        </Suspense>
+      );
     default:
       return <PantallaDeBienvenida />;
   }
