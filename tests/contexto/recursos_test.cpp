@@ -116,7 +116,9 @@ TEST(Recursos, SeDescomprimeElFlujoEnteroSeaCualSeaSuTamano) {
         EXPECT_EQ(descomprimir(flujo), datos) << tamano;
         if (tamano == 0) continue;
         EXPECT_EQ(descomprimir(flujo, tamano), datos) << tamano;
-        if (tamano > 1) EXPECT_FALSE(descomprimir(flujo, tamano - 1).has_value()) << tamano;
+        if (tamano > 1) {
+            EXPECT_FALSE(descomprimir(flujo, tamano - 1).has_value()) << tamano;
+        }
         EXPECT_FALSE(descomprimir(flujo, tamano + 1).has_value()) << tamano;
     }
 }
