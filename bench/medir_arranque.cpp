@@ -201,14 +201,13 @@ void mirar(PantallaX& x, unsigned long ventana, Rectangulo tamano, const Program
         auto fondo = x.pixeles(ventana, punto_del_fondo);
         if (!fondo.empty() && fondo_de_bienvenida(fondo[0])) m.primer_cuadro = ahora;
     }
-    if (!m.entera) {
+    // The button counts only once the background has been seen: the lock screen has a button
+    // of the same colour but no such background, and must not pass for the welcome screen.
+    if (m.primer_cuadro && !m.entera) {
         auto columna = x.pixeles(ventana, {tamano.ancho / 2, 0, 1, tamano.alto});
         const auto del_boton = std::count_if(columna.begin(), columna.end(),
                                              [](Rgb c) { return cerca(c, color_del_boton, 6); });
-        if (del_boton >= pixeles_del_boton) {
-            m.entera = ahora;
-            if (!m.primer_cuadro) m.primer_cuadro = ahora;
-        }
+        if (del_boton >= pixeles_del_boton) m.entera = ahora;
     }
 }
 
