@@ -7,12 +7,13 @@ import { useModoTpvAlEntrar } from '../producto/useModoTpvAlEntrar';
 import { useZoom } from '../producto/useZoom';
 import { useAvisosDeSesion } from '../sesion/useAvisosDeSesion';
 import { BarraSuperior } from './BarraSuperior';
+import { Diferida } from './Diferida';
 import { RutaDeInicio } from './RutaDeInicio';
 
 const Portapapeles = lazy(() => import('../portapapeles/Portapapeles'));
 const DocumentosRecientes = lazy(() => import('../documentos/DocumentosRecientes'));
 const Ajustes = lazy(() => import('../ajustes/Ajustes'));
-const VistaDeProducto = lazy(() => import('../producto/VistaDeProducto'));
+const cargarVistaDeProducto = () => import('../producto/VistaDeProducto');
 
 /** The layout of the main window: top bar, routed screen, side panel and the overlays. */
 export function Marco() {
@@ -31,14 +32,7 @@ export function Marco() {
         <main className="relative min-w-0 flex-1 bg-canvas">
           <Routes>
             <Route path="/" element={<RutaDeInicio />} />
-            <Route
-              path="/p/:clave"
-              element={
-                <Suspense fallback={null}>
-                  <VistaDeProducto />
-                </Suspense>
-              }
-            />
+            <Route path="/p/:clave" element={<Diferida cargar={cargarVistaDeProducto} mientras={null} />} />
             <Route path="*" element={null} />
           </Routes>
         </main>

@@ -1,13 +1,13 @@
-import { lazy, Suspense } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LoaderCircle } from 'lucide-react';
 import { useSesion } from '../estado/sesion';
 import { PantallaDeBienvenida } from '../sesion/PantallaDeBienvenida';
+import { Diferida } from './Diferida';
 
 // The first screen of a person who is not signed in comes with the layout; the others load
 // when the session reaches them.
-const PanelDeInicio = lazy(() => import('../panel/PanelDeInicio'));
-const PantallaDeBloqueo = lazy(() => import('../sesion/PantallaDeBloqueo'));
+const cargarPanel = () => import('../panel/PanelDeInicio');
+const cargarBloqueo = () => import('../sesion/PantallaDeBloqueo');
 
 function Cargando() {
   const { t } = useTranslation();
@@ -24,17 +24,9 @@ export function RutaDeInicio() {
     case 'arrancando':
       return <Cargando />;
     case 'bloqueada':
-      return (
-        <Suspense fallback={<Cargando />}>
-          <PantallaDeBloqueo />
-        </Suspense>
-      );
+      return <Diferida cargar={cargarBloqueo} mientras={<Cargando />} />;
     case 'dentro':
-      return (
-        <Suspense fallback={<Cargando />}>
-          <PanelDeInicio />
-        </Suspense>
-      );
+      return <Diferida cargar={cargarPanel} mientras={<Cargando />} />;
     default:
       return <PantallaDeBienvenida />;
   }
