@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Every measurement of the program, side by side with its floor, in one run:
-#   bash bench/medir.sh [counted start-up runs, default 10]
-# start-up (medir-arranque.sh), serving the largest embedded script, and the executable's size.
+#   bash bench/medir.sh [counted start-up runs, default 10] [earlier build folder]
+# start-up and first screen (medir-arranque.sh), serving the largest embedded script, and the
+# executable's size. With the build folder of an earlier commit (built as this one is, in
+# RelWithDebInfo), its program is measured in the same rounds and its figures printed beside.
 set -euo pipefail
 raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$raiz/scripts/instalar-dependencias.sh" --pruebas
+anterior="${2:-}"
 
 compilacion="$raiz/build-banco"
 cmake -S "$raiz" -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -12,19 +15,21 @@ cmake -S "$raiz" -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$compilacion" --target quenlora ventana_desnuda medir_arranque servir_recursos \
   >/dev/null
 
-echo "== start-up: the program beside a bare WebKitGTK window"
-bash "$raiz/bench/medir-arranque.sh" "${1:-10}"
+echo "== start-up and first screen: the program beside a bare WebKitGTK window"
+bash "$raiz/bench/medir-arranque.sh" "${1:-10}" ${anterior:+"$anterior/src/app/quenlora"}
 
-echo
-echo "== serving the largest embedded script (median of 15 repetitions)"
-"$compilacion/bench/servir_recursos" --benchmark_format=console 2>/dev/null |
-  grep -E '_median|^Benchmark|^-'
-
-echo
-echo "== size of the executable with the embedded interface"
-programa="$compilacion/src/app/quenlora"
 despojado="$(mktemp)"
 trap 'rm -f "$despojado"' EXIT
-strip -o "$despojado" "$programa"
-printf 'with debug information: %s bytes; stripped: %s bytes\n' \
-  "$(stat -c %s "$programa")" "$(stat -c %s "$despojado")"
+for carpeta in "$compilacion" ${anterior:+"$anterior"}; do
+  echo
+  echo "== $carpeta"
+  echo "the interface's largest scripts (bytes):"
+  find "$carpeta/interfaz-dist" -name '*.js' -printf '%s %P\n' | sort -rn | head -6
+  echo "serving the largest embedded script (median of 15 repetitions):"
+  "$carpeta/bench/servir_recursos" --benchmark_format=console 2>/dev/null |
+    grep -E '_median|^Benchmark|^-'
+  programa="$carpeta/src/app/quenlora"
+  strip -o "$despojado" "$programa"
+  printf 'size of the executable with the embedded interface: with debug information %s bytes; stripped %s bytes\n' \
+    "$(stat -c %s "$programa")" "$(stat -c %s "$despojado")"
+done

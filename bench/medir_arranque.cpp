@@ -1,12 +1,19 @@
-// Whole-process start-up of two programs that show the interface, side by side: the time from
-// exec to the entry page's first bridge call ("ajustes_leer", seen as the settings file being
-// opened), and the resident memory a second later of the program's own process and of it with
-// its web processes. Runs A and B in turn after one warm-up run of each and prints medians.
+// Whole-process start-up of the program beside bare WebKitGTK windows, side by side: the time
+// from exec to the entry page's first bridge call ("ajustes_leer", seen as the settings file
+// being opened), the resident memory a second later of the program's own process and of it
+// with its web processes, and the time from exec to the welcome screen on the window, read
+// from the X server's pixels. Runs them in turn after one warm-up run of each and prints
+// medians.
 //
-//   medir_arranque <runs> <program A> <program B>
+//   medir_arranque <runs> <program> <bare window> [<earlier program>]
 //
-// Run it on a display with a session bus (tests/con-pantalla.sh); each program gets a home and
-// a runtime folder of its own, kept across its runs, so the profile is warm as a person's is.
+// The bare window runs twice a round: with the interface (the floor of the first call and of
+// memory) and with "--vacia", an empty page from the same kind of scheme (the floor of the
+// first screen). An earlier build of the program, when given, is measured the same way.
+//
+// Run it on a display with a session bus and an unlocked keyring (medir-arranque.sh); each
+// program gets a home and a runtime folder of its own, kept across its runs, so the profile is
+// warm as a person's is.
 
 #include <algorithm>
 #include <chrono>
@@ -30,25 +37,54 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "pagina_vacia.hpp"
+#include "pantalla_x.hpp"
+
 extern char** environ;
 
 namespace {
 
 using Reloj = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+using quenlora::banco::PantallaX;
+using quenlora::banco::Rectangulo;
+using quenlora::banco::Rgb;
 
 constexpr auto reposo = std::chrono::seconds(1);
-constexpr int espera_maxima_ms = 30000;
+constexpr auto espera_maxima = std::chrono::seconds(30);
+constexpr int cada_ms = 2;
+
+// What the window shows, seen from outside. The welcome screen's first frame: the tint of its
+// background's red circle in the upper left of the main area (before it, the page and the
+// loading screen are a plain grey). The welcome screen whole: the sign-in button, which spans
+// the middle column of the window, in its full brand colour, which it has once its entry
+// animation has ended. The empty page: its colour in the middle of the window.
+constexpr Rectangulo punto_del_fondo{150, 200, 1, 1};
+constexpr Rgb color_del_boton{197, 34, 39};
+constexpr int pixeles_del_boton = 20;
+
+bool cerca(Rgb a, Rgb b, int tolerancia) {
+    return std::abs(a.rojo - b.rojo) <= tolerancia && std::abs(a.verde - b.verde) <= tolerancia &&
+           std::abs(a.azul - b.azul) <= tolerancia;
+}
+
+bool fondo_de_bienvenida(Rgb c) {
+    return c.rojo >= 200 && c.rojo - c.azul >= 12;
+}
 
 struct Medida {
     double primera_llamada_ms = 0;
     double memoria_propia_mib = 0;
     double memoria_total_mib = 0;
+    double primer_cuadro_ms = 0;
+    double pantalla_entera_ms = 0;
 };
 
 struct Programa {
     std::string nombre;
     std::string ruta;
+    std::vector<std::string> argumentos;
+    bool con_interfaz; // shows the interface; otherwise the empty page
     fs::path home;
     fs::path ejecucion;
     fs::path ajustes;
@@ -103,42 +139,31 @@ std::vector<std::string> entorno_para(const Programa& p) {
     return variables;
 }
 
-std::optional<Medida> medir(const Programa& p) {
-    const int avisos = inotify_init1(IN_CLOEXEC);
-    if (avisos < 0 || inotify_add_watch(avisos, p.ajustes.c_str(), IN_OPEN) < 0)
-        return std::nullopt;
+std::optional<pid_t> lanzar(const Programa& p) {
     auto variables = entorno_para(p);
     std::vector<char*> envp;
     for (auto& v : variables)
         envp.push_back(v.data());
     envp.push_back(nullptr);
-    std::string ruta = p.ruta;
-    char* argv[] = {ruta.data(), nullptr};
+    std::vector<std::string> palabras{p.ruta};
+    palabras.insert(palabras.end(), p.argumentos.begin(), p.argumentos.end());
+    std::vector<char*> argv;
+    for (auto& a : palabras)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
 
     posix_spawn_file_actions_t acciones;
     posix_spawn_file_actions_init(&acciones);
     posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const auto inicio = Reloj::now();
-    if (posix_spawn(&pid, argv[0], &acciones, nullptr, argv, envp.data()) != 0) return std::nullopt;
+    const int r = posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&acciones);
+    if (r != 0) return std::nullopt;
+    return pid;
+}
 
-    std::optional<Medida> medida;
-    pollfd espera{avisos, POLLIN, 0};
-    if (poll(&espera, 1, espera_maxima_ms) == 1) {
-        const auto llamada = Reloj::now();
-        std::this_thread::sleep_for(reposo);
-        Medida m;
-        m.primera_llamada_ms = std::chrono::duration<double, std::milli>(llamada - inicio).count();
-        const long propia = rss_kib(pid);
-        long total = propia;
-        for (pid_t hijo : descendientes(pid))
-            total += rss_kib(hijo);
-        m.memoria_propia_mib = propia / 1024.0;
-        m.memoria_total_mib = total / 1024.0;
-        medida = m;
-    }
+void terminar(pid_t pid) {
     const auto hijos = descendientes(pid);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
@@ -151,7 +176,87 @@ std::optional<Medida> medir(const Programa& p) {
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+// Every moment a run waits for, filled in as it comes.
+struct Momentos {
+    std::optional<Reloj::time_point> llamada, memoria, primer_cuadro, entera;
+    bool completos(bool con_interfaz) const {
+        return con_interfaz ? llamada && memoria && primer_cuadro && entera
+                            : primer_cuadro.has_value();
+    }
+};
+
+// Looks at the window once and notes what it shows for the first time.
+void mirar(PantallaX& x, unsigned long ventana, Rectangulo tamano, const Programa& p,
+           Reloj::time_point ahora, Momentos& m) {
+    if (!p.con_interfaz) {
+        auto centro = x.pixeles(ventana, {tamano.ancho / 2, tamano.alto / 2, 1, 1});
+        const auto& c = quenlora::banco::color_de_la_pagina_vacia;
+        if (!centro.empty() && cerca(centro[0], {c[0], c[1], c[2]}, 2))
+            m.primer_cuadro = m.entera = ahora;
+        return;
+    }
+    if (!m.primer_cuadro) {
+        auto fondo = x.pixeles(ventana, punto_del_fondo);
+        if (!fondo.empty() && fondo_de_bienvenida(fondo[0])) m.primer_cuadro = ahora;
+    }
+    // The button counts only once the background has been seen: the lock screen has a button
+    // of the same colour but no such background, and must not pass for the welcome screen.
+    if (m.primer_cuadro && !m.entera) {
+        auto columna = x.pixeles(ventana, {tamano.ancho / 2, 0, 1, tamano.alto});
+        const auto del_boton = std::count_if(columna.begin(), columna.end(),
+                                             [](Rgb c) { return cerca(c, color_del_boton, 6); });
+        if (del_boton >= pixeles_del_boton) m.entera = ahora;
+    }
+}
+
+std::optional<Medida> medir(PantallaX& x, const Programa& p) {
+    const int avisos = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (avisos < 0 || (p.con_interfaz && inotify_add_watch(avisos, p.ajustes.c_str(), IN_OPEN) < 0))
+        return std::nullopt;
+    const auto inicio = Reloj::now();
+    const auto pid = lanzar(p);
+    if (!pid) {
+        close(avisos);
+        return std::nullopt;
+    }
+
+    Momentos m;
+    Medida medida;
+    std::optional<std::pair<unsigned long, Rectangulo>> ventana;
+    while (!m.completos(p.con_interfaz) && Reloj::now() - inicio < espera_maxima) {
+        pollfd espera{avisos, POLLIN, 0};
+        const bool aviso = poll(&espera, 1, cada_ms) == 1;
+        const auto ahora = Reloj::now();
+        if (aviso) {
+            char bufer[4096];
+            while (read(avisos, bufer, sizeof bufer) > 0) {
+            }
+            if (!m.llamada) m.llamada = ahora;
+        }
+        if (m.llamada && !m.memoria && ahora - *m.llamada >= reposo) {
+            const long propia = rss_kib(*pid);
+            long total = propia;
+            for (pid_t hijo : descendientes(*pid))
+                total += rss_kib(hijo);
+            medida.memoria_propia_mib = propia / 1024.0;
+            medida.memoria_total_mib = total / 1024.0;
+            m.memoria = ahora;
+        }
+        if (!ventana) ventana = x.ventana_de(*pid);
+        if (ventana) mirar(x, ventana->first, ventana->second, p, ahora, m);
+    }
+    terminar(*pid);
     close(avisos);
+    if (!m.completos(p.con_interfaz)) return std::nullopt;
+
+    const auto ms = [&](Reloj::time_point t) {
+        return std::chrono::duration<double, std::milli>(t - inicio).count();
+    };
+    if (m.llamada) medida.primera_llamada_ms = ms(*m.llamada);
+    medida.primer_cuadro_ms = ms(*m.primer_cuadro);
+    medida.pantalla_entera_ms = ms(*m.entera);
     return medida;
 }
 
@@ -161,8 +266,16 @@ double mediana(std::vector<double> v) {
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-Programa preparar(const fs::path& base, std::string nombre, std::string ruta) {
-    Programa p{nombre, std::move(ruta), base / nombre / "home", base / nombre / "ejecucion", {}};
+Programa preparar(const fs::path& base, std::string nombre, std::string ruta,
+                  std::vector<std::string> argumentos, bool con_interfaz) {
+    const fs::path propia = base / nombre;
+    Programa p{nombre,
+               std::move(ruta),
+               std::move(argumentos),
+               con_interfaz,
+               propia / "home",
+               propia / "ejecucion",
+               {}};
     fs::create_directories(p.home / ".config" / "com.quenlora.website");
     fs::create_directories(p.ejecucion);
     fs::permissions(p.ejecucion, fs::perms::owner_all, fs::perm_options::replace);
@@ -171,26 +284,45 @@ Programa preparar(const fs::path& base, std::string nombre, std::string ruta) {
     return p;
 }
 
+struct Fila {
+    const char* nombre;
+    double Medida::*campo;
+    std::size_t suelo; // the column this row is measured against
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "uso: %s <veces> <programa A> <programa B>\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "uso: %s <veces> <programa> <ventana desnuda> [<programa anterior>]\n",
+                     argv[0]);
         return 2;
     }
     const int veces = std::max(1, std::atoi(argv[1]));
+    auto x = PantallaX::abrir();
+    if (!x) {
+        std::fprintf(stderr, "no se puede abrir la pantalla\n");
+        return 1;
+    }
     char plantilla[] = "/tmp/quenlora-banco-XXXXXX";
     if (mkdtemp(plantilla) == nullptr) return 1;
     const fs::path base(plantilla);
-    Programa programas[2] = {preparar(base, "a", argv[2]), preparar(base, "b", argv[3])};
+    constexpr std::size_t desnuda = 1, vacia = 2;
+    std::vector<Programa> programas = {
+        preparar(base, "programa", argv[2], {}, true),
+        preparar(base, "desnuda", argv[3], {}, true),
+        preparar(base, "vacia", argv[3], {"--vacia"}, false),
+    };
+    if (argc == 5) programas.push_back(preparar(base, "anterior", argv[4], {}, true));
 
-    std::vector<Medida> medidas[2];
+    std::vector<std::vector<Medida>> medidas(programas.size());
     for (int vuelta = -1; vuelta < veces; ++vuelta) {
-        for (int i = 0; i < 2; ++i) {
-            auto m = medir(programas[i]);
+        for (std::size_t i = 0; i < programas.size(); ++i) {
+            auto m = medir(*x, programas[i]);
             if (!m) {
-                std::fprintf(stderr, "%s no llegó a la primera llamada\n",
-                             programas[i].ruta.c_str());
+                std::fprintf(stderr, "%s %s no llegó a todo lo que se mide\n",
+                             programas[i].ruta.c_str(),
+                             programas[i].argumentos.empty() ? "" : "--vacia");
                 fs::remove_all(base);
                 return 1;
             }
@@ -199,27 +331,45 @@ int main(int argc, char** argv) {
     }
     fs::remove_all(base);
 
-    auto columna = [&](int i, double Medida::*campo) {
+    auto columna = [&](std::size_t i, double Medida::*campo) {
         std::vector<double> v;
         for (const auto& m : medidas[i])
             v.push_back(m.*campo);
         return mediana(v);
     };
-    std::printf("medianas de %d vueltas (A = %s, B = %s)\n", veces, argv[2], argv[3]);
-    std::printf("%-34s %10s %10s %8s %12s\n", "", "A", "B", "A/B", "A/B pares");
-    const std::pair<const char*, double Medida::*> filas[] = {
-        {"exec -> primera llamada (ms)", &Medida::primera_llamada_ms},
-        {"memoria residente propia (MiB)", &Medida::memoria_propia_mib},
-        {"memoria con procesos web (MiB)", &Medida::memoria_total_mib},
+    // Each run beside the floor's run of the same round, so that a drift of the machine's
+    // speed weighs on both.
+    auto pares = [&](std::size_t i, std::size_t suelo, double Medida::*campo) {
+        std::vector<double> v;
+        for (std::size_t k = 0; k < medidas[i].size(); ++k)
+            v.push_back(medidas[i][k].*campo / medidas[suelo][k].*campo);
+        return mediana(v);
     };
-    for (const auto& [nombre, campo] : filas) {
-        const double a = columna(0, campo), b = columna(1, campo);
-        // Each A run beside the B run that followed it, so that a drift of the machine's
-        // speed weighs on both.
-        std::vector<double> pares;
-        for (std::size_t i = 0; i < medidas[0].size(); ++i)
-            pares.push_back(medidas[0][i].*campo / medidas[1][i].*campo);
-        std::printf("%-34s %10.1f %10.1f %8.2f %12.2f\n", nombre, a, b, a / b, mediana(pares));
+
+    std::printf("medianas de %d vueltas; programa = %s, ventana desnuda = %s%s%s\n", veces, argv[2],
+                argv[3], argc == 5 ? ", anterior = " : "", argc == 5 ? argv[4] : "");
+    std::printf("%-38s %9s %9s %9s %8s %7s", "", "programa", "desnuda", "vacia", "A/suelo",
+                "pares");
+    if (argc == 5) std::printf(" %9s %8s %7s", "anterior", "B/suelo", "pares");
+    std::printf("\n");
+    const Fila filas[] = {
+        {"exec -> primera llamada (ms)", &Medida::primera_llamada_ms, desnuda},
+        {"memoria residente propia (MiB)", &Medida::memoria_propia_mib, desnuda},
+        {"memoria con procesos web (MiB)", &Medida::memoria_total_mib, desnuda},
+        {"exec -> primera pantalla pintada (ms)", &Medida::primer_cuadro_ms, vacia},
+        {"exec -> primera pantalla entera (ms)", &Medida::pantalla_entera_ms, vacia},
+    };
+    for (const auto& f : filas) {
+        const double a = columna(0, f.campo), suelo = columna(f.suelo, f.campo);
+        char del_vacio[16] = "-";
+        if (f.suelo == vacia) std::snprintf(del_vacio, sizeof del_vacio, "%.1f", suelo);
+        std::printf("%-38s %9.1f %9.1f %9s %8.2f %7.2f", f.nombre, a, columna(desnuda, f.campo),
+                    del_vacio, a / suelo, pares(0, f.suelo, f.campo));
+        if (argc == 5) {
+            const double b = columna(3, f.campo);
+            std::printf(" %9.1f %8.2f %7.2f", b, b / suelo, pares(3, f.suelo, f.campo));
+        }
+        std::printf("\n");
     }
     return 0;
 }

@@ -2,6 +2,8 @@
 // the same interface from the same asset table on the same kind of scheme, with the least a
 // page object can be, and answers "ajustes_leer" by reading the settings file as the program
 // does; every other call gets null. No single instance, tray, grants, runtime or dispatcher.
+// With "--vacia" the scheme answers every address with an empty page instead: the floor of
+// WebKit itself, for the first screen.
 
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +15,7 @@
 
 #include "contexto/configuracion.hpp"
 #include "contexto/esquema.hpp"
+#include "pagina_vacia.hpp"
 
 namespace quenlora::recursos {
 const Tabla& tabla_de_la_interfaz();
@@ -24,10 +27,19 @@ extern const std::string_view script_de_la_ventana_desnuda;
 
 namespace {
 
-void servir(WebKitURISchemeRequest* peticion, void*) {
-    auto r = quenlora::recursos::responder(quenlora::recursos::tabla_de_la_interfaz(),
-                                           webkit_uri_scheme_request_get_uri(peticion),
-                                           quenlora::configuracion::origen_interno);
+quenlora::recursos::Respuesta pagina_vacia() {
+    quenlora::recursos::Respuesta r;
+    r.cabeceras = {{"Content-Type", "text/html"}};
+    r.cuerpo = std::string(quenlora::banco::pagina_vacia);
+    return r;
+}
+
+void servir(WebKitURISchemeRequest* peticion, void* vacia) {
+    auto r = vacia != nullptr
+                 ? pagina_vacia()
+                 : quenlora::recursos::responder(quenlora::recursos::tabla_de_la_interfaz(),
+                                                 webkit_uri_scheme_request_get_uri(peticion),
+                                                 quenlora::configuracion::origen_interno);
     GBytes* bytes = g_bytes_new(r.cuerpo.data(), r.cuerpo.size());
     GInputStream* flujo = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* respuesta =
@@ -69,9 +81,11 @@ gboolean contestar(WebKitUserContentManager*, JSCValue* mensaje, WebKitScriptMes
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
+    const bool vacia = argc > 1 && std::string_view(argv[1]) == "--vacia";
     WebKitWebContext* contexto = webkit_web_context_get_default();
     const std::string esquema(quenlora::configuracion::esquema_interno);
-    webkit_web_context_register_uri_scheme(contexto, esquema.c_str(), servir, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(contexto, esquema.c_str(), servir,
+                                           vacia ? GINT_TO_POINTER(1) : nullptr, nullptr);
     WebKitSecurityManager* seguridad = webkit_web_context_get_security_manager(contexto);
     webkit_security_manager_register_uri_scheme_as_secure(seguridad, esquema.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(seguridad, esquema.c_str());

@@ -33,6 +33,7 @@ constexpr int bits_de_ventana = 22;
 struct Archivo {
     std::string clave;
     std::string comprimido;
+    std::size_t tamano = 0;
     bool es_script = false;
     std::string hash; // "'sha256-...'" for scripts
 };
@@ -145,7 +146,9 @@ std::string fuente(const std::vector<Archivo>& archivos, const std::string& func
                                .append(datos)
                                .append(", sizeof ")
                                .append(datos)
-                               .append(" - 1}}"));
+                               .append(" - 1}, ")
+                               .append(std::to_string(archivos[i].tamano))
+                               .append("}"));
         if (archivos[i].es_script)
             globales.push_back(
                 std::string("{TipoDeHash::script, ").append(literal(archivos[i].hash)).append("}"));
@@ -185,6 +188,7 @@ int main(int argc, char** argv) {
         a.clave = std::string("/").append(fs::relative(i->path(), carpeta).generic_string());
         const std::string datos = leer(i->path());
         a.comprimido = comprimir(datos, modo_para(a.clave));
+        a.tamano = datos.size();
         a.es_script = termina_en(a.clave, {".js", ".mjs"});
         if (a.es_script) a.hash = hash_de_script(datos);
         archivos.push_back(std::move(a));

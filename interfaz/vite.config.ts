@@ -19,6 +19,15 @@ export default defineConfig({
     // Every asset stays a file of its own: the program serves dist/ file by file.
     assetsInlineLimit: 0,
     sourcemap: false,
+    rolldownOptions: {
+      output: {
+        // React's renderer in chunks of its own, fetched beside the entry script: the program
+        // decodes each embedded file whenever it is asked for, so no one file should be large.
+        codeSplitting: {
+          groups: [{ name: 'react', test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/ }],
+        },
+      },
+    },
   },
   test: {
     environment: 'jsdom',

@@ -1,6 +1,6 @@
 import '@fontsource-variable/geist';
 import './estilos.css';
-import { lazy, Suspense } from 'react';
+import type { ComponentType } from 'react';
 import { createRoot } from 'react-dom/client';
 import { useAjustes } from './estado/ajustes';
 import { crearTraducciones, elegirIdioma, idiomasDelNavegador } from './idioma';
@@ -14,16 +14,24 @@ document.documentElement.classList.add('desktop');
 // The first command of every page.
 void useAjustes.getState().cargar();
 
-const Pagina = esPaginaDeCalculadora(window.location.search)
-  ? lazy(() => import('./calculadora/Calculadora'))
-  : lazy(() => import('./app/App'));
+const raiz = createRoot(document.getElementById('root')!);
+function pintar(Pagina: ComponentType | null) {
+  raiz.render(
+    <PantallaDeFallo>
+      <AplicadorDeTema>{Pagina && <Pagina />}</AplicadorDeTema>
+    </PantallaDeFallo>,
+  );
+}
 
-createRoot(document.getElementById('root')!).render(
-  <PantallaDeFallo>
-    <AplicadorDeTema>
-      <Suspense fallback={null}>
-        <Pagina />
-      </Suspense>
-    </AplicadorDeTema>
-  </PantallaDeFallo>,
+pintar(null);
+// The page's own module is awaited here rather than behind a Suspense fallback: React holds
+// back the content that replaces a fallback until 300 ms after the fallback was shown, which
+// would keep the first screen waiting long after its code has arrived.
+const pagina = esPaginaDeCalculadora(window.location.search) ? import('./calculadora/Calculadora') : import('./app/App');
+pagina.then(
+  (modulo) => pintar(modulo.default),
+  (error: unknown) =>
+    pintar(() => {
+      throw error;
+    }),
 );

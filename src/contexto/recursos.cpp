@@ -8,32 +8,38 @@
 
 namespace quenlora::recursos {
 
-std::optional<std::string> descomprimir(std::string_view flujo) {
+std::optional<std::string> descomprimir(std::string_view flujo, std::size_t tamano) {
     std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> estado(
         BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), BrotliDecoderDestroyInstance);
     if (!estado) return std::nullopt;
     std::string salida;
-    salida.resize(std::max<std::size_t>(flujo.size(), 64));
+    std::size_t capacidad = tamano > 0 ? tamano : std::max<std::size_t>(flujo.size(), 64);
     std::size_t escritos = 0;
     auto entrada = reinterpret_cast<const std::uint8_t*>(flujo.data());
     std::size_t por_leer = flujo.size();
     for (;;) {
-        auto destino = reinterpret_cast<std::uint8_t*>(salida.data()) + escritos;
-        std::size_t libres = salida.size() - escritos;
-        const BrotliDecoderResult r = BrotliDecoderDecompressStream(
-            estado.get(), &por_leer, &entrada, &libres, &destino, nullptr);
-        escritos = salida.size() - libres;
+        // The decoder writes straight into the string, which is neither filled beforehand
+        // nor, when the size is known, ever moved.
+        BrotliDecoderResult r = BROTLI_DECODER_RESULT_ERROR;
+        salida.resize_and_overwrite(capacidad, [&](char* datos, std::size_t n) {
+            auto destino = reinterpret_cast<std::uint8_t*>(datos) + escritos;
+            std::size_t libres = n - escritos;
+            r = BrotliDecoderDecompressStream(estado.get(), &por_leer, &entrada, &libres, &destino,
+                                              nullptr);
+            escritos = n - libres;
+            return escritos;
+        });
         if (r == BROTLI_DECODER_RESULT_SUCCESS) {
-            // Bytes after the end of the stream mean the entry is not what the tool wrote.
-            if (por_leer != 0) return std::nullopt;
-            salida.resize(escritos);
+            // Bytes after the end of the stream, or another size than the stored one, mean the
+            // entry is not what the tool wrote.
+            if (por_leer != 0 || (tamano > 0 && escritos != tamano)) return std::nullopt;
             return salida;
         }
-        if (r == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
-            salida.resize(salida.size() * 2);
+        if (r == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT && tamano == 0) {
+            capacidad *= 2;
             continue;
         }
-        return std::nullopt; // an error, or a stream cut short
+        return std::nullopt; // an error, a stream cut short, or one longer than its size
     }
 }
 
@@ -52,13 +58,14 @@ const Entrada* buscar(const Tabla& tabla, std::string_view clave) {
 std::optional<std::string> obtener(const Tabla& tabla, std::string_view clave) {
     const Entrada* e = buscar(tabla, clave);
     if (e == nullptr) return std::nullopt;
-    return descomprimir(e->comprimido);
+    return descomprimir(e->comprimido, e->tamano);
 }
 
 std::vector<std::pair<std::string_view, std::string>> listar(const Tabla& tabla) {
     std::vector<std::pair<std::string_view, std::string>> todo;
     for (const Entrada& e : tabla.entradas)
-        if (auto datos = descomprimir(e.comprimido)) todo.emplace_back(e.clave, std::move(*datos));
+        if (auto datos = descomprimir(e.comprimido, e.tamano))
+            todo.emplace_back(e.clave, std::move(*datos));
     return todo;
 }
 

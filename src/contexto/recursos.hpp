@@ -16,6 +16,7 @@ namespace quenlora::recursos {
 struct Entrada {
     std::string_view clave;      // "/" followed by the file's path in the build folder
     std::string_view comprimido; // a Brotli stream of the whole file
+    std::size_t tamano = 0;      // the file's plain size; 0 when it is not known
 };
 
 enum class TipoDeHash { script, estilo };
@@ -36,8 +37,10 @@ struct Tabla {
     std::span<const HashesDePagina> por_pagina;
 };
 
-// The whole decoded stream; nothing when it is not one complete, valid Brotli stream.
-std::optional<std::string> descomprimir(std::string_view flujo);
+// The whole decoded stream; nothing when it is not one complete, valid Brotli stream. With a
+// size (not 0) the stream must decode to exactly that many bytes, which are then written into
+// one allocation of that size.
+std::optional<std::string> descomprimir(std::string_view flujo, std::size_t tamano = 0);
 
 // The plain bytes of the file with exactly this key, decompressed afresh; nothing when there is
 // no such key or its stream does not decode.

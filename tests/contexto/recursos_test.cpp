@@ -41,6 +41,8 @@ TEST(Recursos, CadaArchivoDeLaCarpetaEsUnaEntradaConSusBytes) {
         EXPECT_EQ(datos, archivo::leer(carpeta / std::string(clave).substr(1)).value()) << clave;
         EXPECT_EQ(obtener(tabla_de_prueba(), clave), datos) << clave;
     }
+    for (const Entrada& e : tabla_de_prueba().entradas)
+        EXPECT_EQ(e.tamano, obtener(tabla_de_prueba(), e.clave).value_or("").size()) << e.clave;
 }
 
 // The first bits of a Brotli stream give its window: 1, then 5 in three bits, is 17 + 5 bits.
@@ -98,7 +100,8 @@ TEST(Recursos, UnaClaveInexactaOUnFlujoRotoNoSonArchivo) {
     EXPECT_FALSE(descomprimir("").has_value());
 }
 
-// Streams from 0 bytes to far beyond the stored size: the output buffer grows as needed.
+// Streams from 0 bytes to far beyond the compressed size: without a size the output buffer
+// grows as needed; with one, only that exact size decodes.
 TEST(Recursos, SeDescomprimeElFlujoEnteroSeaCualSeaSuTamano) {
     for (std::size_t tamano : {0u, 1u, 63u, 64u, 65u, 4096u, 3u << 20}) {
         std::string datos(tamano, '\0');
@@ -111,6 +114,12 @@ TEST(Recursos, SeDescomprimeElFlujoEnteroSeaCualSeaSuTamano) {
                                           &largo, reinterpret_cast<std::uint8_t*>(flujo.data())));
         flujo.resize(largo);
         EXPECT_EQ(descomprimir(flujo), datos) << tamano;
+        if (tamano == 0) continue;
+        EXPECT_EQ(descomprimir(flujo, tamano), datos) << tamano;
+        if (tamano > 1) {
+            EXPECT_FALSE(descomprimir(flujo, tamano - 1).has_value()) << tamano;
+        }
+        EXPECT_FALSE(descomprimir(flujo, tamano + 1).has_value()) << tamano;
     }
 }
 

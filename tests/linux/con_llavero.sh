@@ -3,13 +3,15 @@
 # GNOME Keyring daemon whose login keyring is created and unlocked without a prompt, all in a
 # temporary home, so that no real keyring is touched. With --sin-servicio the program gets a
 # session bus address that leads nowhere instead, as on a machine without any secret service.
+# With --con-pantalla the program keeps the display it was started on (for windows).
 set -euo pipefail
 
 sin_servicio=0
-if [ "${1:-}" = "--sin-servicio" ]; then
-  sin_servicio=1
-  shift
-fi
+con_pantalla=0
+case "${1:-}" in
+  --sin-servicio) sin_servicio=1; shift ;;
+  --con-pantalla) con_pantalla=1; shift ;;
+esac
 
 hogar=$(mktemp -d)
 trap 'rm -rf "$hogar"' EXIT
@@ -18,18 +20,26 @@ export HOME="$hogar" XDG_RUNTIME_DIR="$hogar/run" XDG_DATA_HOME="$hogar/.local/s
 export XDG_CONFIG_HOME="$hogar/.config" XDG_CACHE_HOME="$hogar/.cache"
 # The program checks that no file under this folder holds a secret in the clear.
 export QUENLORA_HOGAR_DE_PRUEBA="$hogar"
-unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+[ "$con_pantalla" -eq 1 ] || unset DISPLAY
 
 if [ "$sin_servicio" -eq 1 ]; then
   DBUS_SESSION_BUS_ADDRESS="unix:path=$hogar/run/sin-bus" "$@"
   exit
 fi
 
+bus=(dbus-run-session)
+# On a display, the bus of con-pantalla.sh, which starts nothing on demand (such as the
+# accessibility bus that WebKit's web process would otherwise ask for).
+if [ "$con_pantalla" -eq 1 ]; then
+  bus+=(--config-file="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/sesion-dbus.conf")
+fi
+
 # A non-empty password on standard input makes the daemon create and unlock "login". It takes
 # the service's bus name a moment after it returns; the program starts only once it has, so
 # that no call of the program starts a second daemon through bus activation. The daemon is
 # stopped by its process id once the program ends, whatever the program did.
-dbus-run-session -- bash -c '
+"${bus[@]}" -- bash -c '
   printf %s "clave-de-prueba" |
     gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
   demonio=

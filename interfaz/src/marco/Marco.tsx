@@ -5,14 +5,15 @@ import { PaletaDeComandos } from '../paleta/PaletaDeComandos';
 import { useEnlacesPendientes } from '../producto/useEnlacesPendientes';
 import { useModoTpvAlEntrar } from '../producto/useModoTpvAlEntrar';
 import { useZoom } from '../producto/useZoom';
-import { VistaDeProducto } from '../producto/VistaDeProducto';
 import { useAvisosDeSesion } from '../sesion/useAvisosDeSesion';
 import { BarraSuperior } from './BarraSuperior';
+import { Diferida } from './Diferida';
 import { RutaDeInicio } from './RutaDeInicio';
 
 const Portapapeles = lazy(() => import('../portapapeles/Portapapeles'));
 const DocumentosRecientes = lazy(() => import('../documentos/DocumentosRecientes'));
 const Ajustes = lazy(() => import('../ajustes/Ajustes'));
+const cargarVistaDeProducto = () => import('../producto/VistaDeProducto');
 
 /** The layout of the main window: top bar, routed screen, side panel and the overlays. */
 export function Marco() {
@@ -31,7 +32,7 @@ export function Marco() {
         <main className="relative min-w-0 flex-1 bg-canvas">
           <Routes>
             <Route path="/" element={<RutaDeInicio />} />
-            <Route path="/p/:clave" element={<VistaDeProducto />} />
+            <Route path="/p/:clave" element={<Diferida cargar={cargarVistaDeProducto} mientras={null} />} />
             <Route path="*" element={null} />
           </Routes>
         </main>

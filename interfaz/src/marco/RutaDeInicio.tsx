@@ -1,24 +1,32 @@
 import { useTranslation } from 'react-i18next';
 import { LoaderCircle } from 'lucide-react';
-import { PanelDeInicio } from '../panel/PanelDeInicio';
 import { useSesion } from '../estado/sesion';
 import { PantallaDeBienvenida } from '../sesion/PantallaDeBienvenida';
-import { PantallaDeBloqueo } from '../sesion/PantallaDeBloqueo';
+import { Diferida } from './Diferida';
+
+// The first screen of a person who is not signed in comes with the layout; the others load
+// when the session reaches them.
+const cargarPanel = () => import('../panel/PanelDeInicio');
+const cargarBloqueo = () => import('../sesion/PantallaDeBloqueo');
+
+function Cargando() {
+  const { t } = useTranslation();
+  return (
+    <div role="status" aria-label={t('login.cargando')} className="grid h-full place-items-center">
+      <LoaderCircle className="size-6 animate-spin text-faint" aria-hidden="true" />
+    </div>
+  );
+}
 
 export function RutaDeInicio() {
-  const { t } = useTranslation();
   const estado = useSesion((s) => s.estado);
   switch (estado) {
     case 'arrancando':
-      return (
-        <div role="status" aria-label={t('login.cargando')} className="grid h-full place-items-center">
-          <LoaderCircle className="size-6 animate-spin text-faint" aria-hidden="true" />
-        </div>
-      );
+      return <Cargando />;
     case 'bloqueada':
-      return <PantallaDeBloqueo />;
+      return <Diferida cargar={cargarBloqueo} mientras={<Cargando />} />;
     case 'dentro':
-      return <PanelDeInicio />;
+      return <Diferida cargar={cargarPanel} mientras={<Cargando />} />;
     default:
       return <PantallaDeBienvenida />;
   }

@@ -88,7 +88,7 @@ function PieDeAtajos() {
 }
 
 /** The home route of a signed-in person. */
-export function PanelDeInicio() {
+export default function PanelDeInicio() {
   const { t, i18n } = useTranslation();
   const navegar = useNavigate();
   const persona = useSesion((s) => s.persona);

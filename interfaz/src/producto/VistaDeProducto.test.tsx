@@ -11,7 +11,7 @@ import { pintar, type Pintado } from '../pruebas/pintar';
 import { crearTransporteFalso, vaciarCola, type TransporteFalso } from '../pruebas/transporteFalso';
 import type { Producto } from '../registros';
 import { tablas } from '../traducciones';
-import { VistaDeProducto } from './VistaDeProducto';
+import VistaDeProducto from './VistaDeProducto';
 
 const producto = (clave: string, nombre: string, servicio: string | null): Producto => ({ clave, nombre, url: '', icono: null, servicio });
 const CRM = producto('crm', 'CRM', 'crm');

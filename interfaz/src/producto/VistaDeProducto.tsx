@@ -46,7 +46,7 @@ function NoDisponible() {
 }
 
 /** The product route "/p/:clave": reserves the content area for the product's own view. */
-export function VistaDeProducto() {
+export default function VistaDeProducto() {
   const { t } = useTranslation();
   const { clave = '' } = useParams();
   const [busqueda] = useSearchParams();

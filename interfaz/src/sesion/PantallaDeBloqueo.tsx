@@ -5,7 +5,7 @@ import { BOTON_DE_MARCA, BOTON_ENLACE } from '../botones';
 import { useSesion } from '../estado/sesion';
 
 /** The home route while the lock on open waits for the person's verification. */
-export function PantallaDeBloqueo() {
+export default function PantallaDeBloqueo() {
   const { t } = useTranslation();
   const { desbloquear, salir } = useSesion.getState();
   return (
