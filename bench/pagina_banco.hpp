@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 // Runs a piece of work on the main thread and waits for it.
 using EnPrincipal = std::function<void(const std::function<void()>&)>;
 
-// Time for the web processes of closed views to end and the memory to settle before it is read.
+// Time for the memory of newly opened views to settle before it is read.
 inline constexpr auto reposo = 2s;
 // The products opened together.
 inline const std::vector<std::string> claves{"p1", "p2", "p3", "p4"};
@@ -106,6 +106,15 @@ class Pagina {
     std::string ultimo_;
 };
 
+// Waits, up to 15 s, until no more processes than `procesos` run below this one (the web
+// processes of closed views take a while to end on a loaded machine), then one second more for
+// the memory to settle.
+inline void esperar_reposo(std::size_t procesos) {
+    for (int i = 0; i < 150 && descendientes(getpid()).size() > procesos; ++i)
+        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(1s);
+}
+
 // How one side opens a product view (answering the milliseconds until it is ready) and closes
 // every one it opened.
 struct Aperturas {
@@ -116,6 +125,7 @@ struct Aperturas {
 // Opening one product and closing it, `veces` times after one unmeasured time; then the memory
 // of all processes with no product view and with four.
 inline void medir_apertura(const Aperturas& a, int veces) {
+    const std::size_t procesos = descendientes(getpid()).size();
     std::vector<double> tiempos;
     for (int i = -1; i < veces; ++i) {
         const double t = a.abrir("p1");
@@ -125,7 +135,7 @@ inline void medir_apertura(const Aperturas& a, int veces) {
     }
     imprimir("apertura_mediana_ms", mediana(tiempos));
     imprimir("apertura_p90_ms", percentil(tiempos, 0.9));
-    std::this_thread::sleep_for(reposo);
+    esperar_reposo(procesos);
     const double sin_vistas = memoria_total_mib(getpid());
     for (const auto& clave : claves)
         (void)a.abrir(clave);
@@ -140,11 +150,12 @@ inline void medir_apertura(const Aperturas& a, int veces) {
 // `veces` cycles of opening a product and closing it; the memory of all processes, and of this
 // one alone, after the first, the tenth, the middle one and the last.
 inline void medir_ciclos(const Aperturas& a, int veces) {
+    const std::size_t procesos = descendientes(getpid()).size();
     for (int i = 1; i <= veces; ++i) {
         (void)a.abrir("p1");
         a.cerrar();
         if (i == 1 || i == 10 || i == veces / 2 || i == veces) {
-            std::this_thread::sleep_for(reposo);
+            esperar_reposo(procesos);
             imprimir("memoria_tras_ciclo_" + std::to_string(i) + "_mib",
                      memoria_total_mib(getpid()));
             imprimir("memoria_propia_tras_ciclo_" + std::to_string(i) + "_mib",
