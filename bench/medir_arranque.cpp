@@ -39,11 +39,13 @@
 
 #include "pagina_vacia.hpp"
 #include "pantalla_x.hpp"
+#include "procesos_banco.hpp"
 
 extern char** environ;
 
 namespace {
 
+using namespace quenlora::banco;
 using Reloj = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 using quenlora::banco::PantallaX;
@@ -89,43 +91,6 @@ struct Programa {
     fs::path ejecucion;
     fs::path ajustes;
 };
-
-// VmRSS of a process in KiB; 0 when it is gone.
-long rss_kib(pid_t pid) {
-    std::ifstream estado("/proc/" + std::to_string(pid) + "/status");
-    std::string linea;
-    while (std::getline(estado, linea))
-        if (linea.rfind("VmRSS:", 0) == 0) return std::stol(linea.substr(6));
-    return 0;
-}
-
-std::optional<pid_t> padre_de(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string texto;
-    std::getline(stat, texto);
-    auto cierre = texto.rfind(')');
-    if (cierre == std::string::npos) return std::nullopt;
-    std::istringstream resto(texto.substr(cierre + 2));
-    char estado = 0;
-    pid_t padre = 0;
-    resto >> estado >> padre;
-    return padre;
-}
-
-std::vector<pid_t> descendientes(pid_t raiz) {
-    std::map<pid_t, pid_t> padres;
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        const std::string n = e.path().filename();
-        if (n.empty() || !std::all_of(n.begin(), n.end(), ::isdigit)) continue;
-        if (auto p = padre_de(std::stoi(n))) padres[std::stoi(n)] = *p;
-    }
-    std::vector<pid_t> todos{raiz};
-    for (std::size_t i = 0; i < todos.size(); ++i)
-        for (const auto& [hijo, padre] : padres)
-            if (padre == todos[i]) todos.push_back(hijo);
-    todos.erase(todos.begin());
-    return todos;
-}
 
 std::vector<std::string> entorno_para(const Programa& p) {
     std::vector<std::string> variables;
@@ -258,12 +223,6 @@ std::optional<Medida> medir(PantallaX& x, const Programa& p) {
     medida.primer_cuadro_ms = ms(*m.primer_cuadro);
     medida.pantalla_entera_ms = ms(*m.entera);
     return medida;
-}
-
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const auto n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 Programa preparar(const fs::path& base, std::string nombre, std::string ruta,

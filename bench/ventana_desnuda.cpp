@@ -10,51 +10,17 @@
 #include <sstream>
 #include <string>
 
-#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include "contexto/configuracion.hpp"
 #include "contexto/esquema.hpp"
-#include "pagina_vacia.hpp"
+#include "esquema_desnudo.hpp"
 
 namespace quenlora::recursos {
 const Tabla& tabla_de_la_interfaz();
 } // namespace quenlora::recursos
 
-namespace quenlora::banco {
-extern const std::string_view script_de_la_ventana_desnuda;
-} // namespace quenlora::banco
-
 namespace {
-
-quenlora::recursos::Respuesta pagina_vacia() {
-    quenlora::recursos::Respuesta r;
-    r.cabeceras = {{"Content-Type", "text/html"}};
-    r.cuerpo = std::string(quenlora::banco::pagina_vacia);
-    return r;
-}
-
-void servir(WebKitURISchemeRequest* peticion, void* vacia) {
-    auto r = vacia != nullptr
-                 ? pagina_vacia()
-                 : quenlora::recursos::responder(quenlora::recursos::tabla_de_la_interfaz(),
-                                                 webkit_uri_scheme_request_get_uri(peticion),
-                                                 quenlora::configuracion::origen_interno);
-    GBytes* bytes = g_bytes_new(r.cuerpo.data(), r.cuerpo.size());
-    GInputStream* flujo = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* respuesta =
-        webkit_uri_scheme_response_new(flujo, static_cast<gint64>(r.cuerpo.size()));
-    SoupMessageHeaders* cabeceras = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    for (const auto& [nombre, valor] : r.cabeceras)
-        soup_message_headers_append(cabeceras, nombre.c_str(), valor.c_str());
-    if (auto tipo = r.cabecera("Content-Type"))
-        webkit_uri_scheme_response_set_content_type(respuesta, std::string(*tipo).c_str());
-    webkit_uri_scheme_response_set_http_headers(respuesta, cabeceras);
-    webkit_uri_scheme_request_finish_with_response(peticion, respuesta);
-    g_object_unref(respuesta);
-    g_object_unref(flujo);
-    g_bytes_unref(bytes);
-}
 
 std::string ajustes() {
     const char* home = std::getenv("HOME");
@@ -83,23 +49,13 @@ int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     const bool vacia = argc > 1 && std::string_view(argv[1]) == "--vacia";
     WebKitWebContext* contexto = webkit_web_context_get_default();
-    const std::string esquema(quenlora::configuracion::esquema_interno);
-    webkit_web_context_register_uri_scheme(contexto, esquema.c_str(), servir,
-                                           vacia ? GINT_TO_POINTER(1) : nullptr, nullptr);
-    WebKitSecurityManager* seguridad = webkit_web_context_get_security_manager(contexto);
-    webkit_security_manager_register_uri_scheme_as_secure(seguridad, esquema.c_str());
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(seguridad, esquema.c_str());
+    if (vacia)
+        quenlora::banco::registrar_esquema_con_pagina_vacia(contexto);
+    else
+        quenlora::banco::registrar_esquema(contexto, quenlora::recursos::tabla_de_la_interfaz());
 
-    WebKitUserContentManager* contenido = webkit_user_content_manager_new();
-    const std::string codigo(quenlora::banco::script_de_la_ventana_desnuda);
-    WebKitUserScript* script =
-        webkit_user_script_new(codigo.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(contenido, script);
-    webkit_user_content_manager_register_script_message_handler_with_reply(contenido, "desnuda",
-                                                                           nullptr);
-    g_signal_connect(contenido, "script-message-with-reply-received::desnuda",
-                     G_CALLBACK(contestar), nullptr);
+    WebKitUserContentManager* contenido =
+        quenlora::banco::contenido_con_objeto_minimo(G_CALLBACK(contestar));
 
     GtkWidget* ventana = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(ventana),

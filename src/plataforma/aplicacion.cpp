@@ -91,6 +91,17 @@ void Aplicacion::retirar(const VistaWeb& vista) {
     });
 }
 
+void Aplicacion::soltar_retiradas() {
+    std::vector<std::shared_ptr<VistaWeb>> vistas;
+    std::vector<std::shared_ptr<Ventana>> ventanas;
+    {
+        std::lock_guard l(m_);
+        vistas.swap(vistas_retiradas_);
+        ventanas.swap(ventanas_retiradas_);
+    }
+    // Released on leaving, outside the lock: their destructors talk to the platform.
+}
+
 void Aplicacion::destruir_ventanas() {
     std::vector<std::shared_ptr<Ventana>> ventanas;
     {

@@ -161,6 +161,9 @@ class Aplicacion {
     // end, since it may be inside one of its own callbacks. A window's web views go with it.
     void retirar(const Ventana& ventana);
     void retirar(const VistaWeb& vista);
+    // Lets go of the windows and web views retired so far. On the main thread, once the
+    // callbacks that retired them have returned.
+    void soltar_retiradas();
     // Destroys every window, then lets go of every window and web view outside the lock
     // (their destructors may talk to the platform). On the main thread, at the end.
     void destruir_ventanas();

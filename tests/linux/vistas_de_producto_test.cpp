@@ -153,6 +153,29 @@ TEST(VistaDeProducto, OcultaCargaYLuegoCubreSuZonaAEscalaDos) {
     cubre_su_zona(2);
 }
 
+TEST(VistaDeProducto, UnaVistaCerradaSeSueltaMientrasSigueElPrograma) {
+    Usuario usuario;
+    Registro r;
+    bool suelta = false;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        std::weak_ptr<VistaWeb> cerrada;
+        {
+            auto vista = app.crear_vista(
+                *app.ventana("main"), vista_de_producto("data:text/html,<p>producto</p>", r,
+                                                        [](const std::string&) { return true; }));
+            ASSERT_TRUE(vista.has_value()) << vista.error();
+            ASSERT_TRUE(esperar_que([&] { return r.cargas >= 1; }));
+            cerrada = *vista;
+            ASSERT_TRUE((*vista)->cerrar());
+        }
+        // A person who opens and closes products all day must not keep every view.
+        suelta = esperar_que([&] { return cerrada.expired(); });
+        app.salir(0);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(suelta) << "la vista cerrada sigue en memoria";
+}
+
 TEST(VistaDeProducto, LaPoliticaDecideSoloLoQueNavegaElMarcoPrincipal) {
     AutoridadDePrueba autoridad;
     ServidorDePrueba sitio(autoridad);

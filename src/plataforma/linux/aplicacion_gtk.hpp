@@ -48,13 +48,26 @@ class AplicacionGtk final : public Aplicacion {
     std::expected<std::shared_ptr<VentanaGtk>, std::string> crear_ventana_principal();
     std::shared_ptr<VentanaGtk> ventana_gtk(std::string_view etiqueta);
     std::shared_ptr<VistaWebGtk> vista_gtk(std::string_view etiqueta);
-    void olvidar_vista(const VistaWebGtk& vista) { retirar(vista); }
-    void olvidar_ventana(const VentanaGtk& ventana) { retirar(ventana); }
+    // Called from the widget's destroy signal; the object itself goes once that callback has
+    // returned, so that a program that keeps opening and closing views does not keep them all.
+    void olvidar_vista(const VistaWebGtk& vista) {
+        retirar(vista);
+        soltar_despues();
+    }
+    void olvidar_ventana(const VentanaGtk& ventana) {
+        retirar(ventana);
+        soltar_despues();
+    }
     // Runs the main loop until an exit is requested and answers the exit code.
     int ejecutar_bucle();
     bool reinicio_pedido() const;
 
   private:
+    // Queued work runs from the main loop, after the callback that queued it; once the queue is
+    // closed, at the end, the retired objects wait for `destruir_ventanas`.
+    void soltar_despues() {
+        hilo_principal().publicar([this] { soltar_retiradas(); });
+    }
     std::expected<std::shared_ptr<Ventana>, std::string>
     abrir_ventana(DescripcionVentana descripcion) override;
     std::expected<std::shared_ptr<VistaWeb>, std::string>

@@ -112,9 +112,17 @@ VistaWebGtk::~VistaWebGtk() {
     g_signal_handlers_disconnect_by_data(contenido_, this);
     g_signal_handlers_disconnect_by_data(widget_, this);
     g_object_set_data(G_OBJECT(widget_), "quenlora-vista", nullptr);
-    if (!cerrada()) gtk_widget_destroy(GTK_WIDGET(widget_));
-    g_object_unref(widget_);
-    g_object_unref(contenido_);
+    // The last holder of a closed view may be a task on another thread; WebKit's objects go on
+    // the main thread only.
+    auto soltar = [widget = widget_, contenido = contenido_, destruir = !cerrada()] {
+        if (destruir) gtk_widget_destroy(GTK_WIDGET(widget));
+        g_object_unref(widget);
+        g_object_unref(contenido);
+    };
+    if (app_.es_hilo_principal())
+        soltar();
+    else
+        app_.hilo().publicar(soltar);
 }
 
 void VistaWebGtk::cargar() {
