@@ -32,6 +32,8 @@ if [ "$pruebas" = si ]; then
     # session with a Secret Service, a print server, a polkit authority, the test CA's tools
     googletest libgtest-dev libgmock-dev libbenchmark-dev openssl
     xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools cups cups-client polkitd
+    # real clicks and keys on the private X server
+    xdotool
     # the interface's browser tests
     chromium
   )
