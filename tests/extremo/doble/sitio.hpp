@@ -81,5 +81,9 @@ RespuestaDePrueba pedido(const PeticionRecibida&, EstadoDelPanel&);
 RespuestaDePrueba correo(const PeticionRecibida&, EstadoDelPanel&);
 RespuestaDePrueba no_leidos(const PeticionRecibida&, EstadoDelPanel&);
 } // namespace productos
+namespace descargas {
+RespuestaDePrueba pagina(const PeticionRecibida&, EstadoDelPanel&);
+RespuestaDePrueba informe(const PeticionRecibida&, EstadoDelPanel&);
+} // namespace descargas
 
 } // namespace quenlora::prueba::extremo

@@ -21,6 +21,8 @@ const std::vector<Sitio>& tabla_de_sitios() {
         {panel_, "GET", "/app/entrar", false, panel::entrar},
         {crm, "GET", "/sesion", false, productos::abrir_sesion},
         {crm, "GET", "/", false, productos::crm},
+        {crm, "GET", "/informes", false, descargas::pagina},
+        {crm, "GET", "/informes/informe-marzo.pdf", false, descargas::informe},
         {facturacion, "GET", "/sesion", false, productos::abrir_sesion},
         {facturacion, "GET", "/", false, productos::facturacion},
         {facturacion, "GET", "/tpv", false, productos::tpv},
