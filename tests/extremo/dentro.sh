@@ -11,6 +11,9 @@ salida=$EXTREMO_SALIDA
 
 ip link set lo up
 ip route add default dev lo
+# getaddrinfo with AI_ADDRCONFIG (GLib's resolver, so WebKit's) answers no IPv4 address while
+# the only one configured is 127.0.0.1; a second loopback address counts as configured.
+ip addr add 127.0.0.2/8 dev lo
 
 privada=$(mktemp -d /tmp/quenlora-extremo-XXXXXX)
 chmod 755 "$privada"
