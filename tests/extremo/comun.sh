@@ -63,13 +63,14 @@ cookies_de() {
 
 # Waits (up to 30 s, or $3) until a command prints "true"; fails the step with $1 otherwise.
 esperar() {
-  local que=$1 orden=$2 limite=${3:-30} fin
+  local que=$1 orden=$2 limite=${3:-30} fin ultimo=
   fin=$(( $(date +%s) + limite ))
   while [ "$(date +%s)" -le "$fin" ]; do
-    [ "$(eval "$orden" 2>/dev/null)" = "true" ] && return 0
+    ultimo=$(eval "$orden" 2>&1)
+    [ "$ultimo" = "true" ] && return 0
     sleep 0.2
   done
-  fallar "no llegó: $que"
+  fallar "no llegó: $que (lo último: ${ultimo:0:300})"
 }
 
 # The same, for a condition read from the program's page.
@@ -136,4 +137,44 @@ teclas() {
 # The web view showing that host, as the module describes it (null when there is none).
 vista_de() {
   ventanas | jq -c --arg h "$1" '[.[].vistas[] | select(.host == $h)][0]'
+}
+
+# Whether the web view of host $1 is shown exactly over the zone the interface reserves for
+# product $2 (the element's rectangle times the device pixel ratio, from the main web view's
+# corner), to the pixel; prints true or the two rectangles.
+sobre_su_zona() {
+  local vista zona principal
+  vista=$(vista_de "$1")
+  principal=$(vista_de app)
+  zona=$(pagina "const e = document.querySelector('[data-producto=\"$2\"]');
+    if (!e) return null;
+    const c = e.getBoundingClientRect(), r = window.devicePixelRatio || 1;
+    return [c.left * r, c.top * r, c.width * r, c.height * r];")
+  jq -rn --argjson v "$vista" --argjson p "$principal" --argjson z "$zona" '
+    if $v == null or $z == null or ($v.visible | not) then "sin vista o sin zona: \($v) \($z)"
+    else [$p.x + $z[0], $p.y + $z[1], $z[2], $z[3]] as $e |
+      if ([$v.x, $v.y, $v.ancho, $v.alto] | to_entries | all(((.value - $e[.key]) | fabs) < 1))
+      then true else "vista \([$v.x, $v.y, $v.ancho, $v.alto]) zona \($e) en \($v.uri)" end
+    end'
+}
+
+# A click on the element of a product page (host $1) that matches the selector $2, at the
+# point of the screen where the product's view shows it.
+clic_en_producto() {
+  local host=$1 selector=$2 vista punto
+  esperar "«$selector» en $host" "pagina_en $host 'const e = document.querySelector($(
+    jq -n --arg s "$selector" '$s')); return !!e && opaco(e);'"
+  vista=$(vista_de "$host")
+  punto=$(pagina_en "$host" "const e = document.querySelector($(jq -n --arg s "$selector" '$s'));
+    const c = e.getBoundingClientRect(), r = window.devicePixelRatio || 1;
+    return [Math.round((c.left + c.width / 2) * r), Math.round((c.top + c.height / 2) * r)];")
+  clic_en_pantalla $(( $(jq '.pantalla_x' <<<"$vista") + $(jq '.[0]' <<<"$punto") )) \
+                   $(( $(jq '.pantalla_y' <<<"$vista") + $(jq '.[1]' <<<"$punto") ))
+}
+
+# The home panel with the three products of the double's person, drawn in full.
+esperar_panel_de_inicio() {
+  esperar_en_pagina "el panel de inicio con los tres productos" '
+    const t = [...document.querySelectorAll("button.min-h-36")].filter(opaco).map((b) => b.textContent);
+    return t.length === 3 && ["CRM", "Facturación", "Correo"].every((n) => t.some((x) => x.includes(n)));'
 }

@@ -79,12 +79,14 @@ boton.addEventListener('click', async () => {
   } catch (e) {
     document.title = 'Caja: error ' + (typeof e === 'string' ? e : JSON.stringify(e));
   }
+  document.getElementById('resultado').textContent = document.title;
 });
 )JS";
     return pagina_de_color(
         p, "Caja", "rgb(20,120,60)",
-        "<button id=\"cobrar\" style=\"position:fixed;left:40px;top:120px;width:240px;"
-        "height:90px;font-size:28px\">Cobrar</button><script>" +
+        "<button id=\"cobrar\" style=\"position:fixed;left:40px;top:160px;width:240px;"
+        "height:90px;font-size:28px\">Cobrar</button><p id=\"resultado\" "
+        "style=\"position:fixed;left:40px;top:270px\"></p><script>" +
             script + "</script>");
 }
 

@@ -302,7 +302,8 @@ void escuchar(int oyente) {
         Respuesta r{400, "petición mal formada"};
         if (leer_peticion(s, trabajo->peticion)) {
             auto futuro = trabajo->promesa.get_future();
-            g_main_context_invoke(nullptr, en_hilo_principal, trabajo);
+            // Below GTK's layout and drawing, so that reading the window never holds them up.
+            g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, en_hilo_principal, trabajo, nullptr);
             if (futuro.wait_for(std::chrono::seconds(30)) == std::future_status::ready) {
                 r = futuro.get();
                 delete trabajo;

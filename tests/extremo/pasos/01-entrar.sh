@@ -2,17 +2,13 @@
 # browser (the stand-in follows the panel's authorization to the program's callback); the home
 # panel then lists the person's products from the panel.
 
-tarjetas='return [...document.querySelectorAll("button.min-h-36")].filter(opaco).map((b) => b.textContent)'
-
 arrancar_programa
 esperar_en_pagina "la pantalla de bienvenida" \
   'return con_texto("h1", "Todo tu negocio").some(opaco) && con_texto("button", "Entrar con Quenlora").some(opaco)'
 captura bienvenida
 
 clic_en button "Entrar con Quenlora"
-esperar_en_pagina "el panel de inicio con los tres productos" \
-  "const t = (() => { $tarjetas })();
-   return t.length === 3 && ['CRM', 'Facturación', 'Correo'].every((n) => t.some((x) => x.includes(n)));"
+esperar_panel_de_inicio
 grep -q "^abre https://panel\." "$SALIDA/navegador.log" ||
   fallar "el navegador no abrió la autorización del panel"
 captura inicio
