@@ -1,10 +1,31 @@
-# Helpers of step 3, sourced on top of comun.sh.
+# Helpers of steps 3 and 4, sourced on top of comun.sh.
+
+# A click, as a person makes it, on the centre of the first element matching the CSS selector
+# $2 in the web view showing host $1 (a product page). Unlike clic_en_producto, the page's CSS
+# pixels are scaled by the view's own zoom (the product zoom, 90 % here, does not change
+# devicePixelRatio): its width on the screen over the page's own width.
+clic_en_vista() {
+  local host=$1 selector=$2 punto vista
+  esperar "$selector a la vista en $host" \
+    "pagina_en $host $(printf %q "const e = document.querySelector($(jq -n --arg s "$selector" '$s')); return !!e && opaco(e);")"
+  vista=$(vista_de "$host")
+  punto=$(pagina_en "$host" "const e = document.querySelector($(jq -n --arg s "$selector" '$s'));
+    const c = e.getBoundingClientRect(), f = $(jq '.ancho' <<<"$vista") / window.innerWidth;
+    return [Math.round((c.left + c.width / 2) * f), Math.round((c.top + c.height / 2) * f)];")
+  [ -n "$punto" ] && [ "$punto" != "null" ] || fallar "no hay elemento $selector en $host"
+  clic_en_pantalla $(( $(jq '.pantalla_x' <<<"$vista") + $(jq '.[0]' <<<"$punto") )) \
+                   $(( $(jq '.pantalla_y' <<<"$vista") + $(jq '.[1]' <<<"$punto") ))
+}
 
 # The verification double (verificacion/autoridad_extremo.cpp) on a private system bus, which
 # the program started after this finds through DBUS_SYSTEM_BUS_ADDRESS. "aprobar" or "cancelar"
 # in $RESPUESTA_VERIFICACION decides the next prompt; $SALIDA/verificacion.log lists the checks.
 arrancar_verificacion() {
-  [ -n "${DBUS_SYSTEM_BUS_ADDRESS:-}" ] && return 0
+  # Already running: the next start finds it again.
+  if [ -n "${pid_autoridad:-}" ]; then
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/sistema/system_bus_socket"
+    return 0
+  fi
   local carpeta="$XDG_RUNTIME_DIR/sistema"
   mkdir -p "$carpeta"
   cat >"$carpeta/bus.conf" <<CONF

@@ -39,3 +39,5 @@ captura desactivado
 echo cancelar >"$RESPUESTA_VERIFICACION"
 clic_en "[role=dialog] header button"
 esperar_en_pagina "los ajustes cerrados" 'return !document.querySelector("[role=dialog]")'
+# Later starts find no verification again, as the steps after this one expect.
+unset DBUS_SYSTEM_BUS_ADDRESS

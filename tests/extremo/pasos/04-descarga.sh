@@ -1,6 +1,9 @@
 # Step 4: a report downloaded from a product page lands in the Downloads folder, byte for byte
 # as the site sent it, the top bar says so, and the recent documents list it.
 
+# shellcheck source=../mas_ayudas.sh
+source "$aqui/mas_ayudas.sh"
+
 crm=crm.quenlora.example
 informe="$HOME/Downloads/informe-marzo.pdf"
 
@@ -12,7 +15,7 @@ esperar "la sesión del CRM" \
 # The CRM's own link to its reports page, then the report's link, clicked where it is drawn.
 pagina_en "$crm" 'location.assign("/informes"); return true' >/dev/null
 esperar "la página de informes" "pagina_en $crm 'return !!document.getElementById(\"informe\")'"
-clic_en_producto "$crm" "#informe"
+clic_en_vista "$crm" "#informe"
 
 esperar "el informe en la carpeta de descargas" "[ -s '$informe' ] && echo true"
 curl -sS --fail "https://$crm/informes/informe-marzo.pdf" -o "$SALIDA/informe-servido.pdf" ||
