@@ -99,25 +99,37 @@ return [r.left + r.width / 2, r.top + r.height / 2];)");
         return centro && centro->is_array();
     });
     if (!centro || !centro->is_array()) return false;
-    // The page's CSS pixels, scaled by the view's zoom, from the view's corner on the screen.
-    auto origen = app.en_hilo_principal_y_esperar([&]() -> std::optional<std::array<double, 3>> {
-                         auto vista = app.vista_gtk(etiqueta);
-                         if (!vista) return std::nullopt;
-                         GtkWidget* w = GTK_WIDGET(vista->widget());
-                         GdkWindow* gdk = gtk_widget_get_window(w);
-                         if (gdk == nullptr) return std::nullopt;
-                         int x = 0, y = 0;
-                         gdk_window_get_origin(gdk, &x, &y);
-                         GtkAllocation a;
-                         gtk_widget_get_allocation(w, &a);
-                         if (gtk_widget_get_has_window(w) == FALSE) {
-                             x += a.x;
-                             y += a.y;
-                         }
-                         return std::array<double, 3>{
-                             double(x), double(y), webkit_web_view_get_zoom_level(vista->widget())};
-                     })
-                      .value_or(std::nullopt);
+    // The page's CSS pixels, scaled by the view's zoom, from the view's corner on the screen,
+    // once a new window has stopped moving.
+    auto origen_de = [&] {
+        return app
+            .en_hilo_principal_y_esperar([&]() -> std::optional<std::array<double, 3>> {
+                auto vista = app.vista_gtk(etiqueta);
+                if (!vista) return std::nullopt;
+                GtkWidget* w = GTK_WIDGET(vista->widget());
+                GdkWindow* gdk = gtk_widget_get_window(w);
+                if (gdk == nullptr) return std::nullopt;
+                int x = 0, y = 0;
+                gdk_window_get_origin(gdk, &x, &y);
+                GtkAllocation a;
+                gtk_widget_get_allocation(w, &a);
+                if (gtk_widget_get_has_window(w) == FALSE) {
+                    x += a.x;
+                    y += a.y;
+                }
+                return std::array<double, 3>{double(x), double(y),
+                                             webkit_web_view_get_zoom_level(vista->widget())};
+            })
+            .value_or(std::nullopt);
+    };
+    auto origen = origen_de();
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(50ms);
+        auto otro = origen_de();
+        const bool quieto = otro == origen;
+        origen = otro;
+        if (quieto) break;
+    }
     if (!origen) return false;
     const auto [x, y, zoom] = *origen;
     const long px = std::lround(x + (*centro)[0].get<double>() * zoom);
