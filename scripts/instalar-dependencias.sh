@@ -32,6 +32,9 @@ if [ "$pruebas" = si ]; then
     # session with a Secret Service, a print server, a polkit authority, the test CA's tools
     googletest libgtest-dev libgmock-dev libbenchmark-dev openssl
     xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools cups cups-client polkitd
+    # the end-to-end suite and the window tests: clicks and keys, screenshots, its private network, its browser
+    # stand-in and the JSON it reads
+    xdotool imagemagick iproute2 curl jq
     # the interface's browser tests
     chromium
   )

@@ -234,7 +234,10 @@ void Temporizadores::bucle() {
         } else if (cola_.begin()->first <= reloj_.ahora()) {
             ejecutar_primera(true);
         } else if (reloj_.sigue_el_tiempo_real()) {
-            cv_.wait_until(l, cola_.begin()->first);
+            // A copy: the wait reads its deadline again after waking, when `cancelar` may
+            // already have erased that timer.
+            const Instante plazo = cola_.begin()->first;
+            cv_.wait_until(l, plazo);
         } else {
             cv_.wait(l);
         }

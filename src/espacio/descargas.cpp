@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/archivo.hpp"
 #include "base/ascii.hpp"
 #include "base/url.hpp"
 #include "base/utf8.hpp"
@@ -100,8 +101,9 @@ bool atender_pedida(Aplicacion& app, EventoDescarga& evento) {
     if (auto productos = app.estado<Productos>())
         hosts = productos->vistas.con([](const EstadoDeVistas& v) { return v.hosts; });
     std::optional<std::filesystem::path> ruta;
+    // A new account may have no Downloads folder yet: it is made, as the desktop would.
     if (carpeta && origen_de_descarga_admitido(evento.direccion, hosts) &&
-        !extension_bloqueada(nombre))
+        !extension_bloqueada(nombre) && archivo::crear_carpetas(*carpeta))
         ruta = ruta_libre_en_descargas(*carpeta, nombre, static_cast<std::uint64_t>(::getpid()));
     auto descargas = app.estado<Descargas>();
     if (!ruta || !descargas) {

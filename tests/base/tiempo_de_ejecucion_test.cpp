@@ -228,6 +228,20 @@ TEST(TiempoDeEjecucion, CancelarUnTemporizadorImpideQueSeEjecute) {
     EXPECT_EQ(ejecutadas, 0);
 }
 
+TEST(TiempoDeEjecucion, CancelarElTemporizadorQueSeEsperaNoDejaLaEsperaSinPlazo) {
+    RelojMonotonoDelSistema reloj;
+    Temporizadores temporizadores(reloj);
+    auto id = temporizadores.programar(reloj.ahora() + 1h, [](bool) {});
+    // Time for the timer thread to start waiting until that instant...
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(temporizadores.cancelar(id));
+    // ...and to wake for the next one without reading the cancelled timer's instant (which
+    // AddressSanitizer reports as a use after free).
+    Buzon<bool> testigo;
+    temporizadores.programar(reloj.ahora(), [&](bool v) { testigo.depositar(v); });
+    EXPECT_TRUE(testigo.esperar());
+}
+
 TEST(TiempoDeEjecucion, ElRelojDelSistemaTambienDespierta) {
     RelojMonotonoDelSistema reloj;
     TiempoDeEjecucion tiempo(reloj);

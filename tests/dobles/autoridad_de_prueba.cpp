@@ -106,13 +106,26 @@ AutoridadDePrueba::AutoridadDePrueba() : claves_(std::make_unique<Claves>()) {
 AutoridadDePrueba::~AutoridadDePrueba() = default;
 
 CredencialTls AutoridadDePrueba::emitir_para_localhost() const {
+    return emitir("localhost", "IP:127.0.0.1,DNS:localhost");
+}
+
+CredencialTls AutoridadDePrueba::emitir_para(const std::vector<std::string>& nombres) const {
+    exigir(!nombres.empty(), "un certificado sin nombres");
+    std::string alternativos;
+    for (const auto& n : nombres)
+        alternativos += (alternativos.empty() ? "DNS:" : ",DNS:") + n;
+    return emitir(nombres.front(), alternativos);
+}
+
+CredencialTls AutoridadDePrueba::emitir(const std::string& nombre,
+                                        const std::string& alternativos) const {
     Clave clave = clave_nueva();
     X509* emisor = claves_->certificado.get();
-    Certificado cert = certificado_nuevo("localhost", clave.get(), emisor);
+    Certificado cert = certificado_nuevo(nombre.c_str(), clave.get(), emisor);
     anadir_extension(cert.get(), emisor, NID_basic_constraints, "critical,CA:FALSE");
     anadir_extension(cert.get(), emisor, NID_key_usage, "critical,digitalSignature");
     anadir_extension(cert.get(), emisor, NID_ext_key_usage, "serverAuth");
-    anadir_extension(cert.get(), emisor, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    anadir_extension(cert.get(), emisor, NID_subject_alt_name, alternativos.c_str());
     anadir_extension(cert.get(), emisor, NID_subject_key_identifier, "hash");
     anadir_extension(cert.get(), emisor, NID_authority_key_identifier, "keyid:always");
     exigir(X509_sign(cert.get(), claves_->clave.get(), EVP_sha256()) > 0, "no se pudo firmar");

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quenlora::prueba {
 
@@ -25,8 +26,12 @@ class AutoridadDePrueba {
 
     // A fresh certificate for IP:127.0.0.1 and DNS:localhost, signed by this authority.
     CredencialTls emitir_para_localhost() const;
+    // A fresh certificate for these host names (DNS entries), signed by this authority.
+    CredencialTls emitir_para(const std::vector<std::string>& nombres) const;
 
   private:
+    CredencialTls emitir(const std::string& nombre, const std::string& alternativos) const;
+
     struct Claves;
     std::unique_ptr<Claves> claves_;
     std::string certificado_pem_;

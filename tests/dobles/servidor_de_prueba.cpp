@@ -273,8 +273,10 @@ class ServidorDePrueba::Conexion {
     std::string pendiente_;
 };
 
-ServidorDePrueba::ServidorDePrueba(const AutoridadDePrueba& autoridad) {
-    const CredencialTls credencial = autoridad.emitir_para_localhost();
+ServidorDePrueba::ServidorDePrueba(const AutoridadDePrueba& autoridad)
+    : ServidorDePrueba(autoridad.emitir_para_localhost(), 0) {}
+
+ServidorDePrueba::ServidorDePrueba(const CredencialTls& credencial, std::uint16_t puerto) {
     certificado_pem_ = credencial.certificado_pem;
     tls_ = SSL_CTX_new(TLS_server_method());
     if (tls_ == nullptr) throw std::runtime_error("servidor de prueba: sin contexto TLS");
@@ -297,22 +299,24 @@ ServidorDePrueba::ServidorDePrueba(const AutoridadDePrueba& autoridad) {
         SSL_CTX_free(tls_);
         throw std::runtime_error("servidor de prueba: certificado no válido");
     }
-    arrancar();
+    arrancar(puerto);
 }
 
 ServidorDePrueba::ServidorDePrueba(SinTls) {
     arrancar();
 }
 
-void ServidorDePrueba::arrancar() {
+void ServidorDePrueba::arrancar(std::uint16_t puerto) {
     // A client that hangs up while an answer is written must not end the test process.
     std::signal(SIGPIPE, SIG_IGN);
     oyente_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in dir{};
     dir.sin_family = AF_INET;
     dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    dir.sin_port = 0;
+    dir.sin_port = htons(puerto);
     socklen_t largo = sizeof dir;
+    const int si = 1;
+    if (oyente_ >= 0) ::setsockopt(oyente_, SOL_SOCKET, SO_REUSEADDR, &si, sizeof si);
     if (oyente_ < 0 || ::bind(oyente_, reinterpret_cast<sockaddr*>(&dir), sizeof dir) != 0 ||
         ::listen(oyente_, 64) != 0 ||
         ::getsockname(oyente_, reinterpret_cast<sockaddr*>(&dir), &largo) != 0) {
@@ -393,17 +397,28 @@ void ServidorDePrueba::aceptar() {
     }
 }
 
-RespuestaDePrueba ServidorDePrueba::elegir(const PeticionRecibida& p) {
+void ServidorDePrueba::responder_con(Manejador manejador) {
     std::lock_guard bloqueo(mutex_);
-    peticiones_.push_back(p);
-    cambio_.notify_all();
-    const std::pair clave{p.metodo, p.ruta};
-    if (auto cola = en_cola_.find(clave); cola != en_cola_.end() && !cola->second.empty()) {
-        RespuestaDePrueba r = std::move(cola->second.front());
-        cola->second.pop_front();
-        return r;
+    manejador_ = std::move(manejador);
+}
+
+RespuestaDePrueba ServidorDePrueba::elegir(const PeticionRecibida& p) {
+    Manejador manejador;
+    {
+        std::lock_guard bloqueo(mutex_);
+        peticiones_.push_back(p);
+        cambio_.notify_all();
+        const std::pair clave{p.metodo, p.ruta};
+        if (auto cola = en_cola_.find(clave); cola != en_cola_.end() && !cola->second.empty()) {
+            RespuestaDePrueba r = std::move(cola->second.front());
+            cola->second.pop_front();
+            return r;
+        }
+        if (auto fija = fijas_.find(clave); fija != fijas_.end()) return fija->second;
+        manejador = manejador_;
     }
-    if (auto fija = fijas_.find(clave); fija != fijas_.end()) return fija->second;
+    if (manejador)
+        if (auto r = manejador(p)) return std::move(*r);
     RespuestaDePrueba no_esta;
     no_esta.estado = 404;
     return no_esta;

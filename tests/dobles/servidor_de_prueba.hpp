@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -74,6 +75,8 @@ class ServidorDePrueba {
     // Over TLS, with a certificate for 127.0.0.1 and localhost signed by `autoridad`.
     explicit ServidorDePrueba(const AutoridadDePrueba& autoridad);
     explicit ServidorDePrueba(SinTls);
+    // Over TLS with that certificate, on that port of 127.0.0.1 (0: any free one).
+    ServidorDePrueba(const CredencialTls& credencial, std::uint16_t puerto);
     ~ServidorDePrueba();
     ServidorDePrueba(const ServidorDePrueba&) = delete;
     ServidorDePrueba& operator=(const ServidorDePrueba&) = delete;
@@ -89,7 +92,11 @@ class ServidorDePrueba {
     void responder(std::string metodo, std::string ruta, RespuestaDePrueba respuesta);
     // An answer used once, before the fixed one; several are used in the order queued.
     void encolar(std::string metodo, std::string ruta, RespuestaDePrueba respuesta);
-    // A request without a scripted answer gets 404 with an empty body.
+    // A request without a scripted answer goes to this function, called outside the server's
+    // lock (from the connection's thread); when it answers none, or none is set, it gets 404
+    // with an empty body.
+    using Manejador = std::function<std::optional<RespuestaDePrueba>(const PeticionRecibida&)>;
+    void responder_con(Manejador manejador);
 
     std::vector<PeticionRecibida> peticiones() const;
     // Releases every answer held so far.
@@ -103,7 +110,7 @@ class ServidorDePrueba {
     class Conexion;
 
   private:
-    void arrancar();
+    void arrancar(std::uint16_t puerto = 0);
     void aceptar();
     void atender(int socket);
     RespuestaDePrueba elegir(const PeticionRecibida& peticion);
@@ -126,6 +133,7 @@ class ServidorDePrueba {
     std::map<std::pair<std::string, std::string>, RespuestaDePrueba> fijas_;
     std::map<std::pair<std::string, std::string>, std::deque<RespuestaDePrueba>> en_cola_;
     std::vector<PeticionRecibida> peticiones_;
+    Manejador manejador_;
     std::uint64_t liberaciones_ = 0;
     std::size_t retenidas_ = 0;
 };

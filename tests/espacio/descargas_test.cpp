@@ -178,6 +178,19 @@ TEST(Descargas, UnNombreOcupadoLlevaElPrimerNumeroLibreYNadaSeSobrescribe) {
     EXPECT_EQ(ruta_libre_en_descargas(dir, "x.txt", 4242), std::nullopt);
 }
 
+TEST(Descargas, UnaCarpetaDeDescargasQueNoExisteSeCreaAlDescargar) {
+    ConDescargas c;
+    const auto carpeta = c.carpeta.ruta() / "Descargas nuevas";
+    c.app.sistema_en_memoria().fijar_descargas(carpeta);
+    EXPECT_EQ(c.descargar("informe.pdf"), carpeta / "informe.pdf");
+    EXPECT_EQ(c.avisos().back(), aviso("informe.pdf", true, false));
+    // A file where the folder should be: the download is refused, and nothing is written.
+    c.app.sistema_en_memoria().fijar_descargas(c.carpeta.ruta() / "informe.pdf" / "x");
+    std::ofstream(c.carpeta.ruta() / "informe.pdf") << "no es una carpeta";
+    EXPECT_FALSE(c.pedir(origen + "/archivos/b.pdf", "b.pdf").first);
+    EXPECT_EQ(c.avisos().back(), aviso("b.pdf", false, true));
+}
+
 TEST(Descargas, LasDoceUltimasDescargasSonLosDocumentosRecientes) {
     ConDescargas c;
     std::vector<std::filesystem::path> rutas;
