@@ -8,6 +8,7 @@
 
 #include "dobles/servidor_de_prueba.hpp"
 #include "espacio/scripts_de_producto.hpp"
+#include "plataforma/linux/vista_web_gtk.hpp"
 #include "programa_de_prueba.hpp"
 
 namespace quenlora::prueba {
@@ -106,6 +107,16 @@ Caja caja_roja(AplicacionGtk& app, const std::string& salida) {
         .value_or(Caja{});
 }
 
+// Opens the view over the main window at 60 x 80 + 400 x 240 physical pixels: at scale 2 that
+// is 30 x 40 + 200 x 120 in GTK's.
+auto abrir_en_la_zona_de_prueba(AplicacionGtk& app, DescripcionVista d) {
+    d.x = 60;
+    d.y = 80;
+    d.ancho = 400;
+    d.alto = 240;
+    return app.crear_vista(*app.ventana("main"), std::move(d));
+}
+
 void cubre_su_zona(int escala) {
     // The scale the desktop reports; read once, when the display opens.
     if (escala != 1) setenv("GDK_SCALE", std::to_string(escala).c_str(), 1);
@@ -120,12 +131,7 @@ void cubre_su_zona(int escala) {
         DescripcionVista d =
             vista_de_producto("data:text/html,<body style='margin:0;background:rgb(255,0,0)'>", r,
                               [](const std::string&) { return true; });
-        // Physical pixels: at scale 2, 60 x 80 + 400 x 240 is 30 x 40 + 200 x 120 in GTK's.
-        d.x = 60;
-        d.y = 80;
-        d.ancho = 400;
-        d.alto = 240;
-        auto vista = app.crear_vista(*app.ventana("main"), std::move(d));
+        auto vista = abrir_en_la_zona_de_prueba(app, std::move(d));
         ASSERT_TRUE(vista.has_value()) << vista.error();
         ASSERT_TRUE((*vista)->ocultar());
         ASSERT_TRUE(esperar_que([&] { return r.cargas >= 1; }));
@@ -174,6 +180,39 @@ TEST(VistaDeProducto, UnaVistaCerradaSeSueltaMientrasSigueElPrograma) {
     });
     EXPECT_EQ(codigo, 0);
     EXPECT_TRUE(suelta) << "la vista cerrada sigue en memoria";
+}
+
+// A web view asks GTK for the size of its page's contents, which stays 0 x 0 until the web
+// process has laid a document out, and may never come when the page is slow or refused. The zone
+// alone must size the view: a page that never loads still gets the whole of it.
+TEST(VistaDeProducto, CubreSuZonaAunqueSuPaginaNoHayaCargado) {
+    Usuario usuario;
+    Registro r;
+    // Physical pixels, as the zone is given.
+    int ancho = -1, alto = -1;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        DescripcionVista d = vista_de_producto("data:text/html,<p>nunca</p>", r,
+                                               [](const std::string&) { return false; });
+        auto vista = abrir_en_la_zona_de_prueba(app, std::move(d));
+        ASSERT_TRUE(vista.has_value()) << vista.error();
+        ASSERT_TRUE(esperar_que([&] { return !r.copia(r.navegaciones).empty(); }));
+        auto* w = GTK_WIDGET(static_cast<escritorio::VistaWebGtk&>(**vista).widget());
+        esperar_que([&] {
+            const bool leida = app.en_hilo_principal_y_esperar([&] {
+                                      GtkAllocation a;
+                                      gtk_widget_get_allocation(w, &a);
+                                      ancho = a.width * gtk_widget_get_scale_factor(w);
+                                      alto = a.height * gtk_widget_get_scale_factor(w);
+                                      return true;
+                                  })
+                                   .value_or(false);
+            return leida && ancho == 400 && alto == 240;
+        });
+        app.salir(0);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(ancho, 400);
+    EXPECT_EQ(alto, 240);
 }
 
 TEST(VistaDeProducto, LaPoliticaDecideSoloLoQueNavegaElMarcoPrincipal) {

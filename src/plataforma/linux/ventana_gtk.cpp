@@ -82,8 +82,12 @@ void VentanaGtk::poner_vista_propia(const std::shared_ptr<VistaWebGtk>& vista) {
 
 void VentanaGtk::poner_vista_encima(const std::shared_ptr<VistaWebGtk>& vista) {
     GtkWidget* w = GTK_WIDGET(vista->widget());
-    gtk_widget_set_halign(w, GTK_ALIGN_START);
-    gtk_widget_set_valign(w, GTK_ALIGN_START);
+    // The zone alone sizes the view (al_situar). Any alignment but fill would shrink it to the
+    // view's natural size, which WebKit takes from its page's contents: 0 x 0 until the web
+    // process reports a layout, and never asked for again when it does, so a view first
+    // placed before that stayed 1 x 1 for good.
+    gtk_widget_set_halign(w, GTK_ALIGN_FILL);
+    gtk_widget_set_valign(w, GTK_ALIGN_FILL);
     gtk_overlay_add_overlay(capas_, w);
     gtk_widget_show(w);
 }
