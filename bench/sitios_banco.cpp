@@ -1,6 +1,9 @@
 #include "sitios_banco.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -89,6 +92,19 @@ std::string Sitios::producto(const std::string& clave) const {
 std::string Sitios::entrada(const std::string& clave) const {
     return panel() + "/app/entrar?" +
            url::codificar_formulario({{"ticket", "t1"}, {"volver", producto(clave)}});
+}
+
+std::expected<Encargo, int> empezar_medida(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "uso: %s apertura|ciclos|puente|carga <veces> [por segundo]\n",
+                     argv[0]);
+        return std::unexpected(2);
+    }
+    if (auto fallo = confiar_solo_aqui(autoridad().certificado_pem()); !fallo.empty()) {
+        std::fprintf(stderr, "no se pudo confiar en la autoridad de prueba: %s\n", fallo.c_str());
+        return std::unexpected(1);
+    }
+    return Encargo{argv[1], std::max(1, std::atoi(argv[2])), argc > 3 ? std::atoi(argv[3]) : 1000};
 }
 
 } // namespace quenlora::banco

@@ -3,6 +3,7 @@
 // sends the entry page on to a product, and the product's site, both over TLS on 127.0.0.1
 // with certificates of a test authority that only this process and its children trust.
 
+#include <expected>
 #include <string>
 
 #include "dobles/servidor_de_prueba.hpp"
@@ -30,6 +31,19 @@ class Sitios {
     prueba::ServidorDePrueba panel_;
     prueba::ServidorDePrueba sitio_;
 };
+
+// What one run of a product-view measurement is asked, from its command line:
+//   <apertura|ciclos|puente|carga> <times> [calls per second, default 1000]
+struct Encargo {
+    std::string modo;
+    int veces = 1;
+    int por_segundo = 1000;
+};
+
+// Reads the command line and trusts the sites' authority for this process (so called first in
+// main, while the process has one thread). On failure it has said why on stderr and answers the
+// exit code: 2 for a wrong command line, 1 when the authority cannot be trusted.
+std::expected<Encargo, int> empezar_medida(int argc, char** argv);
 
 // The authority of the sites; made before them so that its certificate can be trusted first.
 const prueba::AutoridadDePrueba& autoridad();

@@ -114,18 +114,9 @@ class Desnudas {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "uso: %s apertura|ciclos|puente|carga <veces> [por segundo]\n",
-                     argv[0]);
-        return 2;
-    }
-    if (auto fallo = confiar_solo_aqui(autoridad().certificado_pem()); !fallo.empty()) {
-        std::fprintf(stderr, "no se pudo confiar en la autoridad de prueba: %s\n", fallo.c_str());
-        return 1;
-    }
-    const std::string modo = argv[1];
-    const int veces = std::max(1, std::atoi(argv[2]));
-    const int por_segundo = argc > 3 ? std::atoi(argv[3]) : 1000;
+    const auto encargo = banco::empezar_medida(argc, argv);
+    if (!encargo) return encargo.error();
+    const auto& [modo, veces, por_segundo] = *encargo;
     Sitios sitios;
 
     gtk_init(&argc, &argv);
