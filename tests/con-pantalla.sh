@@ -9,7 +9,7 @@ chmod 700 "$privada"
 mkdir -p "$privada/home" "$privada/ejecucion"
 chmod 700 "$privada/ejecucion"
 
-exec {pantalla}< <(exec Xvfb -displayfd 1 -screen 0 1400x1000x24 -nolisten tcp 2>/dev/null)
+exec {pantalla}< <(exec Xvfb -displayfd 1 -screen 0 1400x1000x24 -nolisten tcp -noreset 2>/dev/null)
 xvfb=$!
 terminar() {
   kill "$xvfb" 2>/dev/null

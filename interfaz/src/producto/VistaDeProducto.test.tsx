@@ -4,6 +4,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { useInterfaz } from '../estado/interfaz';
 import { useProductos } from '../estado/productos';
 import { useRed } from '../estado/red';
+import { useSesion } from '../estado/sesion';
 import { crearTraducciones } from '../idioma';
 import { fijarTransporte } from '../puente';
 import { cambiarTamano } from '../pruebas/observadorDeTamano';
@@ -62,6 +63,7 @@ beforeEach(() => {
   useProductos.setState({ lista: [CRM, TAREAS], cargando: false });
   useInterfaz.setState({ paletaAbierta: false, ajustesAbiertos: false, menuCuentaAbierto: false, documentosAbiertos: false });
   useRed.setState({ enLinea: true });
+  useSesion.setState({ estado: 'dentro', persona: { email: 'ana@quenlora.example', nombre: 'Ana' } });
 });
 
 afterEach(async () => {
@@ -128,6 +130,21 @@ describe('anfitrión de producto', () => {
     await abrirEn('/p/cuenta-eliminar');
     expect(ordenes()[0]).toMatchObject({ comando: 'abrir_producto', clave: 'cuenta-eliminar' });
     expect(cubierta()?.textContent).toContain('Abriendo Eliminar la cuenta…');
+  });
+
+  it.each([
+    ['al cerrar la sesión', () => void useSesion.getState().salir()],
+    ['al quedar bloqueada', () => useSesion.setState({ estado: 'bloqueada', persona: null })],
+  ])('sin sesión lleva a la ruta de inicio (%s), con o sin la lista', async (_caso, quitarSesion) => {
+    falso.automaticas.set('cerrar_sesion', () => null);
+    await abrirEn('/p/crm');
+    expect(ordenes().map((o) => o.comando)).toEqual(['abrir_producto']);
+    await hacer(quitarSesion);
+    expect(pintado!.contenedor.textContent).toBe('inicio');
+    // The list emptied after the session went changes nothing.
+    await hacer(() => useProductos.setState({ lista: [] }));
+    expect(pintado!.contenedor.textContent).toBe('inicio');
+    expect(ordenes().map((o) => o.comando)).toEqual(['abrir_producto', 'ocultar_producto']);
   });
 });
 

@@ -1,9 +1,10 @@
 import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { useParams, useSearchParams } from 'react-router';
+import { Navigate, useParams, useSearchParams } from 'react-router';
 import { PackageX } from 'lucide-react';
 import { useProductos } from '../estado/productos';
 import { useRed } from '../estado/red';
+import { useSesion } from '../estado/sesion';
 import { useEventoNativo } from '../useEventoNativo';
 import { invocar } from '../puente';
 import type { Producto } from '../registros';
@@ -51,10 +52,14 @@ export default function VistaDeProducto() {
   const { clave = '' } = useParams();
   const [busqueda] = useSearchParams();
   const deLaLista = useProductos((s) => s.lista.find((p) => p.clave === clave));
+  // Signed out (or locked) on a product's route: the home route says what to do next, where
+  // this route would only find the product missing from an emptied list.
+  const sinSesion = useSesion((s) => s.estado === 'fuera' || s.estado === 'bloqueada');
   const producto: Producto | undefined =
     clave === CLAVE_DE_BAJA
       ? { clave, nombre: t('ajustes.cuenta.titulo'), url: '', icono: null, servicio: null }
       : deLaLista;
+  if (sinSesion) return <Navigate to="/" replace />;
   if (!producto) return <NoDisponible />;
   // Keyed: another key is a leave of this product and an entry into the other.
   return <AnfitrionDeProducto key={producto.clave} producto={producto} ruta={busqueda.get('ruta')} />;

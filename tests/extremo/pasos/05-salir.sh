@@ -1,5 +1,5 @@
-# Step 5: signing out from the account menu closes every product view and clears the product
-# sites' cookies from the shared profile; the welcome screen comes back.
+# Step 5: signing out from the account menu, on a product's page, closes every product view and
+# clears the product sites' cookies from the shared profile; the welcome screen comes back.
 
 sitios=$("$EXTREMO_DOBLE" --hosts | grep -E '^(crm|facturacion)\.')
 for host in $sitios; do
@@ -8,6 +8,8 @@ for host in $sitios; do
 done
 [ "$(ventanas | jq '[.[].vistas[] | select(.host != "app")] | length > 0')" = true ] ||
   fallar "antes de salir no había vistas de producto"
+[ "$(pagina 'return location.hash.startsWith("#/p/")')" = true ] ||
+  fallar "antes de salir no se mostraba la página de un producto"
 
 clic_en 'button[aria-label="Cuenta"]'
 clic_en '[role=menu] button, [role=menuitem]' "Cerrar sesión"
@@ -16,10 +18,8 @@ esperar "ninguna vista de producto" \
 for host in $sitios; do
   esperar "sin cookies de $host" "cookies_de https://$host/ | jq 'length == 0'"
 done
-captura tras-salir
-# Signing out from a product's page leaves the interface on that product's route; the home
-# button leads to the welcome screen.
-clic_en "button, a" "Inicio"
 esperar_en_pagina "la pantalla de bienvenida" \
-  'return con_texto("button", "Entrar con Quenlora").some(opaco)'
+  'return location.hash === "#/" && con_texto("button", "Entrar con Quenlora").some(opaco)'
+[ "$(pagina 'return con_texto("p", "no está disponible").length')" = 0 ] ||
+  fallar "tras salir se muestra un producto no disponible"
 captura bienvenida
