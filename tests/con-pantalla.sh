@@ -9,7 +9,10 @@ chmod 700 "$privada"
 mkdir -p "$privada/home" "$privada/ejecucion"
 chmod 700 "$privada/ejecucion"
 
-exec {pantalla}< <(exec Xvfb -displayfd 1 -screen 0 1400x1000x24 -nolisten tcp 2>/dev/null)
+# No reset when the last client leaves: a program started right after the previous one ended
+# (a restart, as the end-to-end suite does) could connect while the server resets and wait
+# forever for the server's reply, showing no window.
+exec {pantalla}< <(exec Xvfb -displayfd 1 -screen 0 1400x1000x24 -nolisten tcp -noreset 2>/dev/null)
 xvfb=$!
 terminar() {
   kill "$xvfb" 2>/dev/null
