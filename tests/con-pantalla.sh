@@ -9,6 +9,9 @@ chmod 700 "$privada"
 mkdir -p "$privada/home" "$privada/ejecucion"
 chmod 700 "$privada/ejecucion"
 
+# No reset when the last client leaves: a program started right after the previous one ended
+# (a restart, as the end-to-end suite does) could connect while the server resets and wait
+# forever for the server's reply, showing no window.
 exec {pantalla}< <(exec Xvfb -displayfd 1 -screen 0 1400x1000x24 -nolisten tcp -noreset 2>/dev/null)
 xvfb=$!
 terminar() {

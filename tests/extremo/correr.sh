@@ -14,7 +14,7 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 77
 fi
 for herramienta in unshare ip xdotool import curl jq update-ca-certificates lpadmin \
-                   gnome-keyring-daemon Xvfb; do
+                   gnome-keyring-daemon Xvfb evilwm xprop xdpyinfo; do
   if ! command -v "$herramienta" >/dev/null; then
     echo "falta $herramienta (bash scripts/instalar-dependencias.sh --pruebas)" >&2
     exit 1

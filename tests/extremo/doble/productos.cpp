@@ -63,7 +63,9 @@ RespuestaDePrueba facturacion(const PeticionRecibida& p, EstadoDelPanel&) {
 }
 
 // The till page: its button prints the order of tests/datos/caja/pedido.json at 42 columns on
-// the queue "Recibos" and opens the drawer; the outcome goes into the page's title.
+// the queue "Recibos" and opens the drawer; the outcome goes into the page's title. In register
+// mode (as the program's till state says) it shows the till menu: leaving full screen alone, and
+// leaving register mode (switching it off), each outcome in #salida.
 RespuestaDePrueba tpv(const PeticionRecibida& p, EstadoDelPanel&) {
     const std::string script = R"JS(
 const boton = document.getElementById('cobrar');
@@ -81,12 +83,34 @@ boton.addEventListener('click', async () => {
   }
   document.getElementById('resultado').textContent = document.title;
 });
+const menu = document.getElementById('menu-caja');
+const salida = document.getElementById('salida');
+const intentar = (orden, argumentos) => async () => {
+  salida.textContent = '';
+  try {
+    await window.__QUENLORA__.invoke(orden, argumentos);
+    salida.textContent = orden + ': hecho';
+  } catch (e) {
+    salida.textContent = orden + ': ' + (typeof e === 'string' ? e : JSON.stringify(e));
+  }
+};
+document.getElementById('salir-pantalla').addEventListener('click', intentar('salir_quiosco', {}));
+document.getElementById('salir-modo-tpv')
+  .addEventListener('click', intentar('salir_modo_tpv', { desactivar: true }));
+window.__QUENLORA__?.invoke('estado_app', {}).then((estado) => {
+  menu.dataset.modoTpv = String(estado.modoTpv);
+  menu.hidden = !estado.modoTpv;
+}, () => {});
 )JS";
     return pagina_de_color(
         p, "Caja", "rgb(20,120,60)",
         "<button id=\"cobrar\" style=\"position:fixed;left:40px;top:160px;width:240px;"
         "height:90px;font-size:28px\">Cobrar</button><p id=\"resultado\" "
-        "style=\"position:fixed;left:40px;top:270px\"></p><script>" +
+        "style=\"position:fixed;left:40px;top:270px\"></p><div id=\"menu-caja\" hidden "
+        "style=\"position:fixed;left:40px;top:340px\"><button id=\"salir-pantalla\" "
+        "style=\"width:320px;height:70px;font-size:22px\">Salir de pantalla completa</button> "
+        "<button id=\"salir-modo-tpv\" style=\"width:320px;height:70px;font-size:22px\">"
+        "Salir del modo TPV</button><p id=\"salida\"></p></div><script>" +
             script + "</script>");
 }
 
