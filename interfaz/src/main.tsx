@@ -6,6 +6,7 @@ import { useAjustes } from './estado/ajustes';
 import { crearTraducciones, elegirIdioma, idiomasDelNavegador } from './idioma';
 import { PantallaDeFallo } from './PantallaDeFallo';
 import { esPaginaDeCalculadora } from './pagina';
+import { adelantarSesion } from './estado/sesionAdelantada';
 import { AplicadorDeTema } from './tema/AplicadorDeTema';
 import { tablas } from './traducciones';
 
@@ -13,6 +14,8 @@ crearTraducciones(elegirIdioma(idiomasDelNavegador()), tablas);
 document.documentElement.classList.add('desktop');
 // The first command of every page.
 void useAjustes.getState().cargar();
+const deCalculadora = esPaginaDeCalculadora(window.location.search);
+if (!deCalculadora) adelantarSesion();
 
 const raiz = createRoot(document.getElementById('root')!);
 function pintar(Pagina: ComponentType | null) {
@@ -27,7 +30,7 @@ pintar(null);
 // The page's own module is awaited here rather than behind a Suspense fallback: React holds
 // back the content that replaces a fallback until 300 ms after the fallback was shown, which
 // would keep the first screen waiting long after its code has arrived.
-const pagina = esPaginaDeCalculadora(window.location.search) ? import('./calculadora/Calculadora') : import('./app/App');
+const pagina = deCalculadora ? import('./calculadora/Calculadora') : import('./app/App');
 pagina.then(
   (modulo) => pintar(modulo.default),
   (error: unknown) =>
