@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { crearTraducciones, elegirIdioma, traducir, type Tablas } from './idioma';
+import { agregarTabla, crearTraducciones, elegirIdioma, traducir, type Tablas } from './idioma';
 
 // A few keys of each table, enough to show the fallback, plural and placeholder rules.
 const TABLAS: Tablas = {
@@ -70,5 +70,15 @@ describe('traducciones', () => {
   it('traducir usa las traducciones de la página', () => {
     crearTraducciones('en', TABLAS);
     expect(traducir('nav.home')).toBe('Home');
+  });
+
+  it('la tabla del idioma elegido que llega después se usa desde entonces; antes, la española', () => {
+    const instancia = crearTraducciones('en', { es: TABLAS.es });
+    expect(document.documentElement.lang).toBe('en');
+    expect(instancia.t('nav.home')).toBe('Inicio');
+    agregarTabla(instancia, 'en', TABLAS.en);
+    expect(instancia.t('nav.home')).toBe('Home');
+    expect(instancia.t('panel.listos', { count: 1 })).toBe('You have 1 product ready to open.');
+    expect(traducir('home.hola', { nombre: 'Ana' })).toBe('Hi, Ana');
   });
 });

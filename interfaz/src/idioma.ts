@@ -36,10 +36,11 @@ function marcarIdiomaDelDocumento(idioma: string): void {
 }
 
 /**
- * Sets up a translation instance with the three tables in the namespace "common", Spanish as the
- * fallback and values inserted as plain text (the view layer escapes what it shows).
+ * Sets up a translation instance with the tables given in the namespace "common", Spanish as the
+ * fallback and values inserted as plain text (the view layer escapes what it shows). A table
+ * that comes later is added with `agregarTabla` before anything shows its texts.
  */
-export function crearTraducciones(idioma: Idioma, tablas: Tablas): i18n {
+export function crearTraducciones(idioma: Idioma, tablas: Partial<Tablas> & Pick<Tablas, 'es'>): i18n {
   const instancia = i18next.createInstance();
   instancia.use(initReactI18next);
   instancia.on('languageChanged', marcarIdiomaDelDocumento);
@@ -49,11 +50,7 @@ export function crearTraducciones(idioma: Idioma, tablas: Tablas): i18n {
     supportedLngs: [...IDIOMAS],
     ns: ['common'],
     defaultNS: 'common',
-    resources: {
-      es: { common: tablas.es },
-      en: { common: tablas.en },
-      ca: { common: tablas.ca },
-    },
+    resources: Object.fromEntries(Object.entries(tablas).map(([codigo, tabla]) => [codigo, { common: tabla }])),
     interpolation: { escapeValue: false },
     react: { useSuspense: false },
     initAsync: false,
@@ -70,6 +67,11 @@ export function crearTraducciones(idioma: Idioma, tablas: Tablas): i18n {
 }
 
 let activa: i18n | null = null;
+
+/** Adds a language's table to an instance set up without it. */
+export function agregarTabla(instancia: i18n, idioma: Idioma, tabla: Tabla): void {
+  instancia.addResourceBundle(idioma, 'common', tabla);
+}
 
 /** Translation outside the view layer (store actions); the key itself before set-up. */
 export function traducir(clave: string, valores?: TOptions): string {

@@ -3,16 +3,20 @@ import './estilos.css';
 import type { ComponentType } from 'react';
 import { createRoot } from 'react-dom/client';
 import { useAjustes } from './estado/ajustes';
-import { crearTraducciones, elegirIdioma, idiomasDelNavegador } from './idioma';
+import { agregarTabla, crearTraducciones, elegirIdioma, idiomasDelNavegador } from './idioma';
 import { PantallaDeFallo } from './PantallaDeFallo';
 import { esPaginaDeCalculadora } from './pagina';
+import { adelantarSesion } from './estado/sesionAdelantada';
+import { cargarTablaDe, tablaDeRespaldo } from './tablaDelIdioma';
 import { AplicadorDeTema } from './tema/AplicadorDeTema';
-import { tablas } from './traducciones';
 
-crearTraducciones(elegirIdioma(idiomasDelNavegador()), tablas);
+const idioma = elegirIdioma(idiomasDelNavegador());
+const traducciones = crearTraducciones(idioma, { es: tablaDeRespaldo });
 document.documentElement.classList.add('desktop');
 // The first command of every page.
 void useAjustes.getState().cargar();
+const deCalculadora = esPaginaDeCalculadora(window.location.search);
+if (!deCalculadora) adelantarSesion();
 
 const raiz = createRoot(document.getElementById('root')!);
 function pintar(Pagina: ComponentType | null) {
@@ -27,9 +31,16 @@ pintar(null);
 // The page's own module is awaited here rather than behind a Suspense fallback: React holds
 // back the content that replaces a fallback until 300 ms after the fallback was shown, which
 // would keep the first screen waiting long after its code has arrived.
-const pagina = esPaginaDeCalculadora(window.location.search) ? import('./calculadora/Calculadora') : import('./app/App');
+// The chosen language's texts load beside it and are in place before the page draws any.
+const pagina = Promise.all([
+  deCalculadora ? import('./calculadora/Calculadora') : import('./app/App'),
+  cargarTablaDe(idioma),
+]);
 pagina.then(
-  (modulo) => pintar(modulo.default),
+  ([modulo, tabla]) => {
+    if (tabla) agregarTabla(traducciones, idioma, tabla);
+    pintar(modulo.default);
+  },
   (error: unknown) =>
     pintar(() => {
       throw error;

@@ -6,6 +6,7 @@ import { crearTransporteFalso, vaciarCola, type TransporteFalso } from '../prueb
 import { mensajeDeSesion } from '../sesion/mensajeDeSesion';
 import { tablas } from '../traducciones';
 import { crearAlmacenDeSesion, type AlmacenDeSesion } from './sesion';
+import { adelantarSesion } from './sesionAdelantada';
 
 const ANA = { email: 'ana@quenlora.example', nombre: 'Ana Ruiz' };
 const LUIS = { email: 'luis@quenlora.example', nombre: null };
@@ -78,6 +79,35 @@ describe('tabla de transiciones de la sesión', () => {
     await vaciarCola();
     expect(sesion.getState()).toMatchObject(esperado);
     expect(falso.llamadas.map((l) => l.comando)).toEqual(ordenes);
+  });
+});
+
+describe('la sesión pedida desde el script de entrada', () => {
+  it.each([
+    ['una persona', ANA, { estado: 'dentro', persona: ANA }, ['sesion_actual']],
+    ['nadie', null, { estado: 'fuera', persona: null }, ['sesion_actual', 'aviso_de_sesion']],
+    ['bloqueada, aunque nadie esperase aún el rechazo', { rechazo: error('bloqueada') }, { estado: 'bloqueada' }, ['sesion_actual', 'desbloquear']],
+  ])('el primer recuperar toma su respuesta sin volver a pedirla: %s', async (_nombre, respuesta, esperado, ordenes) => {
+    contestar({ sesion_actual: respuesta, aviso_de_sesion: null, desbloquear: { rechazo: error('cancelado') } });
+    adelantarSesion();
+    await vaciarCola();
+    const sesion = crearAlmacenDeSesion();
+    expect(sesion.getState().estado).toBe('arrancando');
+    await sesion.getState().recuperar();
+    await vaciarCola();
+    expect(sesion.getState()).toMatchObject(esperado);
+    expect(falso.llamadas.map((l) => l.comando)).toEqual(ordenes);
+  });
+
+  it('la respuesta se toma una vez: el siguiente recuperar pregunta de nuevo', async () => {
+    contestar({ sesion_actual: ANA });
+    adelantarSesion();
+    const sesion = crearAlmacenDeSesion();
+    await sesion.getState().recuperar();
+    contestar({ sesion_actual: null, aviso_de_sesion: null });
+    await sesion.getState().recuperar();
+    expect(sesion.getState().estado).toBe('fuera');
+    expect(falso.de('sesion_actual')).toHaveLength(2);
   });
 });
 

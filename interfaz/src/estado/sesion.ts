@@ -4,6 +4,7 @@ import { traducir } from '../idioma';
 import { invocar } from '../puente';
 import type { Persona, TextosDeVuelta } from '../registros';
 import { cuentaForzada, forzarCuenta, olvidarCuentaForzada } from './cuentaForzada';
+import { tomarSesionAdelantada } from './sesionAdelantada';
 
 export type { Persona } from '../registros';
 
@@ -55,7 +56,7 @@ export function crearAlmacenDeSesion() {
     async recuperar() {
       let persona: Persona | null;
       try {
-        persona = await invocar('sesion_actual', {});
+        persona = await (tomarSesionAdelantada() ?? invocar('sesion_actual', {}));
       } catch (rechazo) {
         const tipo = tipoDeError(rechazo);
         if (tipo === 'bloqueada') {

@@ -1,4 +1,4 @@
-import { lazy, Suspense, useEffect } from 'react';
+import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useLocation, useNavigate } from 'react-router';
 import { Search } from 'lucide-react';
@@ -12,9 +12,10 @@ import { esRutaDeProducto } from '../producto/rutaDeProducto';
 import { SelectorDeProductos } from '../producto/SelectorDeProductos';
 import { MenuDeCuenta } from '../sesion/MenuDeCuenta';
 import { atajoDeBarra } from './atajos';
+import { Diferida } from './Diferida';
 import { IndicadorDeRed } from './IndicadorDeRed';
 
-const ActualizacionBoton = lazy(() => import('../actualizacion/ActualizacionBoton'));
+const cargarActualizacionBoton = () => import('../actualizacion/ActualizacionBoton');
 
 function Marca() {
   return (
@@ -73,9 +74,7 @@ export function BarraSuperior() {
       {enProducto && <ControlesDeProducto />}
       {!enLinea && <IndicadorDeRed />}
       <AvisoDeDescarga />
-      <Suspense fallback={null}>
-        <ActualizacionBoton />
-      </Suspense>
+      <Diferida cargar={cargarActualizacionBoton} mientras={null} />
       <BotonDeBusqueda />
       <MenuDeCuenta />
     </header>

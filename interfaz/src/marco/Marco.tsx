@@ -1,4 +1,3 @@
-import { lazy, Suspense } from 'react';
 import { Route, Routes } from 'react-router';
 import { useInterfaz } from '../estado/interfaz';
 import { PaletaDeComandos } from '../paleta/PaletaDeComandos';
@@ -10,9 +9,9 @@ import { BarraSuperior } from './BarraSuperior';
 import { Diferida } from './Diferida';
 import { RutaDeInicio } from './RutaDeInicio';
 
-const Portapapeles = lazy(() => import('../portapapeles/Portapapeles'));
-const DocumentosRecientes = lazy(() => import('../documentos/DocumentosRecientes'));
-const Ajustes = lazy(() => import('../ajustes/Ajustes'));
+const cargarPortapapeles = () => import('../portapapeles/Portapapeles');
+const cargarDocumentosRecientes = () => import('../documentos/DocumentosRecientes');
+const cargarAjustes = () => import('../ajustes/Ajustes');
 const cargarVistaDeProducto = () => import('../producto/VistaDeProducto');
 
 /** The layout of the main window: top bar, routed screen, side panel and the overlays. */
@@ -37,21 +36,15 @@ export function Marco() {
           </Routes>
         </main>
         {!quiosco && (
-          <Suspense fallback={<div className="w-9 shrink-0" />}>
-            <Portapapeles />
-          </Suspense>
+          <Diferida cargar={cargarPortapapeles} mientras={<div className="w-9 shrink-0" />} />
         )}
       </div>
       {!quiosco && <PaletaDeComandos />}
       {documentosAbiertos && (
-        <Suspense fallback={null}>
-          <DocumentosRecientes />
-        </Suspense>
+        <Diferida cargar={cargarDocumentosRecientes} mientras={null} />
       )}
       {ajustesAbiertos && (
-        <Suspense fallback={null}>
-          <Ajustes />
-        </Suspense>
+        <Diferida cargar={cargarAjustes} mientras={null} />
       )}
     </div>
   );
