@@ -130,16 +130,22 @@ TEST(PantallasGtk, LaCalculadoraCuentaConClicsYTeclasGuardaSuCintaYCopiaElResult
         for (const char* t : {"2", "+", "3", "*", "4", "="})
             ASSERT_TRUE(pulsar(app, "calculadora", tecla(t)));
         const std::string pantalla = "document.querySelector('[data-valor]').textContent";
-        ASSERT_TRUE(esperar_en_pagina(app, "calculadora", pantalla + " === '14'"));
+        // The tape is written after the page has drawn the result: wait for it, not only the
+        // display, before the keys go in, and again before reading it at the end.
+        const std::string cinta_js =
+            "JSON.parse(localStorage.getItem('qrl.calculadora.cinta') || '[]').map((e) => e.valor)";
+        ASSERT_TRUE(esperar_en_pagina(app, "calculadora",
+                                      pantalla + " === '14' && " + cinta_js + "[0] === 14"));
         // The pointer stays over the calculator: its keys go there.
         ASSERT_TRUE(teclas({"Escape", "7", "asterisk", "6", "Return"}));
         esperar_que([&] {
             valor = en_pagina(app, "calculadora", "return " + pantalla + ";");
             return valor == Json("42");
         });
-        cinta = en_pagina(app, "calculadora",
-                          "return JSON.parse(localStorage.getItem('qrl.calculadora.cinta'))"
-                          ".map((e) => e.valor);");
+        esperar_que([&] {
+            cinta = en_pagina(app, "calculadora", "return " + cinta_js + ";");
+            return cinta == Json::parse("[42, 14]");
+        });
         ASSERT_TRUE(pulsar(app, "calculadora", "document.querySelector('[role=status] + button')"));
         esperar_que([&] {
             copiado = texto_del_portapapeles(app);
