@@ -3,7 +3,8 @@
 # does; once the package is downloaded and its signature verified with the build's key, the top
 # bar offers the restart, and a press replaces the whole folder with the new version and starts
 # it with the same command line. (That a package with a bad signature is refused, and that a
-# folder without the mark is left alone, the updater's own tests show.)
+# folder without the mark is left alone, the updater's own tests show.) The program must be
+# built with the test key that signs the package (scripts/probar.sh gives it to the test build).
 
 panel=$("$EXTREMO_DOBLE" --hosts | grep '^panel\.')
 publicada=$(curl -sS --fail -X POST "https://$panel/extremo/publicar-actualizacion" | jq -r .version)
@@ -23,10 +24,15 @@ export QUENLORA_EXTREMO_EJECUTABLE=$EXTREMO_QUENLORA
 arrancar_programa --sin-modo-tpv
 
 # The watcher asks 5 s after the interface has loaded, then downloads and verifies at once.
-esperar_en_pagina "el botón «Reiniciar para actualizar a $publicada»" "
-  const b = con_texto('button', 'Reiniciar para actualizar a $publicada')[0];
-  if (b) return !b.disabled && opaco(b);
-  return con_texto('button', 'No se pudo actualizar').map((e) => e.title + ' ' + e.textContent)[0] ?? false;" 60
+esperar_en_pagina "el aviso de la versión $publicada en la barra superior" "
+  return con_texto('button', 'Reiniciar para actualizar a $publicada').some((b) => !b.disabled && opaco(b))
+    || con_texto('button', 'No se pudo actualizar').some(opaco);" 60
+fallo=$(pagina "return con_texto('button', 'No se pudo actualizar')[0]?.textContent ?? ''")
+if [ -n "$fallo" ] && [ "$fallo" != '""' ]; then
+  fallar "la actualización falló en la ventana: $fallo; en el registro: $(grep -a '\[actualizacion\]' \
+    "$HOME/.local/share/com.quenlora.website/logs/quenlora.log" 2>/dev/null | tail -1)
+    (un programa compilado sin la clave de prueba rechaza el paquete; scripts/probar.sh se la da)"
+fi
 grep -q "GET https://[^ ]*/apps/quenlora-linux.tar -> 200" "$SALIDA/doble.log" ||
   fallar "el paquete de la versión nueva no se descargó del sitio de actualizaciones"
 captura lista
