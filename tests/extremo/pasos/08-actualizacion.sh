@@ -13,7 +13,10 @@ publicada=$(curl -sS --fail -X POST "https://$panel/extremo/publicar-actualizaci
 instalada="$HOME/Programas"
 carpeta="$instalada/quenlora"
 mkdir -p "$carpeta"
-cp "$EXTREMO_QUENLORA" "$carpeta/quenlora"
+# A hard link (the install only renames and unlinks, never writes into the old program) starts as
+# fast as the build's program; a copy of it, 135 MB under the sanitizers, can be slow to start on
+# a loaded machine.
+ln -f "$EXTREMO_QUENLORA" "$carpeta/quenlora" 2>/dev/null || cp "$EXTREMO_QUENLORA" "$carpeta/quenlora"
 : >"$carpeta/quenlora-actualizable"
 echo "de la versión anterior" >"$carpeta/solo-en-la-version-anterior.txt"
 
