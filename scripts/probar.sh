@@ -9,7 +9,11 @@ bash "$raiz/scripts/instalar-dependencias.sh" --pruebas
 bash "$raiz/scripts/probar-interfaz.sh"
 
 compilacion="$raiz/build-pruebas"
-cmake -S "$raiz" -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENLORA_SANITIZAR=ON >/dev/null
+# This test build alone trusts the suite's test signing key, so that the end-to-end walk can
+# install an update its double signs; a build for people keeps the empty default (no key).
+clave_de_prueba=$(base64 -w0 "$raiz/tests/datos/actualizaciones/clave-de-prueba.pub")
+cmake -S "$raiz" -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENLORA_SANITIZAR=ON \
+  -DQUENLORA_CLAVE_ACTUALIZACIONES="$clave_de_prueba" >/dev/null
 cmake --build "$compilacion"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"

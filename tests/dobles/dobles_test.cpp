@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/archivo.hpp"
 #include "base/cripto.hpp"
+#include "base/firma.hpp"
 #include "base/http.hpp"
 #include "dobles/autoridad_de_prueba.hpp"
+#include "dobles/firma_de_prueba.hpp"
 #include "dobles/servidor_de_prueba.hpp"
 #include "dobles/token_de_prueba.hpp"
 
@@ -24,6 +27,19 @@ TEST(TokenDePrueba, LlevaLasAfirmacionesEnSuParteCentralYNingunaFirma) {
     EXPECT_EQ(json::leer(*centro).value(), afirmaciones);
     EXPECT_EQ(json::leer(cripto::desde_base64_url(token.substr(0, p1)).value()).value()["alg"],
               "none");
+}
+
+// The test build is given the stored public key (scripts/probar.sh) and the suite's double
+// signs with the stored secret one: the two halves must belong together.
+TEST(ClavesDeFirma, LaClaveDePruebaGuardadaFirmaLoQueSuMitadPublicaVerifica) {
+    const std::string carpeta = QUENLORA_DATOS_PRUEBA "/actualizaciones/";
+    const ClavesDeFirma claves(archivo::leer(carpeta + "clave-de-prueba.sec").value());
+    const std::string publica =
+        cripto::base64(archivo::leer(carpeta + "clave-de-prueba.pub").value());
+    EXPECT_EQ(claves.publica(), publica);
+    EXPECT_TRUE(firma::verificar("paquete", publica, claves.firmar("paquete")).has_value());
+    EXPECT_FALSE(
+        firma::verificar("paquete", publica, ClavesDeFirma().firmar("paquete")).has_value());
 }
 
 class ServidorDePruebaTest : public ::testing::Test {

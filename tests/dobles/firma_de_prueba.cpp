@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "base/cripto.hpp"
 
@@ -27,11 +28,35 @@ void octal(char* destino, std::size_t largo, unsigned long long valor) {
 
 ClavesDeFirma::ClavesDeFirma() {
     if (sodium_init() < 0) std::abort();
+    id_ = cripto::bytes_aleatorios(8);
+    completar(cripto::bytes_aleatorios(crypto_sign_SEEDBYTES));
+}
+
+ClavesDeFirma::ClavesDeFirma(std::string_view guardada) {
+    if (sodium_init() < 0) std::abort();
+    std::optional<std::string> crudo;
+    for (std::size_t inicio = 0; inicio < guardada.size();) {
+        auto fin = guardada.find('\n', inicio);
+        if (fin == std::string_view::npos) fin = guardada.size();
+        const auto linea = guardada.substr(inicio, fin - inicio);
+        inicio = fin + 1;
+        if (linea.empty() || linea.starts_with('#')) continue;
+        auto bytes = cripto::desde_base64(linea);
+        if (!bytes) std::abort();
+        crudo = std::move(*bytes);
+    }
+    if (!crudo || crudo->size() != 2 + 8 + crypto_sign_SEEDBYTES || !crudo->starts_with("Ed"))
+        std::abort();
+    id_ = crudo->substr(2, 8);
+    completar(crudo->substr(10));
+}
+
+void ClavesDeFirma::completar(const std::string& semilla) {
     std::string publica(crypto_sign_PUBLICKEYBYTES, '\0');
     secreta_.assign(crypto_sign_SECRETKEYBYTES, '\0');
-    crypto_sign_keypair(reinterpret_cast<unsigned char*>(publica.data()),
-                        reinterpret_cast<unsigned char*>(secreta_.data()));
-    id_ = cripto::bytes_aleatorios(8);
+    crypto_sign_seed_keypair(reinterpret_cast<unsigned char*>(publica.data()),
+                             reinterpret_cast<unsigned char*>(secreta_.data()),
+                             reinterpret_cast<const unsigned char*>(semilla.data()));
     const std::string archivo = "untrusted comment: minisign public key de prueba\n" +
                                 cripto::base64("Ed" + id_ + publica) + "\n";
     publica_ = cripto::base64(archivo);

@@ -10,13 +10,20 @@ namespace quenlora::prueba {
 
 class ClavesDeFirma {
   public:
+    // A pair made now.
     ClavesDeFirma();
+    // The pair of a stored test key: a file whose lines starting with "#" are comments and
+    // whose other line is the Base64 of "Ed", the 8-byte key id and the 32-byte seed. Aborts on
+    // anything else (a test fixture that is wrong).
+    explicit ClavesDeFirma(std::string_view guardada);
     // Base64 of the public-key file, as the updater is configured with it.
     const std::string& publica() const { return publica_; }
     // Base64 of the signature file of `datos`; `con_resumen` signs its BLAKE2b-512 digest.
     std::string firmar(std::string_view datos, bool con_resumen = false) const;
 
   private:
+    void completar(const std::string& semilla);
+
     std::string id_;
     std::string secreta_;
     std::string publica_;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/json.hpp"
@@ -22,6 +23,13 @@ struct CodigoPendiente {
     std::string desafio;
 };
 
+// A version the walk published on the update site, with its package and its signature.
+struct ActualizacionPublicada {
+    std::string version;
+    std::string paquete;
+    std::string firma;
+};
+
 struct EstadoDelPanel {
     std::filesystem::path datos; // the tests' data folder (tests/datos)
     std::mutex mutex;
@@ -30,6 +38,7 @@ struct EstadoDelPanel {
     std::vector<std::string> renovacion; // refresh tokens still valid
     std::vector<std::string> tickets;    // entry tickets not yet used
     unsigned contador = 0;
+    std::optional<ActualizacionPublicada> actualizacion;
 
     std::string nuevo(const std::string& prefijo) {
         return prefijo + "-" + std::to_string(++contador);
@@ -85,5 +94,13 @@ namespace descargas {
 RespuestaDePrueba pagina(const PeticionRecibida&, EstadoDelPanel&);
 RespuestaDePrueba informe(const PeticionRecibida&, EstadoDelPanel&);
 } // namespace descargas
+namespace actualizaciones {
+// Host and path of the update address the program asks first.
+std::pair<std::string, std::string> direccion_del_manifiesto();
+inline constexpr const char* ruta_del_paquete = "/apps/quenlora-linux.tar";
+RespuestaDePrueba publicar(const PeticionRecibida&, EstadoDelPanel&);
+RespuestaDePrueba manifiesto(const PeticionRecibida&, EstadoDelPanel&);
+RespuestaDePrueba paquete(const PeticionRecibida&, EstadoDelPanel&);
+} // namespace actualizaciones
 
 } // namespace quenlora::prueba::extremo

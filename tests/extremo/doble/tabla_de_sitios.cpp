@@ -12,6 +12,7 @@ const std::vector<Sitio>& tabla_de_sitios() {
     static const std::string crm = std::string(host_crm);
     static const std::string facturacion = std::string(host_facturacion);
     static const std::string correo = std::string(host_correo);
+    static const auto [actualizaciones_, manifiesto_] = actualizaciones::direccion_del_manifiesto();
     static const std::vector<Sitio> tabla = {
         // host, method, path, below the path too, handler
         {panel_, "GET", "/oidc/authorize", false, panel::autorizar},
@@ -29,6 +30,11 @@ const std::vector<Sitio>& tabla_de_sitios() {
         {facturacion, "GET", "/tpv/pedido.json", false, productos::pedido},
         {correo, "GET", "/", false, productos::correo},
         {correo, "GET", "/api/no-leidos", false, productos::no_leidos},
+        // The walk's way of putting a new version on the update site (step 8).
+        {panel_, "POST", "/extremo/publicar-actualizacion", false, actualizaciones::publicar},
+        {actualizaciones_, "GET", manifiesto_, false, actualizaciones::manifiesto},
+        {actualizaciones_, "GET", actualizaciones::ruta_del_paquete, false,
+         actualizaciones::paquete},
     };
     return tabla;
 }
