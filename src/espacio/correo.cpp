@@ -48,18 +48,6 @@ bool valor_de_cabecera_valido(std::string_view valor) {
     return true;
 }
 
-std::optional<std::uint64_t> leer_total(std::string_view cuerpo) {
-    auto valor = json::leer(cuerpo);
-    if (!valor) return std::nullopt;
-    std::uint64_t total = 0;
-    constexpr std::array campos{json::Campo{"total"}};
-    auto leido = json::leer_registro(*valor, "Total", campos, [&](std::size_t, const Json& v) {
-        return json::guardar_en(json::como_natural<std::uint64_t>(v), total);
-    });
-    if (!leido || total > total_maximo) return std::nullopt;
-    return total;
-}
-
 Desenlace consultar(const ClienteHttp& cliente, const std::string& url, const std::string& valor) {
     std::string cookie = std::string(nombre_cookie) + "=" + valor;
     if (!valor_de_cabecera_valido(cookie)) return Rechazada{};
@@ -80,7 +68,7 @@ Desenlace consultar(const ClienteHttp& cliente, const std::string& url, const st
     }
     auto cuerpo = leer_cuerpo_limitado(std::move(*respuesta), limite_cuerpo);
     if (!cuerpo) return Fallida{};
-    auto total = leer_total(*cuerpo);
+    auto total = leer_total_no_leidos(*cuerpo);
     if (!total) return Fallida{};
     return Cuenta{*total};
 }
@@ -116,6 +104,18 @@ DestinoCorreo destino_del_correo() {
     d.opciones.espera_total = std::chrono::seconds(15);
     d.opciones.redirecciones = std::nullopt;
     return d;
+}
+
+std::optional<std::uint64_t> leer_total_no_leidos(std::string_view cuerpo) {
+    auto valor = json::leer(cuerpo);
+    if (!valor) return std::nullopt;
+    std::uint64_t total = 0;
+    constexpr std::array campos{json::Campo{"total"}};
+    auto leido = json::leer_registro(*valor, "Total", campos, [&](std::size_t, const Json& v) {
+        return json::guardar_en(json::como_natural<std::uint64_t>(v), total);
+    });
+    if (!leido || total > total_maximo) return std::nullopt;
+    return total;
 }
 
 bool validar_cookie_correo(std::string_view valor, std::string_view correo,

@@ -41,6 +41,10 @@ std::optional<std::pair<std::string, std::string>> leer_cookie_correo(Aplicacion
 // not examined) belongs to `correo`, ignoring ASCII case, and expires after `ahora_ms`.
 bool validar_cookie_correo(std::string_view valor, std::string_view correo, std::uint64_t ahora_ms);
 
+// The count in the endpoint's answer: a JSON record with a whole number "total" of at most
+// 2^53 - 1; none for anything else.
+std::optional<std::uint64_t> leer_total_no_leidos(std::string_view cuerpo);
+
 // Publishes one outcome: (e-mail, count), or unknown. With `avisar`, a rise is told with a
 // notification when the main window is not visible.
 void actualizar_no_leidos(Aplicacion& app, Monitor& monitor,
