@@ -10,6 +10,10 @@ import { adelantarSesion } from './estado/sesionAdelantada';
 import { cargarTablaDe, tablaDeRespaldo } from './tablaDelIdioma';
 import { AplicadorDeTema } from './tema/AplicadorDeTema';
 
+// The text face is asked for now, so that it has arrived when the first screen is laid out:
+// otherwise that screen is laid out and painted with the fallback face and then all over again.
+document.fonts?.load('1em "Geist Variable"').catch(() => {});
+
 const idioma = elegirIdioma(idiomasDelNavegador());
 const traducciones = crearTraducciones(idioma, { es: tablaDeRespaldo });
 document.documentElement.classList.add('desktop');

@@ -95,6 +95,25 @@ describe('marco de la ventana principal', () => {
     assert.equal(await pagina.locator('main').evaluate((e) => e.childElementCount), 0);
     await pagina.close();
   });
+
+  it('la página entera no se desplaza aunque algo que se sale se lleve a la vista', async () => {
+    // Bringing an element into view (a click, keyboard focus) scrolls every ancestor that can
+    // scroll, hidden overflow included; the layout would then stay shifted under the views.
+    const { pagina } = await abrir('/');
+    await pagina.locator('header').waitFor();
+    const desplazados = await pagina.evaluate(() => {
+      const fuera = document.createElement('button');
+      fuera.style.cssText = 'position:absolute;left:calc(100vw + 40px);top:calc(100vh + 40px);width:20px;height:20px';
+      document.querySelector('main').append(fuera);
+      fuera.scrollIntoView();
+      fuera.focus();
+      const raiz = document.getElementById('root');
+      return [document.documentElement, document.body, raiz].map((e) => [e.scrollLeft, e.scrollTop]);
+    });
+    assert.deepEqual(desplazados, [[0, 0], [0, 0], [0, 0]]);
+    assert.equal((await pagina.locator('header').boundingBox()).x, 0);
+    await pagina.close();
+  });
 });
 
 describe('página de la calculadora', () => {

@@ -47,8 +47,11 @@ function FichaDeServicio({ seleccion, soluciones }: { seleccion: Seleccion; solu
   );
 }
 
-/** The suite's products and their features, for a person who is not signed in. */
-export function Escaparate() {
+/**
+ * The suite's products and their features, for a person who is not signed in; the tags of the
+ * cloud float while `flotan` holds.
+ */
+export function Escaparate({ flotan }: { flotan: boolean }) {
   const { t } = useTranslation();
   const soluciones = useSoluciones();
   const nube = useMemo(nubeDeEtiquetas, []);
@@ -132,7 +135,7 @@ export function Escaparate() {
               <button
                 type="button"
                 onClick={() => fijarSeleccion({ servicio, etiqueta })}
-                className={`flota flex items-center gap-1.5 rounded-full border bg-card/70 px-2.5 py-0.5 text-muted transition hover:text-fg ${ESTILOS_DE_LA_NUBE[posicion % ESTILOS_DE_LA_NUBE.length]}`}
+                className={`${flotan ? 'flota ' : ''}flex items-center gap-1.5 rounded-full border bg-card/70 px-2.5 py-0.5 text-muted transition hover:text-fg ${ESTILOS_DE_LA_NUBE[posicion % ESTILOS_DE_LA_NUBE.length]}`}
                 style={{
                   animationDuration: `${5 + (posicion % 4)}s`,
                   opacity: haySeleccion && seleccion.servicio !== servicio ? 0.7 : 1,

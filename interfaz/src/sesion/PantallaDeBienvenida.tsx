@@ -1,3 +1,4 @@
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { m } from 'motion/react';
 import { ArrowRight, LoaderCircle } from 'lucide-react';
@@ -22,6 +23,7 @@ export function PantallaDeBienvenida() {
   const entrando = estado === 'entrando';
   const mensaje = mensajeDeSesion(t, error, detalle);
   const { entrar, cancelar } = useSesion.getState();
+  const [dentro, fijarDentro] = useState(false);
 
   return (
     <div className="relative h-full overflow-hidden">
@@ -46,7 +48,11 @@ export function PantallaDeBienvenida() {
             </m.p>
           </div>
 
-          <m.div {...aparecer(0.26)} className="flex flex-col items-center gap-3">
+          <m.div
+            {...aparecer(0.26)}
+            onAnimationComplete={() => fijarDentro(true)}
+            className="flex flex-col items-center gap-3"
+          >
             <button type="button" className={`${BOTON_DE_MARCA} h-11 min-w-60`} disabled={entrando} onClick={() => void entrar()}>
               {entrando ? (
                 <>
@@ -76,7 +82,9 @@ export function PantallaDeBienvenida() {
             )}
           </m.div>
 
-          <Escaparate />
+          {/* The tags float once the screen has come in: each floating tag is a layer of its own,
+              and forty of them would make the screen's first frame much slower to paint. */}
+          <Escaparate flotan={dentro} />
 
           <p className="text-xs text-faint">{t('bienvenida.pie')}</p>
         </div>
