@@ -1,6 +1,7 @@
 // The unread-mail task's two readers of outside input: the mail product's session cookie, as
 // the web view holds it, and the count endpoint's answer.
 #include <cstdint>
+#include <limits>
 
 #include "espacio/correo.hpp"
 #include "fuzz/objetivo.hpp"
@@ -12,7 +13,7 @@ QUENLORA_OBJETIVO_FUZZ {
 
     (void)quenlora::validar_cookie_correo(entrada, "ana@ejemplo.es", 1000);
     // No cookie can still be valid at the last instant the clock can give.
-    const bool caducada =
-        quenlora::validar_cookie_correo(entrada, "ana@ejemplo.es", UINT64_C(18446744073709551615));
+    const bool caducada = quenlora::validar_cookie_correo(
+        entrada, "ana@ejemplo.es", std::numeric_limits<std::uint64_t>::max());
     quenlora::fuzz::comprobar(!caducada, "una cookie vence después del último instante");
 }
