@@ -53,7 +53,8 @@ void marcar_listo_si_sigue(Aplicacion& app, const std::string& clave,
     });
 }
 
-// Step 8 to 10: an existing view brought back.
+// A product whose view is still open: it becomes the most recently used, takes the new place and
+// is shown at once only if its page has loaded (a page still loading shows itself when ready).
 std::expected<bool, ErrorApp> mostrar_existente(Productos& productos, VistaWeb& vista,
                                                 const Producto& producto,
                                                 const PeticionDeApertura& p) {

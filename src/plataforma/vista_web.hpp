@@ -53,10 +53,10 @@ struct DescripcionVista {
     // tell as the main frame's once its answer comes (https on WebKitGTK) has been requested
     // by then; its answer is dropped when refused.
     std::function<bool(const std::string& direccion)> al_navegar;
-    // The page asks for a new window; none is ever opened.
     // When set, the view never loads anything from another origin: a top-level navigation
     // elsewhere (a dropped file, a script) is refused, and so is a frame of another origin.
     std::optional<std::string> origen_fijo;
+    // The page asks for a new window; none is ever opened.
     std::function<void(const std::string& direccion)> al_pedir_ventana;
     std::function<void(const EventoCarga&)> al_cargar;
     std::function<bool(EventoDescarga&)> al_descargar;
