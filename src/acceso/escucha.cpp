@@ -167,6 +167,7 @@ EscuchaLocal::~EscuchaLocal() {
 }
 
 std::expected<std::optional<PeticionLocal>, std::string>
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 EscuchaLocal::siguiente_peticion(const Senal& fin, TiempoDeEjecucion& tiempo,
                                  RelojMonotono::Duracion por_conexion) {
     auto terminar = [this](std::size_t i) {

@@ -103,6 +103,7 @@ Hecho sincronizar_carpeta(const fs::path& ruta) {
     return {};
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 Hecho desempaquetar(std::string_view paquete, const fs::path& destino) {
     std::size_t pos = 0;
     std::size_t entradas = 0;
@@ -123,7 +124,7 @@ Hecho desempaquetar(std::string_view paquete, const fs::path& destino) {
         std::string nombre(campo(cabecera, 0, 100));
         if (campo(cabecera, 257, 5) == "ustar") {
             if (auto prefijo = campo(cabecera, 345, 155); !prefijo.empty())
-                nombre = std::string(prefijo) + "/" + nombre;
+                nombre.insert(0, std::string(prefijo) + "/");
         }
         auto ruta = ruta_segura(nombre);
         if (!ruta) return fallo("the entry \"" + nombre + "\" points outside the program's folder");
@@ -190,9 +191,8 @@ std::expected<fs::path, std::string> preparar(std::string_view paquete, const fs
     if (::access(carpeta.parent_path().c_str(), W_OK) != 0)
         return fallo_del_sistema("the folder of the install", errno);
 
-    const fs::path nueva =
-        carpeta.parent_path() /
-        (prefijo_de_nuevas(carpeta) + cripto::base64_url(cripto::bytes_aleatorios(9)));
+    fs::path nueva = carpeta.parent_path() /
+                     (prefijo_de_nuevas(carpeta) + cripto::base64_url(cripto::bytes_aleatorios(9)));
     if (::mkdir(nueva.c_str(), 0755) != 0) return fallo_del_sistema("new folder", errno);
     auto hecho = desempaquetar(paquete, nueva);
     if (hecho && !es_ejecutable(nueva / programa))

@@ -71,8 +71,7 @@ std::expected<bool, ErrorApp> mostrar_existente(Productos& productos, VistaWeb& 
 } // namespace
 
 std::string agente_de_producto(std::string_view agente, std::string_view version) {
-    const std::string sufijo =
-        "QuenloraApp/" + version_reducida(version) + " QuenloraPlat/escritorio";
+    std::string sufijo = "QuenloraApp/" + version_reducida(version) + " QuenloraPlat/escritorio";
     const std::string leido = utf8::decodificar_con_perdida(agente);
     std::string base;
     std::size_t caracteres = 0;

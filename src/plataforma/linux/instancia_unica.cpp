@@ -263,6 +263,7 @@ InstanciaUnicaLinux::~InstanciaUnicaLinux() {
 }
 
 std::expected<Turno, std::string>
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 InstanciaUnicaLinux::reclamar(const std::string& identificador,
                               const std::vector<std::string>& argumentos,
                               const std::string& directorio, Llegada al_llegar) {
@@ -353,6 +354,7 @@ std::expected<std::optional<Entrega>, bool> mensaje_completo(const std::string& 
 
 } // namespace
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void InstanciaUnicaLinux::escuchar(Llegada al_llegar) {
     // Connections are read side by side, each with one limit for its whole message, so that
     // a slow or silent peer holds up no later start.

@@ -33,7 +33,8 @@ bool sin_autoridad(const GError* e) {
 // The check of the action for this very process.
 Propio<PolkitAuthorizationResult>
 comprobar(PolkitAuthority* autoridad, PolkitCheckAuthorizationFlags opciones, ErrorPropio& error) {
-    Propio<PolkitSubject> yo(polkit_unix_process_new_for_owner(getpid(), 0, getuid()));
+    Propio<PolkitSubject> yo(
+        polkit_unix_process_new_for_owner(getpid(), 0, static_cast<gint>(getuid())));
     GError* e = nullptr;
     Propio<PolkitAuthorizationResult> r(polkit_authority_check_authorization_sync(
         autoridad, yo.get(), id_de_accion().c_str(), nullptr, opciones, nullptr, &e));

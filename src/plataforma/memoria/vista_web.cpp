@@ -125,7 +125,7 @@ bool VistaWebEnMemoria::simular_navegacion(const std::string& direccion) {
 }
 
 void VistaWebEnMemoria::simular_carga(FaseDeCarga fase, const std::string& direccion) {
-    hilo_->ejecutar([&] {
+    (void)hilo_->ejecutar([&] {
         if (fase == FaseDeCarga::terminada) fijar_direccion(direccion);
         if (descripcion_.al_cargar) descripcion_.al_cargar(EventoCarga{fase, direccion});
     });
