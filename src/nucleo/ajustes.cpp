@@ -8,6 +8,7 @@
 #include "base/archivo.hpp"
 #include "base/json_registro.hpp"
 #include "base/utf8.hpp"
+#include "nucleo/clave_de_producto.hpp"
 
 namespace quenlora {
 namespace {
@@ -39,13 +40,6 @@ constexpr std::array<Campo, 6> campos_ajustes = {{{"tema", opcional},
                                                   {"cerrarEnBandeja", opcional}}};
 constexpr std::array<Campo, 4> campos_elemento = {
     {{"id", opcional}, {"texto", opcional}, {"etiqueta", opcional}, {"fijado", opcional}}};
-
-bool clave_valida(std::string_view clave) {
-    return !clave.empty() && clave.size() <= 40 &&
-           std::all_of(clave.begin(), clave.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-           });
-}
 
 // Trimmed, cut, and trimmed again: a cut that ends in a blank would otherwise be saved with
 // it, and the next start would trim it to another text (an id that may then equal another).
@@ -129,7 +123,7 @@ Ajustes normalizar_ajustes(Ajustes a) {
     std::vector<std::string> recientes;
     for (auto& clave : a.recientes) {
         if (recientes.size() == 6) break;
-        if (clave_valida(clave) &&
+        if (es_clave_de_producto(clave) &&
             std::find(recientes.begin(), recientes.end(), clave) == recientes.end()) {
             recientes.push_back(std::move(clave));
         }
