@@ -207,9 +207,10 @@ Hecho admite_actualizaciones(const fs::path& carpeta) {
     // Only a folder the program owns alone is replaced whole, never one it shares (a system
     // folder of executables).
     if (!fs::is_regular_file(carpeta / archivo_de_marca, ec))
-        return fallo("the program's folder is not an updatable install: permission denied");
+        return std::unexpected(
+            std::string("the program's folder is not an updatable install: permission denied"));
     if (::access(carpeta.parent_path().c_str(), W_OK) != 0)
-        return fallo_del_sistema("the folder of the install", errno);
+        return std::unexpected("the folder of the install: " + archivo::texto_del_sistema(errno));
     return {};
 }
 
@@ -230,8 +231,7 @@ std::expected<fs::path, std::string> preparar(std::string_view paquete, const fs
                                               std::string_view programa) {
     std::error_code ec;
     quitar_restos(carpeta);
-    if (auto admite = admite_actualizaciones(carpeta); !admite)
-        return std::unexpected(admite.error());
+    if (auto admite = admite_actualizaciones(carpeta); !admite) return fallo(admite.error());
 
     const fs::path nueva =
         carpeta.parent_path() /
