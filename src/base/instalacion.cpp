@@ -133,7 +133,7 @@ template <class Visitar> Hecho recorrer(std::string_view paquete, Visitar visita
         std::string nombre(campo(cabecera, 0, 100));
         if (campo(cabecera, 257, 5) == "ustar") {
             if (auto prefijo = campo(cabecera, 345, 155); !prefijo.empty())
-                nombre.insert(0, std::string(prefijo) + "/");
+                nombre = std::string(prefijo) + "/" + nombre;
         }
         auto ruta = ruta_segura(nombre);
         if (!ruta) return fallo("the entry \"" + nombre + "\" points outside the program's folder");
