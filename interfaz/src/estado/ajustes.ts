@@ -29,7 +29,8 @@ function soloAjustes(valor: unknown): Partial<Ajustes> {
   const parcial: Partial<Ajustes> = {};
   if (valor === null || typeof valor !== 'object' || Array.isArray(valor)) return parcial;
   for (const clave of CLAVES) {
-    if (clave in valor) (parcial as Record<string, unknown>)[clave] = (valor as Record<string, unknown>)[clave];
+    if (clave in valor)
+      (parcial as Record<string, unknown>)[clave] = (valor as Record<string, unknown>)[clave];
   }
   return parcial;
 }
@@ -67,7 +68,14 @@ export function crearAlmacenDeAjustes() {
         return;
       }
       const { tema, zoomUi, zoomProductos, recientes, portapapeles, cerrarEnBandeja } = get();
-      const ajustes: Ajustes = { tema, zoomUi, zoomProductos, recientes, portapapeles, cerrarEnBandeja };
+      const ajustes: Ajustes = {
+        tema,
+        zoomUi,
+        zoomProductos,
+        recientes,
+        portapapeles,
+        cerrarEnBandeja,
+      };
       const antes = contar();
       try {
         const respuesta = await invocar('ajustes_guardar', { ajustes });
@@ -125,7 +133,9 @@ export function crearAlmacenDeAjustes() {
       marcarReciente(clave) {
         const { recientes, cambiar } = get();
         if (recientes[0] === clave) return;
-        cambiar({ recientes: [clave, ...recientes.filter((k) => k !== clave)].slice(0, MAXIMO_DE_RECIENTES) });
+        cambiar({
+          recientes: [clave, ...recientes.filter((k) => k !== clave)].slice(0, MAXIMO_DE_RECIENTES),
+        });
       },
 
       fijarZoomEfectivo(zoom) {

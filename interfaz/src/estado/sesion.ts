@@ -83,7 +83,10 @@ export function crearAlmacenDeSesion() {
       const pedirCuenta = otraCuenta || cuentaForzada();
       set({ estado: 'entrando', error: null });
       try {
-        const persona = await invocar('login_quenlora', { textos: textosDeVuelta(), otraCuenta: pedirCuenta });
+        const persona = await invocar('login_quenlora', {
+          textos: textosDeVuelta(),
+          otraCuenta: pedirCuenta,
+        });
         olvidarCuentaForzada();
         set({ persona, estado: 'dentro' });
       } catch (rechazo) {
@@ -95,7 +98,10 @@ export function crearAlmacenDeSesion() {
     async reautenticar() {
       const anterior = get().persona?.email;
       try {
-        const persona = await invocar('login_quenlora', { textos: textosDeVuelta(), otraCuenta: true });
+        const persona = await invocar('login_quenlora', {
+          textos: textosDeVuelta(),
+          otraCuenta: true,
+        });
         // The native side is now signed in as whoever answered.
         set({ persona });
         return mismoCorreo(anterior, persona.email) ? 'ok' : 'otra';

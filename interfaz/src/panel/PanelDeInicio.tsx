@@ -10,7 +10,13 @@ import { useSesion } from '../estado/sesion';
 import { FondoAnimado } from '../FondoAnimado';
 import { irAProducto, RUTA_DE_CAJA } from '../producto/irAProducto';
 import { productosNoIncluidos } from './catalogo';
-import { fechaDeHoy, nombreDeSaludo, periodoDelDia, primeroDeClase, productosParaContinuar } from './inicio';
+import {
+  fechaDeHoy,
+  nombreDeSaludo,
+  periodoDelDia,
+  primeroDeClase,
+  productosParaContinuar,
+} from './inicio';
 import { useCatalogo } from './listasPublicas';
 import { claseDeServicio } from './servicios';
 import { TarjetaDeProducto } from './TarjetaDeProducto';
@@ -23,7 +29,15 @@ const subir = (retraso: number) => ({
   transition: { duration: 0.45, delay: retraso },
 });
 
-function Seccion({ titulo, ayuda, children }: { titulo: string; ayuda?: string; children: ReactNode }) {
+function Seccion({
+  titulo,
+  ayuda,
+  children,
+}: {
+  titulo: string;
+  ayuda?: string;
+  children: ReactNode;
+}) {
   return (
     <section className="flex flex-col gap-3">
       <div>
@@ -41,7 +55,11 @@ function SinProductos() {
   const cargando = useProductos((s) => s.cargando);
   const error = useProductos((s) => s.error);
   const texto =
-    error === 'red' ? t('red.sinConexionAyuda') : error !== null ? t('home.erroresProductos') : t('home.sinProductos');
+    error === 'red'
+      ? t('red.sinConexionAyuda')
+      : error !== null
+        ? t('home.erroresProductos')
+        : t('home.sinProductos');
   return (
     <div className="flex min-h-36 flex-col items-center justify-center gap-3 rounded-xl border border-dashed border-fg/15 p-6 text-center">
       {cargando ? (
@@ -53,7 +71,11 @@ function SinProductos() {
           <PackageOpen className="size-7 text-faint" aria-hidden="true" />
           <p className="max-w-sm text-sm text-muted">{texto}</p>
           {error !== null && (
-            <button type="button" className={BOTON_DISCRETO} onClick={() => void useProductos.getState().cargar()}>
+            <button
+              type="button"
+              className={BOTON_DISCRETO}
+              onClick={() => void useProductos.getState().cargar()}
+            >
               {t('home.reintentar')}
             </button>
           )}
@@ -115,7 +137,9 @@ export default function PanelDeInicio() {
               {t(`panel.saludo.${periodoDelDia(ahora)}`, { nombre: nombreDeSaludo(persona) })}
             </h1>
             <p className="text-muted">
-              {lista.length > 0 ? t('panel.listos', { count: lista.length }) : t('home.sinProductos')}
+              {lista.length > 0
+                ? t('panel.listos', { count: lista.length })
+                : t('home.sinProductos')}
             </p>
           </m.div>
 

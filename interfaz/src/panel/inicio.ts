@@ -25,12 +25,19 @@ export function nombreDeSaludo(persona: Persona | null): string {
 
 /** Today as weekday, day and month in full words, first letter in upper case. */
 export function fechaDeHoy(ahora: Date, idioma: string): string {
-  const texto = new Intl.DateTimeFormat(idioma, { weekday: 'long', day: 'numeric', month: 'long' }).format(ahora);
+  const texto = new Intl.DateTimeFormat(idioma, {
+    weekday: 'long',
+    day: 'numeric',
+    month: 'long',
+  }).format(ahora);
   return texto.charAt(0).toLocaleUpperCase(idioma) + texto.slice(1);
 }
 
 /** The recently opened products that the person still has, in recent order, at most three. */
-export function productosParaContinuar(recientes: readonly string[], lista: readonly Producto[]): Producto[] {
+export function productosParaContinuar(
+  recientes: readonly string[],
+  lista: readonly Producto[],
+): Producto[] {
   const elegidos: Producto[] = [];
   for (const clave of recientes) {
     const producto = lista.find((p) => p.clave === clave);
@@ -40,6 +47,9 @@ export function productosParaContinuar(recientes: readonly string[], lista: read
   return elegidos;
 }
 
-export function primeroDeClase(lista: readonly Producto[], clase: ClaseDeServicio): Producto | undefined {
+export function primeroDeClase(
+  lista: readonly Producto[],
+  clase: ClaseDeServicio,
+): Producto | undefined {
   return lista.find((p) => clasificarServicio(p) === clase);
 }

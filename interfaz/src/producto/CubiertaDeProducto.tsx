@@ -10,7 +10,10 @@ import type { EstadoDeCarga } from './carga';
 
 function BarraIndeterminada() {
   return (
-    <span aria-hidden="true" className="relative block h-1 w-40 overflow-hidden rounded-full bg-active">
+    <span
+      aria-hidden="true"
+      className="relative block h-1 w-40 overflow-hidden rounded-full bg-active"
+    >
       <m.span
         className="absolute inset-y-0 left-0 w-1/3 rounded-full bg-brand-fill"
         initial={{ x: '-100%' }}
@@ -58,7 +61,10 @@ export function CubiertaDeProducto({
       <FondoAnimado />
       <div className="relative flex flex-col items-center gap-4 px-6">
         {estado === 'cargando' && (
-          <m.span animate={{ scale: [1, 1.07, 1] }} transition={{ duration: 1.8, repeat: Infinity }}>
+          <m.span
+            animate={{ scale: [1, 1.07, 1] }}
+            transition={{ duration: 1.8, repeat: Infinity }}
+          >
             <TeselaDeServicio tono={servicio.tono} icono={servicio.icono} />
           </m.span>
         )}
@@ -70,8 +76,12 @@ export function CubiertaDeProducto({
           {estado === 'sinConexion' && t('red.sinConexion')}
         </p>
         {estado === 'cargando' && <BarraIndeterminada />}
-        {estado === 'lento' && <Reintentar ayuda={t('producto.lentoAyuda')} alReintentar={alReintentar} />}
-        {estado === 'sinConexion' && <Reintentar ayuda={t('red.sinConexionAyuda')} alReintentar={alReintentar} />}
+        {estado === 'lento' && (
+          <Reintentar ayuda={t('producto.lentoAyuda')} alReintentar={alReintentar} />
+        )}
+        {estado === 'sinConexion' && (
+          <Reintentar ayuda={t('red.sinConexionAyuda')} alReintentar={alReintentar} />
+        )}
       </div>
     </m.div>
   );

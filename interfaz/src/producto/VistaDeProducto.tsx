@@ -23,12 +23,22 @@ function AnfitrionDeProducto({ producto, ruta }: { producto: Producto; ruta: str
   const enLinea = useRed((s) => s.enLinea);
 
   useVistaNativa(producto.clave, elemento, ruta, () => fijarListo(true));
-  useEventoNativo('producto-listo', (carga) => carga === producto.clave && fijarListo(true), !listo);
+  useEventoNativo(
+    'producto-listo',
+    (carga) => carga === producto.clave && fijarListo(true),
+    !listo,
+  );
   useAlVolverLaConexion(enLinea, !listo, recargar);
 
   return (
     <div ref={elemento} data-producto={producto.clave} className="absolute inset-0">
-      {!listo && <CubiertaDeProducto producto={producto} estado={estadoDeCarga(enLinea, segundos)} alReintentar={recargar} />}
+      {!listo && (
+        <CubiertaDeProducto
+          producto={producto}
+          estado={estadoDeCarga(enLinea, segundos)}
+          alReintentar={recargar}
+        />
+      )}
     </div>
   );
 }
@@ -62,5 +72,7 @@ export default function VistaDeProducto() {
   if (sinSesion) return <Navigate to="/" replace />;
   if (!producto) return <NoDisponible />;
   // Keyed: another key is a leave of this product and an entry into the other.
-  return <AnfitrionDeProducto key={producto.clave} producto={producto} ruta={busqueda.get('ruta')} />;
+  return (
+    <AnfitrionDeProducto key={producto.clave} producto={producto} ruta={busqueda.get('ruta')} />
+  );
 }

@@ -22,7 +22,11 @@ export function useSegundosDeEspera(contando: boolean): number {
 }
 
 /** Calls `alVolver` once each time `enLinea` goes from false to true while `esperando` holds. */
-export function useAlVolverLaConexion(enLinea: boolean, esperando: boolean, alVolver: () => void): void {
+export function useAlVolverLaConexion(
+  enLinea: boolean,
+  esperando: boolean,
+  alVolver: () => void,
+): void {
   const anterior = useRef(enLinea);
   useEffect(() => {
     const volvio = !anterior.current && enLinea;

@@ -36,7 +36,11 @@ export function PantallaDeBienvenida() {
             transition={{ duration: 0.5 }}
           >
             <img src="/marca/logo-quenlora.png" alt="Quenlora" className="h-9 w-auto dark:hidden" />
-            <img src="/marca/logo-quenlora-white.png" alt="Quenlora" className="hidden h-9 w-auto dark:block" />
+            <img
+              src="/marca/logo-quenlora-white.png"
+              alt="Quenlora"
+              className="hidden h-9 w-auto dark:block"
+            />
           </m.div>
 
           <div className="flex flex-col gap-3">
@@ -53,7 +57,12 @@ export function PantallaDeBienvenida() {
             onAnimationComplete={() => fijarDentro(true)}
             className="flex flex-col items-center gap-3"
           >
-            <button type="button" className={`${BOTON_DE_MARCA} h-11 min-w-60`} disabled={entrando} onClick={() => void entrar()}>
+            <button
+              type="button"
+              className={`${BOTON_DE_MARCA} h-11 min-w-60`}
+              disabled={entrando}
+              onClick={() => void entrar()}
+            >
               {entrando ? (
                 <>
                   <LoaderCircle className="size-4 animate-spin" aria-hidden="true" />
