@@ -17,6 +17,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "base/json.hpp"
 
@@ -78,6 +79,21 @@ auto como_opcional(const Json& valor, F como)
     auto leido = como(valor);
     if (!leido) return std::unexpected(std::move(leido.error()));
     return std::optional<T>(std::move(*leido));
+}
+
+// An array whose elements `como` reads, in order; the first element's fault is the list's.
+template <class F>
+auto como_lista(const Json& valor, F como)
+    -> std::expected<std::vector<typename decltype(como(valor))::value_type>, std::string> {
+    using T = typename decltype(como(valor))::value_type;
+    if (!valor.is_array()) return std::unexpected(tipo_invalido(valor, "a sequence"));
+    std::vector<T> lista;
+    for (const auto& e : valor) {
+        auto elemento = como(e);
+        if (!elemento) return std::unexpected(std::move(elemento.error()));
+        lista.push_back(std::move(*elemento));
+    }
+    return lista;
 }
 
 // Stores what one of the readers above read, or passes its fault on: the step a record's
@@ -142,8 +158,8 @@ std::expected<void, E> leer_registro(const Json& valor, std::string_view registr
 
 // Records read by schema: a record's fields in the order of its array form and, in the same
 // order, the members they fill. A member's value is read after its type by `leer_valor` (text,
-// flag, number, whole number, optional, list, and any type that declares a `leer_valor` of its
-// own beside it), or by the reader a field names with `con_lector`.
+// flag, number, whole number, optional, list), or by the reader a field names with
+// `con_lector`.
 
 using Hecho = std::expected<void, std::string>;
 
@@ -159,15 +175,31 @@ inline Hecho leer_valor(const Json& v, double& d) {
 template <Natural T> Hecho leer_valor(const Json& v, T& d) {
     return guardar_en(como_natural<T>(v), d);
 }
-template <class T> Hecho leer_valor(const Json& v, std::optional<T>& d) {
+// Null reads as none, anything else as `leer(v, valor)` reads it, whatever its fault type.
+template <class T, class F>
+auto leer_opcional(const Json& v, std::optional<T>& d, F&& leer)
+    -> decltype(leer(v, std::declval<T&>())) {
     if (v.is_null()) {
         d.reset();
         return {};
     }
     T valor{};
-    if (auto r = leer_valor(v, valor); !r) return r;
+    if (auto r = leer(v, valor); !r) return r;
     d = std::move(valor);
     return {};
+}
+template <class T> Hecho leer_valor(const Json& v, std::optional<T>& d) {
+    return leer_opcional(v, d, [](const Json& j, T& x) { return leer_valor(j, x); });
+}
+template <class T> Hecho leer_valor(const Json& v, std::vector<T>& d) {
+    return guardar_en(como_lista(v,
+                                 [](const Json& e) -> std::expected<T, std::string> {
+                                     T x{};
+                                     if (auto r = leer_valor(e, x); !r)
+                                         return std::unexpected(std::move(r.error()));
+                                     return x;
+                                 }),
+                      d);
 }
 
 // A field read by a reader of its own: `leer(valor)` answers std::expected<T, std::string>.

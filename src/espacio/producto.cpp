@@ -22,17 +22,6 @@ std::expected<T, std::string> leer_envoltorio(std::string_view cuerpo, std::stri
     return leido;
 }
 
-std::expected<std::vector<Producto>, std::string> como_productos(const Json& valor) {
-    if (!valor.is_array()) return std::unexpected(json::tipo_invalido(valor, "a sequence"));
-    std::vector<Producto> productos;
-    for (const auto& v : valor) {
-        auto p = producto_desde_json(v);
-        if (!p) return std::unexpected(p.error());
-        productos.push_back(std::move(*p));
-    }
-    return productos;
-}
-
 } // namespace
 
 std::expected<Producto, std::string> producto_desde_json(const Json& valor) {
@@ -62,7 +51,9 @@ Json serializar_productos(const std::vector<Producto>& productos) {
 }
 
 std::expected<std::vector<Producto>, std::string> leer_respuesta(std::string_view cuerpo) {
-    return leer_envoltorio<std::vector<Producto>>(cuerpo, "Respuesta", "productos", como_productos);
+    return leer_envoltorio<std::vector<Producto>>(
+        cuerpo, "Respuesta", "productos",
+        [](const Json& v) { return json::como_lista(v, producto_desde_json); });
 }
 
 std::expected<std::string, std::string> leer_ticket_entrada(std::string_view cuerpo) {
