@@ -119,6 +119,29 @@ std::string texto_de_envio_por_puerto(const FalloDePuerto& fallo, const std::str
     return "No se pudo enviar la impresión por " + puerto + ": " + fallo.detalle;
 }
 
+struct Enumeracion {
+    std::vector<ImpresoraDisponible> lista;
+    bool sin_servicio_de_colas = false;
+};
+
+// The queues, then the serial ports. A print service that cannot be reached leaves no queues
+// but is no failure: a machine with only a serial printer must still offer that one.
+std::expected<Enumeracion, std::string> enumerar(ColasDeImpresion& colas, PuertosSerie& puertos) {
+    Enumeracion e;
+    auto nombres = colas.listar();
+    if (!nombres && !nombres.error().sin_servicio)
+        return std::unexpected(std::string(impresoras_no_enumeradas));
+    e.sin_servicio_de_colas = !nombres;
+    if (nombres)
+        for (auto& nombre : *nombres)
+            e.lista.push_back({"cola", nombre, nombre});
+    auto serie = listar_puertos_serie(puertos);
+    if (!serie) return std::unexpected(std::move(serie.error()));
+    for (auto& puerto : *serie)
+        e.lista.push_back({"com", "Puerto serie " + puerto, puerto});
+    return e;
+}
+
 std::string texto_de_trabajo(const FalloDeTrabajo& fallo) {
     switch (fallo.paso) {
     case FalloDeTrabajo::Paso::abrir:
@@ -179,16 +202,9 @@ std::expected<std::vector<std::string>, std::string> listar_puertos_serie(Puerto
 
 std::expected<std::vector<ImpresoraDisponible>, std::string>
 enumerar_impresoras(ColasDeImpresion& colas, PuertosSerie& puertos) {
-    auto nombres = colas.listar();
-    if (!nombres) return std::unexpected(std::string(impresoras_no_enumeradas));
-    std::vector<ImpresoraDisponible> lista;
-    for (auto& nombre : *nombres)
-        lista.push_back({"cola", nombre, nombre});
-    auto serie = listar_puertos_serie(puertos);
-    if (!serie) return std::unexpected(std::move(serie.error()));
-    for (auto& puerto : *serie)
-        lista.push_back({"com", "Puerto serie " + puerto, puerto});
-    return lista;
+    auto enumeradas = enumerar(colas, puertos);
+    if (!enumeradas) return std::unexpected(std::move(enumeradas.error()));
+    return std::move(enumeradas->lista);
 }
 
 bool cola_listada(const std::vector<ImpresoraDisponible>& impresoras, std::string_view nombre) {
@@ -210,10 +226,13 @@ std::expected<void, std::string> validar_conexion_impresora(const ConexionImpres
         [&]<class K>(const K& k) -> std::expected<void, std::string> {
             if constexpr (std::is_same_v<K, Cola>) {
                 if (!texto_limpio(k.nombre, 180, false)) return rechazo(nombre_no_valido);
-                auto lista = enumerar_impresoras(colas, puertos);
-                if (!lista) return Error(std::move(lista.error()));
-                if (!cola_listada(*lista, k.nombre)) return rechazo(impresora_no_disponible);
-                return {};
+                auto enumeradas = enumerar(colas, puertos);
+                if (!enumeradas) return Error(std::move(enumeradas.error()));
+                if (cola_listada(enumeradas->lista, k.nombre)) return {};
+                // Without the print service no queue can be seen, so none can be said gone.
+                return rechazo(enumeradas->sin_servicio_de_colas
+                                   ? servicio_de_impresion_sin_respuesta
+                                   : impresora_no_disponible);
             } else if constexpr (std::is_same_v<K, Com>) {
                 if (!nombre_de_puerto_valido(k.puerto)) return rechazo(puerto_no_valido);
                 auto lista = listar_puertos_serie(puertos);

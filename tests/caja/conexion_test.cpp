@@ -133,6 +133,26 @@ TEST(Conexion, UnFalloAlEnumerarLosPuertosHaceFallarTambienLasColas) {
     EXPECT_EQ(enumerar_impresoras(m.colas, m.puertos), std::vector<ImpresoraDisponible>{});
 }
 
+TEST(Conexion, SinServicioDeImpresionSeOfrecenLosPuertosYUnaColaDiceQueElServicioNoResponde) {
+    Maquina m;
+    m.colas.fallar_listado("Connection refused", /*sin_servicio=*/true);
+    EXPECT_EQ(
+        enumerar_impresoras(m.colas, m.puertos),
+        (std::vector<ImpresoraDisponible>{{"com", "Puerto serie /dev/ttyS0", "/dev/ttyS0"},
+                                          {"com", "Puerto serie /dev/ttyUSB3", "/dev/ttyUSB3"}}));
+    const std::unexpected sin_servicio(std::string("El servicio de impresión no responde"));
+    EXPECT_EQ(m.validar(Cola{"Recibos"}), sin_servicio);
+    EXPECT_EQ(enviar_a_impresora(Cola{"Recibos"}, "x", m.colas, m.puertos), sin_servicio);
+    EXPECT_TRUE(m.colas.trabajos().empty());
+    EXPECT_TRUE(m.validar(Com{"/dev/ttyS0"}));
+    // A malformed name is still refused as such, and a port failure still wins.
+    EXPECT_EQ(m.validar(Cola{""}), std::unexpected(std::string(nombre_no_valido)));
+    m.puertos.fallar_listado("13");
+    EXPECT_EQ(
+        m.validar(Cola{"Recibos"}),
+        std::unexpected(std::string("El sistema no pudo enumerar los puertos serie (error 13)")));
+}
+
 TEST(Conexion, CadaPasoFallidoDelEnvioDaSuTextoYNadaSaleSinPasarLaComprobacion) {
     Maquina m;
     using P = FalloDeTrabajo::Paso;

@@ -151,7 +151,7 @@ TEST(ColasCups, UnTicketLlegaALaColaEnBrutoByteAByte) {
     escritorio::ColasCups colas;
     escritorio::PuertosTermios puertos;
     const auto lista = colas.listar();
-    ASSERT_TRUE(lista) << lista.error();
+    ASSERT_TRUE(lista) << lista.error().detalle;
     EXPECT_NE(std::find(lista->begin(), lista->end(), "recibos"), lista->end());
 
     const auto texto = archivo::leer(std::string(QUENLORA_DATOS_PRUEBA "/caja/ticket_qr.json"));
@@ -164,15 +164,22 @@ TEST(ColasCups, UnTicketLlegaALaColaEnBrutoByteAByte) {
     EXPECT_EQ(recibido.get(), *bytes);
 }
 
-TEST(ColasCups, SinServidorNoHayColasYNadaSeAbre) {
+TEST(ColasCups, SinServidorNoHayColasNadaSeAbreYLaColaGuardadaDiceQueElServicioNoResponde) {
     // libcups keeps its server per thread: this thread alone looks at a socket that is not there.
     std::thread([] {
         cupsSetServer("/nonexistent/quenlora/cups.sock");
         escritorio::ColasCups colas;
-        EXPECT_EQ(colas.listar(), std::vector<std::string>{});
+        escritorio::PuertosTermios puertos;
+        const auto lista = colas.listar();
+        ASSERT_FALSE(lista);
+        EXPECT_TRUE(lista.error().sin_servicio);
         const auto r = colas.imprimir_en_bruto("recibos", "Facturación TPV", "x");
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().paso, FalloDeTrabajo::Paso::abrir);
+        // Through the till: the list still answers (ports only), a saved queue says why.
+        EXPECT_TRUE(enumerar_impresoras(colas, puertos));
+        EXPECT_EQ(enviar_a_impresora(Cola{"recibos"}, "x", colas, puertos),
+                  std::unexpected(std::string("El servicio de impresión no responde")));
     }).join();
 }
 
