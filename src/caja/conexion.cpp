@@ -83,16 +83,20 @@ bool texto_limpio(std::string_view texto, std::size_t maximo, bool en_bytes) {
     return true;
 }
 
-// The serial devices the system names: "/dev/ttyS", "/dev/ttyUSB" or "/dev/ttyACM" and the
+// A serial device as the system names it: "/dev/", the name of a serial family and the
 // device number in decimal.
 bool nombre_de_puerto_valido(std::string_view puerto) {
-    for (std::string_view prefijo : {"/dev/ttyS", "/dev/ttyUSB", "/dev/ttyACM"}) {
-        if (!puerto.starts_with(prefijo)) continue;
-        const auto numero = puerto.substr(prefijo.size());
-        return !numero.empty() && numero.size() <= 4 &&
-               std::all_of(numero.begin(), numero.end(), [](char c) { return ascii::es_cifra(c); });
-    }
-    return false;
+    constexpr std::string_view carpeta = "/dev/";
+    if (!puerto.starts_with(carpeta)) return false;
+    puerto.remove_prefix(carpeta.size());
+    return std::any_of(familias_de_puertos_serie.begin(), familias_de_puertos_serie.end(),
+                       [&](std::string_view familia) {
+                           if (!puerto.starts_with(familia)) return false;
+                           const auto numero = puerto.substr(familia.size());
+                           return !numero.empty() && numero.size() <= 4 &&
+                                  std::all_of(numero.begin(), numero.end(),
+                                              [](char c) { return ascii::es_cifra(c); });
+                       });
 }
 
 // Six pairs of hexadecimal digits joined by colons.

@@ -83,6 +83,12 @@ TEST(Conexion, CadaClaseSeCompruebaContraLoQueLaMaquinaOfreceAhora) {
         {Com{"/dev/ttyUSB3"}, ""},
         {Com{"/dev/ttyUSB03"}, T(puerto_no_disponible)},
         {Com{"/dev/ttyACM0"}, T(puerto_no_disponible)},
+        {Com{"/dev/ttyAMA0"}, T(puerto_no_disponible)},
+        {Com{"/dev/rfcomm12"}, T(puerto_no_disponible)},
+        {Com{"/dev/rfcomm"}, T(puerto_no_valido)},
+        {Com{"/dev/ttyAMA"}, T(puerto_no_valido)},
+        {Com{"/dev/ttyama0"}, T(puerto_no_valido)},
+        {Com{"/dev/ttyUSB12345"}, T(puerto_no_valido)},
         {Com{"COM1"}, T(puerto_no_valido)},
         {Com{"/dev/ttyS"}, T(puerto_no_valido)},
         {Com{"/dev/ttyS+1"}, T(puerto_no_valido)},
@@ -105,6 +111,10 @@ TEST(Conexion, CadaClaseSeCompruebaContraLoQueLaMaquinaOfreceAhora) {
         else
             EXPECT_EQ(r, std::unexpected(c.error)) << escrita;
     }
+    // An ARM board's own port and a bound Bluetooth serial link pass once the system lists them.
+    m.puertos.fijar_puertos({"/dev/ttyAMA0", "/dev/rfcomm12"});
+    EXPECT_TRUE(m.validar(Com{"/dev/ttyAMA0"}));
+    EXPECT_TRUE(m.validar(Com{"/dev/rfcomm12"}));
 }
 
 TEST(Conexion, UnFalloAlEnumerarLosPuertosHaceFallarTambienLasColas) {
