@@ -21,6 +21,9 @@ pantalla_de_la_calculadora() {
   pagina_en calculadora 'return document.querySelector("[data-valor]").textContent'
 }
 
+# From the home panel, where the keys go to the interface (a product's page keeps its own).
+clic_en "button, a" "Inicio"
+esperar_panel_de_inicio
 abrir_calculadora
 # No click and no focus request of the walk's own: the keys go where the program put them.
 xdotool key --clearmodifiers 2 plus 3 asterisk 4 equal
