@@ -13,7 +13,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<'FIN'
 No hay escritorio en esta sesión (ni DISPLAY ni WAYLAND_DISPLAY): el programa abre una ventana.
 Sin escritorio, puede abrirse en una pantalla virtual:
-  sudo apt-get install xvfb xauth
+  apt-get update && apt-get install -y xvfb xauth    (como root; si no, con sudo delante)
   xvfb-run -a bash scripts/ejecutar.sh
 FIN
   exit 1
