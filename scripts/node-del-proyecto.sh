@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the interface's scripts: makes `node` on PATH one that runs the interface's locked
 # tools. The machine's own serves when it satisfies every "engines" range of
 # interfaz/package-lock.json (scripts/node-sirve.cjs). Otherwise (Debian 12's own Node is

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that start the program: where a build folder put the executable. The
 # build writes that path into one file of the folder (src/app/CMakeLists.txt), so no script
 # names it.
