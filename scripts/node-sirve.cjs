@@ -1,15 +1,17 @@
 'use strict';
-// node node-sirve.cjs package-lock.json: exits 0 when this Node satisfies every "engines.node"
-// range of the lock's packages; otherwise 1, printing each range it misses with a package that
-// asks for it. It reads the range forms npm writes (1.2.3, 1.2, 1, x, ^ ~ >= > <= < =, spaces
-// for "and", || for "or", "a - b"); a range it cannot read counts as missed, so an odd lock
-// leads to a Node of the project's own rather than to a build on a doubtful one. Written for
-// old Nodes too: it runs on whatever node the machine has.
+// node node-sirve.cjs package-lock.json [VERSION]: exits 0 when this Node (or that version)
+// satisfies every "engines.node" range of the lock's packages; otherwise 1, printing each range
+// it misses with a package that asks for it. It reads the range forms npm writes (1.2.3, 1.2,
+// 1, x, ^ ~ >= > <= < =, spaces for "and", || for "or", "a - b"); a range it cannot read
+// counts as missed, so an odd lock leads to a Node of the project's own rather than to a build
+// on a doubtful one. Written for old Nodes too: it runs on whatever node the machine has.
 const fs = require('fs');
 
 // [major, minor, patch] with null for each part left out or written as x or *.
 function partes(texto) {
-  const m = /^v?(\d+|[xX*])?(?:\.(\d+|[xX*]))?(?:\.(\d+|[xX*]))?(?:[-+][0-9A-Za-z.-]*)?$/.exec(texto);
+  const parte = '(\\d+|[xX*])';
+  const m = new RegExp('^v?' + parte + '?(?:\\.' + parte + ')?(?:\\.' + parte + ')?(?:[-+][0-9A-Za-z.-]*)?$')
+    .exec(texto);
   if (!m) return null;
   const n = (s) => (s === undefined || /[xX*]/.test(s) ? null : Number(s));
   const p = [n(m[1]), n(m[2]), n(m[3])];
@@ -82,7 +84,8 @@ function dentro(v, rango) {
       const a = partes(fichas[0]);
       const b = partes(fichas[2]);
       if (!a || !b) return (leido = false);
-      pares = [['>=', desde(a)]].concat(dados(b) === 3 ? [['<=', b]] : dados(b) ? [['<', tras(b)]] : []);
+      const techo = dados(b) === 3 ? [['<=', b]] : dados(b) ? [['<', tras(b)]] : [];
+      pares = [['>=', desde(a)]].concat(techo);
     } else {
       for (const ficha of fichas) {
         const m = /^(<=|>=|<|>|=|~>|~|\^)?(.*)$/.exec(ficha);
@@ -97,7 +100,7 @@ function dentro(v, rango) {
   return leido || alguna ? alguna : null;
 }
 
-const version = process.versions.node.split('.').map(Number);
+const version = (process.argv[3] || process.versions.node).replace(/^v/, '').split('.').map(Number);
 const lock = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
 const vistos = {};
 for (const nombre of Object.keys(lock.packages || {})) {
