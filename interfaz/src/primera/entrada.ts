@@ -1,0 +1,68 @@
+// The entry page's first script: small, so that it runs long before the page's code has loaded.
+// It asks for the settings and the session, and as soon as the session has answered puts the
+// first screen it calls for on the window, from the markup written into the entry page when the
+// interface was built: the welcome screen for nobody signed in, the home panel's frame for a
+// signed-in person. Any other answer (the lock, a failure) leaves the choice to the page's code.
+import { adelantar } from '../estado/adelantadas';
+import { elegirIdioma, idiomasDelNavegador } from '../idiomaDelNavegador';
+import { esPaginaDeCalculadora } from '../pagina';
+import { fechaDeHoy, nombreDeSaludo, periodoDelDia } from '../panel/saludo';
+import type { Persona } from '../registros';
+import { CONSULTA_OSCURA, marcarOscuro, oscuroEnUso } from '../tema/oscuro';
+import { ponerPrimeraPantalla, type PrimeraPantalla } from './primeraPantalla';
+
+/** The markup of one first screen in one language, as the build wrote it into the entry page. */
+export function plantillaDe(tipo: PrimeraPantalla, idioma: string): HTMLTemplateElement | null {
+  const plantilla = document.getElementById(`primera-${tipo}-${idioma}`);
+  return plantilla instanceof HTMLTemplateElement ? plantilla : null;
+}
+
+/** The home panel's heading holds today's date and the greeting of the hour with the person's name. */
+export function rellenarPanel(
+  contenido: DocumentFragment,
+  plantilla: HTMLTemplateElement,
+  persona: Persona,
+  idioma: string,
+  ahora: Date,
+): void {
+  const fecha = contenido.querySelector('[data-relleno="fecha"]');
+  if (fecha) fecha.textContent = fechaDeHoy(ahora, idioma);
+  const saludo = contenido.querySelector('[data-relleno="saludo"]');
+  const texto = plantilla.getAttribute(`data-saludo-${periodoDelDia(ahora)}`);
+  if (saludo && texto !== null) saludo.textContent = texto.split('{{nombre}}').join(nombreDeSaludo(persona));
+}
+
+function enLaRutaDeInicio(): boolean {
+  return window.location.hash === '' || window.location.hash === '#' || window.location.hash === '#/';
+}
+
+function arrancar(): void {
+  const idioma = elegirIdioma(idiomasDelNavegador());
+  const raiz = document.documentElement;
+  raiz.classList.add('desktop');
+  raiz.lang = idioma;
+  // The first command of every page.
+  let tema = 'sistema';
+  adelantar('ajustes_leer').then(
+    (ajustes) => {
+      if (typeof ajustes?.tema === 'string') tema = ajustes.tema;
+    },
+    () => {},
+  );
+  if (esPaginaDeCalculadora(window.location.search)) return;
+  adelantar('sesion_actual').then(
+    (persona) => {
+      const tipo: PrimeraPantalla = persona ? 'panel' : 'bienvenida';
+      const plantilla = plantillaDe(tipo, idioma);
+      if (!plantilla || !enLaRutaDeInicio()) return;
+      const contenido = plantilla.content.cloneNode(true) as DocumentFragment;
+      if (persona) rellenarPanel(contenido, plantilla, persona, idioma, new Date());
+      marcarOscuro(oscuroEnUso(tema, window.matchMedia(CONSULTA_OSCURA).matches));
+      ponerPrimeraPantalla(tipo, contenido);
+    },
+    // The lock, a refusal or a failure: the page's code shows what follows from it.
+    () => {},
+  );
+}
+
+arrancar();
