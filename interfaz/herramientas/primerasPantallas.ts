@@ -7,10 +7,11 @@ import type { PantallaDibujada } from '../src/primera/prerenderizar';
 const escaparAtributo = (texto: string) =>
   texto.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
-export function plantillas(dibujadas: readonly PantallaDibujada[]): string {
+export function plantillas(dibujadas: readonly PantallaDibujada[], modulos: Record<string, string>): string {
   return dibujadas
     .map(({ tipo, idioma, html, datos }) => {
-      const atributos = Object.entries(datos)
+      const conModulo = modulos[tipo] ? { ...datos, 'data-modulo': modulos[tipo] } : datos;
+      const atributos = Object.entries(conModulo)
         .map(([nombre, valor]) => ` ${nombre}="${escaparAtributo(valor)}"`)
         .join('');
       // The renderer announces the images it meets as preload links ahead of the markup: the
@@ -69,6 +70,9 @@ export function primerasPantallas(raiz: string, alias: Record<string, string>): 
         const letra = archivos.find((a) => /geist-latin-wght-normal.*\.woff2$/.test(a.fileName));
         const primera = archivos.find((a) => a.type === 'chunk' && a.isEntry && a.name === 'entrada');
         if (!primera) throw new Error('falta el guion de entrada de la primera pantalla');
+        // The home panel's script loads on demand; its still picture names it, to fetch it early.
+        const panel = archivos.find((a) => a.type === 'chunk' && a.facadeModuleId?.endsWith('/PanelDeInicio.tsx'));
+        const modulos: Record<string, string> = panel ? { panel: `/${panel.fileName}` } : {};
         // The first script comes before the page's own entry, and runs as soon as its few
         // bytes have arrived: it is the one that puts the first screen on the window.
         const cabeza =
@@ -76,7 +80,7 @@ export function primerasPantallas(raiz: string, alias: Record<string, string>): 
           (letra ? `<link rel="preload" href="/${letra.fileName}" as="font" type="font/woff2" crossorigin>\n` : '');
         return html
           .replace('<script type="module"', `${cabeza}<script type="module"`)
-          .replace('<div id="root"></div>', `<div id="root"></div>\n${plantillas(dibujadas)}`);
+          .replace('<div id="root"></div>', `<div id="root"></div>\n${plantillas(dibujadas, modulos)}`);
       },
     },
   };

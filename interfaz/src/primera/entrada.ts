@@ -57,6 +57,14 @@ function arrancar(): void {
       if (!plantilla || !enLaRutaDeInicio()) return;
       const contenido = plantilla.content.cloneNode(true) as DocumentFragment;
       if (persona) rellenarPanel(contenido, plantilla, persona, idioma, new Date());
+      // The live screen's own script is fetched now, beside the page's code.
+      const modulo = plantilla.getAttribute('data-modulo');
+      if (modulo) {
+        const precarga = document.createElement('link');
+        precarga.rel = 'modulepreload';
+        precarga.href = modulo;
+        document.head.append(precarga);
+      }
       marcarOscuro(oscuroEnUso(tema, window.matchMedia(CONSULTA_OSCURA).matches));
       ponerPrimeraPantalla(tipo, contenido);
     },

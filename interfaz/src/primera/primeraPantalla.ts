@@ -52,6 +52,10 @@ export function ponerPrimeraPantalla(tipo: PrimeraPantalla, contenido: DocumentF
     if (boton) nueva.pulsado = camino(capa, boton);
   });
   document.body.append(capa);
+  // What the page draws meanwhile under the picture is neither reachable nor read out.
+  const raiz = document.getElementById('root');
+  raiz?.setAttribute('inert', '');
+  raiz?.setAttribute('aria-hidden', 'true');
   puesta = nueva;
   return true;
 }
@@ -81,6 +85,8 @@ export function soltarPrimeraPantalla(): void {
   puesta = null;
   capa.remove();
   const raiz = document.getElementById('root');
+  raiz?.removeAttribute('inert');
+  raiz?.removeAttribute('aria-hidden');
   if (pulsado && raiz) {
     const destino = seguir(raiz, pulsado);
     if (destino instanceof HTMLElement) queueMicrotask(() => destino.click());
