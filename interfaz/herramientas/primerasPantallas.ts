@@ -73,13 +73,17 @@ export function primerasPantallas(raiz: string, alias: Record<string, string>): 
         // The home panel's script loads on demand; its still picture names it, to fetch it early.
         const panel = archivos.find((a) => a.type === 'chunk' && a.facadeModuleId?.endsWith('/PanelDeInicio.tsx'));
         const modulos: Record<string, string> = panel ? { panel: `/${panel.fileName}` } : {};
-        // The first script comes before the page's own entry, and runs as soon as its few
-        // bytes have arrived: it is the one that puts the first screen on the window.
+        // The first script is the page's only script: it runs as soon as its few bytes have
+        // arrived, puts the first screen on the window, and then runs the page's own entry,
+        // which the head only fetches meanwhile.
+        const pagina = /<script type="module" crossorigin src="([^"]+)"><\/script>/.exec(html);
+        if (!pagina) throw new Error('falta el guion de la página');
         const cabeza =
           `<script type="module" crossorigin src="/${primera.fileName}"></script>\n` +
+          `<link rel="modulepreload" crossorigin href="${pagina[1]}" id="guion-de-la-pagina">\n` +
           (letra ? `<link rel="preload" href="/${letra.fileName}" as="font" type="font/woff2" crossorigin>\n` : '');
         return html
-          .replace('<script type="module"', `${cabeza}<script type="module"`)
+          .replace(pagina[0], cabeza)
           .replace('<div id="root"></div>', `<div id="root"></div>\n${plantillas(dibujadas, modulos)}`);
       },
     },

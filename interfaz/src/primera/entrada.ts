@@ -32,6 +32,28 @@ export function rellenarPanel(
   if (saludo && texto !== null) saludo.textContent = texto.split('{{nombre}}').join(nombreDeSaludo(persona));
 }
 
+// How long the page's code waits for the session before it loads anyway and shows its loading
+// state: a session that the native side renews at the panel can take a while.
+const ESPERA_DE_LA_SESION_MS = 400;
+
+let paginaPedida = false;
+
+/**
+ * Loads and runs the page's own code (React and the app), named by the entry page. It is held
+ * until the first screen has been painted: run earlier, it takes the page's one thread from the
+ * first frame's style, layout and paint.
+ */
+function cargarPagina(): void {
+  if (paginaPedida) return;
+  paginaPedida = true;
+  const enlace = document.getElementById('guion-de-la-pagina');
+  if (enlace instanceof HTMLLinkElement) void import(/* @vite-ignore */ enlace.href);
+}
+
+function trasElPrimerCuadro(hecho: () => void): void {
+  requestAnimationFrame(() => requestAnimationFrame(hecho));
+}
+
 function enLaRutaDeInicio(): boolean {
   return window.location.hash === '' || window.location.hash === '#' || window.location.hash === '#/';
 }
@@ -49,12 +71,19 @@ function arrancar(): void {
     },
     () => {},
   );
-  if (esPaginaDeCalculadora(window.location.search)) return;
+  if (esPaginaDeCalculadora(window.location.search)) {
+    cargarPagina();
+    return;
+  }
+  setTimeout(cargarPagina, ESPERA_DE_LA_SESION_MS);
   adelantar('sesion_actual').then(
     (persona) => {
       const tipo: PrimeraPantalla = persona ? 'panel' : 'bienvenida';
       const plantilla = plantillaDe(tipo, idioma);
-      if (!plantilla || !enLaRutaDeInicio()) return;
+      if (!plantilla || !enLaRutaDeInicio()) {
+        cargarPagina();
+        return;
+      }
       const contenido = plantilla.content.cloneNode(true) as DocumentFragment;
       if (persona) rellenarPanel(contenido, plantilla, persona, idioma, new Date());
       // The live screen's own script is fetched now, beside the page's code.
@@ -66,10 +95,11 @@ function arrancar(): void {
         document.head.append(precarga);
       }
       marcarOscuro(oscuroEnUso(tema, window.matchMedia(CONSULTA_OSCURA).matches));
-      ponerPrimeraPantalla(tipo, contenido);
+      if (ponerPrimeraPantalla(tipo, contenido)) trasElPrimerCuadro(cargarPagina);
+      else cargarPagina();
     },
     // The lock, a refusal or a failure: the page's code shows what follows from it.
-    () => {},
+    cargarPagina,
   );
 }
 
