@@ -78,8 +78,11 @@ export function primerasPantallas(raiz: string, alias: Record<string, string>): 
         // which the head only fetches meanwhile.
         const pagina = /<script type="module" crossorigin src="([^"]+)"><\/script>/.exec(html);
         if (!pagina) throw new Error('falta el guion de la página');
+        // Its own imports are asked for beside it rather than once it has been read.
+        const suyos = primera.type === 'chunk' ? primera.imports : [];
         const cabeza =
           `<script type="module" crossorigin src="/${primera.fileName}"></script>\n` +
+          suyos.map((archivo) => `<link rel="modulepreload" crossorigin href="/${archivo}">\n`).join('') +
           `<link rel="modulepreload" crossorigin href="${pagina[1]}" id="guion-de-la-pagina">\n` +
           (letra ? `<link rel="preload" href="/${letra.fileName}" as="font" type="font/woff2" crossorigin>\n` : '');
         return html
