@@ -12,13 +12,13 @@ import { CONSULTA_OSCURA, marcarOscuro, oscuroEnUso } from '../tema/oscuro';
 import { ponerPrimeraPantalla, type PrimeraPantalla } from './primeraPantalla';
 
 /** The markup of one first screen in one language, as the build wrote it into the entry page. */
-export function plantillaDe(tipo: PrimeraPantalla, idioma: string): HTMLTemplateElement | null {
+function plantillaDe(tipo: PrimeraPantalla, idioma: string): HTMLTemplateElement | null {
   const plantilla = document.getElementById(`primera-${tipo}-${idioma}`);
   return plantilla instanceof HTMLTemplateElement ? plantilla : null;
 }
 
 /** The home panel's heading holds today's date and the greeting of the hour with the person's name. */
-export function rellenarPanel(
+function rellenarPanel(
   contenido: DocumentFragment,
   plantilla: HTMLTemplateElement,
   persona: Persona,
