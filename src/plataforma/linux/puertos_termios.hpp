@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 
 #include "plataforma/puertos_serie.hpp"
 
@@ -28,6 +29,9 @@ class PuertosTermios final : public PuertosSerie {
     std::filesystem::path dispositivos_;
     std::chrono::milliseconds base_;
     std::chrono::microseconds por_byte_;
+    // Writes run on worker threads: one at a time, so that a ticket and a drawer pulse sent
+    // together never interleave on the line.
+    std::mutex escribiendo_;
 };
 
 } // namespace quenlora::escritorio

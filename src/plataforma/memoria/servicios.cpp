@@ -182,6 +182,7 @@ AbridorEnMemoria::abrir_archivo(const std::filesystem::path& ruta) {
 }
 
 std::expected<std::vector<std::string>, std::string> ColasDeImpresionEnMemoria::listar() {
+    if (auto real = reenvio()) return real->listar();
     std::lock_guard l(m_);
     if (fallo_listado_) return std::unexpected(*fallo_listado_);
     return colas_;
@@ -190,6 +191,7 @@ std::expected<std::vector<std::string>, std::string> ColasDeImpresionEnMemoria::
 std::expected<void, FalloDeTrabajo>
 ColasDeImpresionEnMemoria::imprimir_en_bruto(std::string_view cola, std::string_view documento,
                                              std::string_view bytes) {
+    if (auto real = reenvio()) return real->imprimir_en_bruto(cola, documento, bytes);
     std::lock_guard l(m_);
     if (fallo_trabajo_) return std::unexpected(*fallo_trabajo_);
     trabajos_.push_back({std::string(cola), std::string(documento), std::string(bytes)});
@@ -209,6 +211,16 @@ void ColasDeImpresionEnMemoria::fallar_listado(std::optional<std::string> texto)
 void ColasDeImpresionEnMemoria::fallar_trabajo(std::optional<FalloDeTrabajo> fallo) {
     std::lock_guard l(m_);
     fallo_trabajo_ = std::move(fallo);
+}
+
+void ColasDeImpresionEnMemoria::reenviar_a(std::shared_ptr<ColasDeImpresion> real) {
+    std::lock_guard l(m_);
+    real_ = std::move(real);
+}
+
+std::shared_ptr<ColasDeImpresion> ColasDeImpresionEnMemoria::reenvio() const {
+    std::lock_guard l(m_);
+    return real_;
 }
 
 std::vector<TrabajoDeImpresion> ColasDeImpresionEnMemoria::trabajos() const {

@@ -155,9 +155,15 @@ class ColasDeImpresionEnMemoria final : public ColasDeImpresion {
     void fallar_listado(std::optional<std::string> texto);
     void fallar_trabajo(std::optional<FalloDeTrabajo> fallo);
     std::vector<TrabajoDeImpresion> trabajos() const;
+    // Hands every call to `real` from now on, so that a test drives a real print server
+    // through the program's commands.
+    void reenviar_a(std::shared_ptr<ColasDeImpresion> real);
 
   private:
+    std::shared_ptr<ColasDeImpresion> reenvio() const;
+
     mutable std::mutex m_;
+    std::shared_ptr<ColasDeImpresion> real_;
     std::vector<std::string> colas_;
     std::optional<std::string> fallo_listado_;
     std::optional<FalloDeTrabajo> fallo_trabajo_;
