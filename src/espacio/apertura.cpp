@@ -121,7 +121,10 @@ std::expected<bool, ErrorApp> abrir_producto(Aplicacion& app, Ventana& ventana, 
 
     productos.fijar_zona(p.zona);
     (void)productos.fijar_oculto(false, p.secuencia);
-    guardar_ultimo_producto(app, p.clave);
+    // The product opens all the same; the person hears that it will not be remembered.
+    if (!guardar_ultimo_producto(app, p.clave))
+        (void)app.emitir_a(configuracion::etiqueta_principal, evento_guardado_fallido,
+                           Json("ultimo-producto"));
     if (auto anterior = productos.fijar_activo(p.clave))
         if (auto vista = app.vista(etiqueta_de_producto(*anterior))) (void)vista->ocultar();
 

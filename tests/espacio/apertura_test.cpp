@@ -9,8 +9,10 @@
 
 #include "apoyo/app_en_memoria.hpp"
 #include "apoyo/carpeta_temporal.hpp"
+#include "base/archivo.hpp"
 #include "espacio/apoyo_espacio.hpp"
 #include "espacio/scripts_de_producto.hpp"
+#include "espacio/ultimo_producto.hpp"
 
 namespace quenlora {
 namespace {
@@ -100,6 +102,22 @@ TEST(AbrirProducto, UnaVistaNuevaEntraConTicketOcultaYLaSiguienteVezSeMuestraAlM
     const auto ops = vista->bitacora().operaciones();
     EXPECT_EQ(ops.back(), "ejecutar_script " + std::string(script_al_mostrar));
     EXPECT_EQ(c.panel.peticiones().size(), 1u) << "una vista existente no pide otro ticket";
+}
+
+TEST(AbrirProducto, UnUltimoProductoQueNoSePuedeGuardarSeDiceALaVentanaPrincipal) {
+    ConProductos c;
+    // A file where the configuration folder should be: every write there fails.
+    const auto config = *c.app.carpetas().configuracion;
+    ASSERT_TRUE(archivo::crear_carpetas(config.parent_path()));
+    ASSERT_TRUE(archivo::escribir_atomico(config, "no soy carpeta"));
+    EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(false));
+    EXPECT_TRUE(c.app.vista_en_memoria("producto-crm"));
+    std::vector<memoria::Emision> avisos;
+    for (auto& e : c.app.emisiones())
+        if (e.evento == evento_guardado_fallido) avisos.push_back(e);
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_EQ(avisos[0].destino, "main");
+    EXPECT_EQ(avisos[0].carga, Json("ultimo-producto"));
 }
 
 TEST(AbrirProducto, LasDescargasDeLaVistaPasanPorLaPoliticaDeDescargas) {
