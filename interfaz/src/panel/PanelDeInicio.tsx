@@ -45,9 +45,10 @@ function SinProductos() {
   return (
     <div className="flex min-h-36 flex-col items-center justify-center gap-3 rounded-xl border border-dashed border-fg/15 p-6 text-center">
       {cargando ? (
-        <span role="status" aria-label={t('login.cargando')}>
-          <LoaderCircle className="size-6 animate-spin text-faint" aria-hidden="true" />
-        </span>
+        <p role="status" className="flex items-center gap-2 text-sm text-muted">
+          <LoaderCircle className="size-5 animate-spin text-faint" aria-hidden="true" />
+          {t('home.cargandoProductos')}
+        </p>
       ) : (
         <>
           <PackageOpen className="size-7 text-faint" aria-hidden="true" />
@@ -115,7 +116,13 @@ export default function PanelDeInicio() {
               {t(`panel.saludo.${periodoDelDia(ahora)}`, { nombre: nombreDeSaludo(persona) })}
             </h1>
             <p className="text-muted">
-              {lista.length > 0 ? t('panel.listos', { count: lista.length }) : t('home.sinProductos')}
+              {lista.length > 0
+                ? t('panel.listos', { count: lista.length })
+                : cargando
+                  ? t('home.cargandoProductos')
+                  : error !== null
+                    ? t('home.erroresProductos')
+                    : t('home.sinProductos')}
             </p>
           </m.div>
 
