@@ -115,15 +115,16 @@ export default function PanelDeInicio() {
             <h1 className="text-3xl font-semibold tracking-tight">
               {t(`panel.saludo.${periodoDelDia(ahora)}`, { nombre: nombreDeSaludo(persona) })}
             </h1>
-            <p className="text-muted">
-              {lista.length > 0
-                ? t('panel.listos', { count: lista.length })
-                : cargando
-                  ? t('home.cargandoProductos')
-                  : error !== null
-                    ? t('home.erroresProductos')
+            {/* A failed load is told once, by the product section with its retry. */}
+            {(lista.length > 0 || error === null) && (
+              <p className="text-muted">
+                {lista.length > 0
+                  ? t('panel.listos', { count: lista.length })
+                  : cargando
+                    ? t('home.cargandoProductos')
                     : t('home.sinProductos')}
-            </p>
+              </p>
+            )}
           </m.div>
 
           {continuar.length > 0 && (
