@@ -235,9 +235,10 @@ TEST(ColasCups, UnServidorColgadoDaUnErrorEnSegundosSinPararElHiloPrincipal) {
             std::chrono::steady_clock::now() - inicio);
         const Resultado r = futuro.get();
         std::printf("%s with the server stopped: answered in %lld ms, longest main-thread "
-                    "stall %lld ms\n",
+                    "stall %lld ms: %s\n",
                     comando.c_str(), static_cast<long long>(tardado.count()),
-                    static_cast<long long>(espera.count()));
+                    static_cast<long long>(espera.count()),
+                    r ? "(no error)" : json::compacto(r.error()).c_str());
         EXPECT_FALSE(r) << json::compacto(*r);
         EXPECT_LT(tardado, 12s);
         EXPECT_LT(espera, 500ms);
