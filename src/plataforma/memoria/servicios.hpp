@@ -81,10 +81,15 @@ class CredencialesEnMemoria final : public Credenciales {
                                             std::string_view entrada) override;
     Fallos& fallos() { return fallos_; }
     std::map<std::pair<std::string, std::string>, std::string> entradas() const;
+    // Hands every call to `real` from now on, so that a test runs the program on a real store.
+    void reenviar_a(std::shared_ptr<Credenciales> real);
 
   private:
+    std::shared_ptr<Credenciales> reenvio() const;
+
     Fallos fallos_;
     mutable std::mutex m_;
+    std::shared_ptr<Credenciales> real_;
     std::map<std::pair<std::string, std::string>, std::string> entradas_;
 };
 
