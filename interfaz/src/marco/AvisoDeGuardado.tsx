@@ -1,6 +1,6 @@
 import { useTranslation } from 'react-i18next';
-import { m } from 'motion/react';
 import { AlertCircle, X } from 'lucide-react';
+import { entrada } from '../animacion/entrada';
 import { useAvisoDeGuardado } from '../estado/avisoDeGuardado';
 
 const TEXTO = { ajustes: 'guardado.ajustes', ultimoProducto: 'guardado.ultimoProducto' } as const;
@@ -12,13 +12,11 @@ export function AvisoDeGuardado() {
   if (!aviso) return null;
   const texto = t(TEXTO[aviso]);
   return (
-    <m.div
+    <div
       key={aviso}
       role="alert"
-      initial={{ opacity: 0, y: -4 }}
-      animate={{ opacity: 1, y: 0 }}
-      transition={{ duration: 0.2 }}
-      className="flex h-8 max-w-[28rem] min-w-0 items-center gap-1.5 rounded-md border border-line bg-card pl-2 pr-1 text-sm"
+      style={entrada({ desde: -4, duracion: 0.2 })}
+      className="aparece flex h-8 max-w-[28rem] min-w-0 items-center gap-1.5 rounded-md border border-line bg-card pl-2 pr-1 text-sm"
     >
       <AlertCircle className="size-4 shrink-0 text-bad" aria-hidden="true" />
       <span className="min-w-0 flex-1 truncate" title={texto}>
@@ -32,6 +30,6 @@ export function AvisoDeGuardado() {
       >
         <X className="size-3.5" aria-hidden="true" />
       </button>
-    </m.div>
+    </div>
   );
 }
