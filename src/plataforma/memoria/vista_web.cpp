@@ -132,7 +132,7 @@ void VistaWebEnMemoria::simular_carga(FaseDeCarga fase, const std::string& direc
 }
 
 void VistaWebEnMemoria::simular_fallo(FalloDeVista fallo) {
-    hilo_->ejecutar([&] {
+    (void)hilo_->ejecutar([&] {
         if (descripcion_.al_fallar) descripcion_.al_fallar(fallo);
     });
 }
