@@ -273,16 +273,15 @@ class Agente {
 
     // Registers this agent for the process `pid` of the other user.
     std::optional<std::string> registrar_para(pid_t pid) {
-        GVariantBuilder b;
-        g_variant_builder_init(&b, G_VARIANT_TYPE("a{sv}"));
-        g_variant_builder_add(&b, "{sv}", "pid", g_variant_new_uint32(static_cast<guint32>(pid)));
-        g_variant_builder_add(&b, "{sv}", "start-time",
-                              g_variant_new_uint64(inicio_del_proceso(pid)));
-        g_variant_builder_add(&b, "{sv}", "uid",
-                              g_variant_new_int32(static_cast<gint32>(otro_usuario)));
         return conexion_.llamar_a_la_autoridad(
             "RegisterAuthenticationAgent",
-            g_variant_new("((sa{sv})ss)", "unix-process", &b, "es_ES.UTF-8", ruta_del_agente));
+            g_variant_new("(@(sa{sv})ss)", proceso(pid), "es_ES.UTF-8", ruta_del_agente));
+    }
+    // Withdraws it, as an agent that ends does.
+    std::optional<std::string> retirar_para(pid_t pid) {
+        return conexion_.llamar_a_la_autoridad(
+            "UnregisterAuthenticationAgent",
+            g_variant_new("(@(sa{sv})s)", proceso(pid), ruta_del_agente));
     }
 
     std::vector<std::string> mensajes() {
@@ -291,6 +290,17 @@ class Agente {
     }
 
   private:
+    static GVariant* proceso(pid_t pid) {
+        GVariantBuilder b;
+        g_variant_builder_init(&b, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&b, "{sv}", "pid", g_variant_new_uint32(static_cast<guint32>(pid)));
+        g_variant_builder_add(&b, "{sv}", "start-time",
+                              g_variant_new_uint64(inicio_del_proceso(pid)));
+        g_variant_builder_add(&b, "{sv}", "uid",
+                              g_variant_new_int32(static_cast<gint32>(otro_usuario)));
+        return g_variant_new("(sa{sv})", "unix-process", &b);
+    }
+
     static void atender(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                         const gchar* metodo, GVariant* parametros, GDBusMethodInvocation* llamada,
                         gpointer yo) {
@@ -429,10 +439,29 @@ TEST_F(PolkitReal, ElAgenteQueCancelaRechaza) {
     EXPECT_EQ(agente.mensajes().size(), 1u);
 }
 
-TEST_F(PolkitReal, SinAgenteNoHayVerificacion) {
+TEST_F(PolkitReal, SinAgenteNoHayVerificacionNiSeDaPorDisponible) {
     arrancar_polkitd();
     auto v = verificador();
+    EXPECT_EQ(v->preguntar("disponible"), "Ausente");
     EXPECT_EQ(v->preguntar("verificar"), "NoDisponible");
+    // Checking left nothing registered behind: an agent that comes later takes the process,
+    // is found, and prompts.
+    Agente agente(*conexion_, Agente::Modo::aprobar);
+    ASSERT_EQ(agente.registrar_para(v->pid), std::nullopt);
+    EXPECT_EQ(v->preguntar("disponible"), "Disponible");
+    EXPECT_EQ(v->preguntar("verificar"), "Verificada");
+}
+
+TEST_F(PolkitReal, UnAgenteQueSeFueDejaDeEstarDisponible) {
+    arrancar_polkitd();
+    Agente agente(*conexion_, Agente::Modo::aprobar);
+    auto v = verificador();
+    ASSERT_EQ(agente.registrar_para(v->pid), std::nullopt);
+    EXPECT_EQ(v->preguntar("disponible"), "Disponible");
+    ASSERT_EQ(agente.retirar_para(v->pid), std::nullopt);
+    EXPECT_EQ(v->preguntar("disponible"), "Ausente");
+    EXPECT_EQ(v->preguntar("verificar"), "NoDisponible");
+    EXPECT_TRUE(agente.mensajes().empty());
 }
 
 TEST_F(PolkitReal, SinPolkitdNoHayVerificacionYSeSabeQueNoLaHay) {
