@@ -81,6 +81,10 @@ std::vector<std::string> PortapapelesEnMemoria::duenos() const {
 
 std::expected<std::optional<std::string>, std::string>
 CredencialesEnMemoria::leer(std::string_view servicio, std::string_view entrada) {
+    {
+        std::lock_guard l(m_);
+        ++lecturas_;
+    }
     if (auto f = fallos_.comprobar("leer"); !f) return std::unexpected(f.error());
     std::lock_guard l(m_);
     auto it = entradas_.find({std::string(servicio), std::string(entrada)});
@@ -105,6 +109,11 @@ std::expected<void, std::string> CredencialesEnMemoria::borrar(std::string_view 
     return {};
 }
 
+int CredencialesEnMemoria::lecturas() const {
+    std::lock_guard l(m_);
+    return lecturas_;
+}
+
 std::map<std::pair<std::string, std::string>, std::string> CredencialesEnMemoria::entradas() const {
     std::lock_guard l(m_);
     return entradas_;
@@ -124,11 +133,30 @@ void VerificacionEnMemoria::fallar_comprobaciones(bool fallar) {
 
 ResultadoVerificacion VerificacionEnMemoria::verificar(const Ventana* ventana,
                                                        std::string_view mensaje) {
-    std::lock_guard l(m_);
+    std::unique_lock l(m_);
     // Without a verifier nothing is shown to the person.
     if (!disponible_) return ResultadoVerificacion::NoDisponible;
     peticiones_.emplace_back(std::string(mensaje), ventana ? ventana->etiqueta() : "");
+    ++abiertas_;
+    cambios_.wait(l, [&] { return !retenidas_; });
+    --abiertas_;
     return respuesta_;
+}
+
+void VerificacionEnMemoria::retener() {
+    std::lock_guard l(m_);
+    retenidas_ = true;
+}
+
+void VerificacionEnMemoria::soltar() {
+    std::lock_guard l(m_);
+    retenidas_ = false;
+    cambios_.notify_all();
+}
+
+std::size_t VerificacionEnMemoria::abiertas() const {
+    std::lock_guard l(m_);
+    return abiertas_;
 }
 
 void VerificacionEnMemoria::fijar(bool disponible, ResultadoVerificacion respuesta) {
