@@ -67,6 +67,10 @@ describe('tabla de transiciones de la sesión', () => {
     ['bloqueada → sin sesión que renovar', { estado: 'bloqueada' }, desbloquear, { desbloquear: null }, { estado: 'fuera', persona: null, error: null }, ['desbloquear']],
     ['bloqueada → verificación rechazada', { estado: 'bloqueada' }, desbloquear, { desbloquear: { rechazo: error('bloqueada') } }, { estado: 'bloqueada', error: null }, ['desbloquear']],
     ['bloqueada → la renovación falla en la red', { estado: 'bloqueada' }, desbloquear, { desbloquear: { rechazo: error('red') } }, { estado: 'fuera', error: 'red' }, ['desbloquear']],
+    ['bloqueada → la verificación no se puede mostrar: sigue bloqueada y lo dice', { estado: 'bloqueada' }, desbloquear,
+      { desbloquear: { rechazo: error('sin_verificacion') } }, { estado: 'bloqueada', persona: null, error: 'sin_verificacion' }, ['desbloquear']],
+    ['bloqueada sin verificación → entrar de nuevo en el navegador', { estado: 'bloqueada', error: 'sin_verificacion' }, (s) => s.entrar(true),
+      { login_quenlora: ANA }, { estado: 'dentro', persona: ANA, error: null }, ['login_quenlora']],
     ['bloqueada → otra cuenta', { estado: 'bloqueada' }, salir, { cerrar_sesion: null }, { estado: 'fuera', persona: null, error: null }, ['cerrar_sesion']],
     ['dentro → salir aunque cerrar_sesion falle', DENTRO, salir, { cerrar_sesion: { rechazo: error('interno') } }, { estado: 'fuera', persona: null, error: null }, ['cerrar_sesion']],
   ];
