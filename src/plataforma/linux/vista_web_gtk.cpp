@@ -106,6 +106,10 @@ VistaWebGtk::VistaWebGtk(AplicacionGtk& app, std::weak_ptr<VentanaGtk> ventana,
     g_signal_connect(widget_, "decide-policy", G_CALLBACK(&VistaWebGtk::al_decidir), this);
     g_signal_connect(widget_, "create", G_CALLBACK(&VistaWebGtk::al_crear), this);
     g_signal_connect(widget_, "destroy", G_CALLBACK(&VistaWebGtk::al_destruir), this);
+    g_signal_connect(widget_, "web-process-terminated",
+                     G_CALLBACK(&VistaWebGtk::al_terminar_proceso), this);
+    g_signal_connect(widget_, "load-failed-with-tls-errors",
+                     G_CALLBACK(&VistaWebGtk::al_fallar_certificado), this);
 }
 
 VistaWebGtk::~VistaWebGtk() {
@@ -250,6 +254,22 @@ gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
     }
     if (marco == Marco::principal) yo->decidida_ = direccion;
     return FALSE;
+}
+
+void VistaWebGtk::al_terminar_proceso(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                      void* datos) {
+    auto* yo = static_cast<VistaWebGtk*>(datos);
+    if (yo->descripcion_.al_fallar) yo->descripcion_.al_fallar(FalloDeVista::proceso_terminado);
+}
+
+gboolean VistaWebGtk::al_fallar_certificado(WebKitWebView*, char*, GTlsCertificate*,
+                                            GTlsCertificateFlags, void* datos) {
+    auto* yo = static_cast<VistaWebGtk*>(datos);
+    if (!yo->descripcion_.al_fallar) return FALSE;
+    // Handled: no exception is ever made for the certificate, and WebKit's own error page (in
+    // English, whatever the person reads) is not shown; the view's owner says what happened.
+    yo->descripcion_.al_fallar(FalloDeVista::certificado_no_valido);
+    return TRUE;
 }
 
 GtkWidget* VistaWebGtk::al_crear(WebKitWebView*, WebKitNavigationAction*, void*) {

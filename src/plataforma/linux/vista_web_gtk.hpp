@@ -71,6 +71,9 @@ class VistaWebGtk final : public VistaWeb, public std::enable_shared_from_this<V
                                WebKitPolicyDecisionType tipo, void* yo);
     static GtkWidget* al_crear(WebKitWebView* w, WebKitNavigationAction* accion, void* yo);
     static void al_destruir(GtkWidget* w, void* yo);
+    static void al_terminar_proceso(WebKitWebView* w, WebKitWebProcessTerminationReason, void* yo);
+    static gboolean al_fallar_certificado(WebKitWebView* w, char* direccion, GTlsCertificate*,
+                                          GTlsCertificateFlags, void* yo);
     static gboolean al_recibir_mensaje(WebKitUserContentManager* m, JSCValue* valor,
                                        WebKitScriptMessageReply* respuesta, void* yo);
 

@@ -85,6 +85,7 @@ CredencialesEnMemoria::leer(std::string_view servicio, std::string_view entrada)
         std::lock_guard l(m_);
         ++lecturas_;
     }
+    if (auto real = reenvio()) return real->leer(servicio, entrada);
     if (auto f = fallos_.comprobar("leer"); !f) return std::unexpected(f.error());
     std::lock_guard l(m_);
     auto it = entradas_.find({std::string(servicio), std::string(entrada)});
@@ -95,6 +96,7 @@ CredencialesEnMemoria::leer(std::string_view servicio, std::string_view entrada)
 std::expected<void, std::string> CredencialesEnMemoria::guardar(std::string_view servicio,
                                                                 std::string_view entrada,
                                                                 std::string_view valor) {
+    if (auto real = reenvio()) return real->guardar(servicio, entrada, valor);
     if (auto f = fallos_.comprobar("guardar"); !f) return f;
     std::lock_guard l(m_);
     entradas_[{std::string(servicio), std::string(entrada)}] = std::string(valor);
@@ -103,6 +105,7 @@ std::expected<void, std::string> CredencialesEnMemoria::guardar(std::string_view
 
 std::expected<void, std::string> CredencialesEnMemoria::borrar(std::string_view servicio,
                                                                std::string_view entrada) {
+    if (auto real = reenvio()) return real->borrar(servicio, entrada);
     if (auto f = fallos_.comprobar("borrar"); !f) return f;
     std::lock_guard l(m_);
     entradas_.erase({std::string(servicio), std::string(entrada)});
@@ -112,6 +115,16 @@ std::expected<void, std::string> CredencialesEnMemoria::borrar(std::string_view 
 int CredencialesEnMemoria::lecturas() const {
     std::lock_guard l(m_);
     return lecturas_;
+}
+
+void CredencialesEnMemoria::reenviar_a(std::shared_ptr<Credenciales> real) {
+    std::lock_guard l(m_);
+    real_ = std::move(real);
+}
+
+std::shared_ptr<Credenciales> CredencialesEnMemoria::reenvio() const {
+    std::lock_guard l(m_);
+    return real_;
 }
 
 std::map<std::pair<std::string, std::string>, std::string> CredencialesEnMemoria::entradas() const {
@@ -210,6 +223,7 @@ AbridorEnMemoria::abrir_archivo(const std::filesystem::path& ruta) {
 }
 
 std::expected<std::vector<std::string>, FalloDeColas> ColasDeImpresionEnMemoria::listar() {
+    if (auto real = reenvio()) return real->listar();
     std::lock_guard l(m_);
     if (fallo_listado_) return std::unexpected(*fallo_listado_);
     return colas_;
@@ -218,6 +232,7 @@ std::expected<std::vector<std::string>, FalloDeColas> ColasDeImpresionEnMemoria:
 std::expected<void, FalloDeTrabajo>
 ColasDeImpresionEnMemoria::imprimir_en_bruto(std::string_view cola, std::string_view documento,
                                              std::string_view bytes) {
+    if (auto real = reenvio()) return real->imprimir_en_bruto(cola, documento, bytes);
     std::lock_guard l(m_);
     if (fallo_trabajo_) return std::unexpected(*fallo_trabajo_);
     trabajos_.push_back({std::string(cola), std::string(documento), std::string(bytes)});
@@ -239,6 +254,16 @@ void ColasDeImpresionEnMemoria::fallar_listado(std::optional<std::string> texto,
 void ColasDeImpresionEnMemoria::fallar_trabajo(std::optional<FalloDeTrabajo> fallo) {
     std::lock_guard l(m_);
     fallo_trabajo_ = std::move(fallo);
+}
+
+void ColasDeImpresionEnMemoria::reenviar_a(std::shared_ptr<ColasDeImpresion> real) {
+    std::lock_guard l(m_);
+    real_ = std::move(real);
+}
+
+std::shared_ptr<ColasDeImpresion> ColasDeImpresionEnMemoria::reenvio() const {
+    std::lock_guard l(m_);
+    return real_;
 }
 
 std::vector<TrabajoDeImpresion> ColasDeImpresionEnMemoria::trabajos() const {
