@@ -165,6 +165,22 @@ describe('tabla de transiciones de la sesión', () => {
       ['desbloquear'],
     ],
     [
+      'bloqueada → la verificación no se puede mostrar: sigue bloqueada y lo dice',
+      { estado: 'bloqueada' },
+      desbloquear,
+      { desbloquear: { rechazo: error('sin_verificacion') } },
+      { estado: 'bloqueada', persona: null, error: 'sin_verificacion' },
+      ['desbloquear'],
+    ],
+    [
+      'bloqueada sin verificación → entrar de nuevo en el navegador',
+      { estado: 'bloqueada', error: 'sin_verificacion' },
+      (s) => s.entrar(true),
+      { login_quenlora: ANA },
+      { estado: 'dentro', persona: ANA, error: null },
+      ['login_quenlora'],
+    ],
+    [
       'bloqueada → otra cuenta',
       { estado: 'bloqueada' },
       salir,
