@@ -193,7 +193,8 @@ Disponibilidad hay_agente() {
     std::vector<GVariant*> ambitos;
     if (const auto sesion = sesion_de_este_proceso(bus.get()); !sesion.empty())
         ambitos.push_back(ambito_de_sesion(sesion.c_str()));
-    Propio<PolkitSubject> yo(polkit_unix_process_new_for_owner(getpid(), 0, getuid()));
+    Propio<PolkitSubject> yo(
+        polkit_unix_process_new_for_owner(getpid(), 0, static_cast<gint>(getuid())));
     ambitos.push_back(ambito_de_proceso(POLKIT_UNIX_PROCESS(yo.get())));
 
     auto respuesta = Disponibilidad::Ausente;
