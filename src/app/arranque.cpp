@@ -13,8 +13,8 @@
 #include "app/comandos.hpp"
 #include "base/ascii.hpp"
 #include "base/hilo.hpp"
-#include "caja/ajustes_caja.hpp"
 #include "base/url.hpp"
+#include "caja/ajustes_caja.hpp"
 #include "contexto/configuracion.hpp"
 #include "espacio/catalogo.hpp"
 #include "espacio/correo_estado.hpp"
@@ -38,6 +38,7 @@ EstadosGestionados estados_iniciales() {
     estados.gestionar(std::make_shared<CacheDelPortapapeles>());
     estados.gestionar(std::make_shared<CerrojoCaja>());
     estados.gestionar(std::make_shared<ReentradasRecientes>());
+    estados.gestionar(std::make_shared<AperturasRecientes>());
     estados.gestionar(std::make_shared<ListasPublicas>());
     return estados;
 }

@@ -21,20 +21,18 @@ void poner_manejadores(Aplicacion& app, DescripcionVista& d, const std::string& 
                        const GanchosDeNavegacion& ganchos) {
     auto reentradas = app.estado<ReentradasRecientes>();
     if (!reentradas) reentradas = std::make_shared<ReentradasRecientes>();
-    auto decidir = [&app, ganchos, reentradas, clave](const std::string& direccion,
-                                                      const std::optional<std::string>& destino) {
+    auto aperturas = app.estado<AperturasRecientes>();
+    if (!aperturas) aperturas = std::make_shared<AperturasRecientes>();
+    auto decidir = [&app, ganchos, reentradas, aperturas,
+                    clave](const Navegacion& n, const std::optional<std::string>& destino) {
         auto productos = app.estado<Productos>();
-        auto leida = url::analizar(direccion);
+        auto leida = url::analizar(n.direccion);
         if (!productos || !leida) return false;
-        return decidir_navegacion_producto(app, *productos, *reentradas, ganchos, *leida, destino,
-                                           clave);
+        return decidir_navegacion_producto(app, *productos, {*reentradas, *aperturas}, ganchos,
+                                           *leida, destino, clave, n.por_la_persona);
     };
-    d.al_navegar = [decidir](const std::string& direccion) {
-        return decidir(direccion, std::nullopt);
-    };
-    d.al_pedir_ventana = [decidir, clave](const std::string& direccion) {
-        (void)decidir(direccion, clave);
-    };
+    d.al_navegar = [decidir](const Navegacion& n) { return decidir(n, std::nullopt); };
+    d.al_pedir_ventana = [decidir, clave](const Navegacion& n) { (void)decidir(n, clave); };
     d.al_cargar = [&app, ganchos, clave](const EventoCarga& e) {
         if (ganchos.al_cargar) ganchos.al_cargar(app, clave, e);
     };
