@@ -12,11 +12,7 @@
 #include "espacio/zona.hpp"
 
 namespace quenlora {
-namespace {
 
-// The view's handlers, bound to its key. The policy decides every main-frame navigation; a
-// request for a new window is decided as one for the view itself, and never opens a window;
-// downloads go through the download policy.
 void poner_manejadores(Aplicacion& app, DescripcionVista& d, const std::string& clave,
                        const GanchosDeNavegacion& ganchos) {
     auto reentradas = app.estado<ReentradasRecientes>();
@@ -38,6 +34,8 @@ void poner_manejadores(Aplicacion& app, DescripcionVista& d, const std::string& 
     };
     d.al_descargar = [&app](EventoDescarga& e) { return gestionar_descarga(app, e); };
 }
+
+namespace {
 
 // Shows the product once the wait has passed, as a finished load would, but only while the
 // view it was started for is still the product's view: a view closed and made again in the
