@@ -164,12 +164,13 @@ addEventListener('load', () => setTimeout(() => {
             // Stays under the limit of openings per second.
             std::this_thread::sleep_for(400ms);
         }
-        // A script's own navigation is told apart only once it fails: the backstop opens it
-        // (the person started it) and shows no error page either.
-        {
+        // A script's own navigation is told apart only once it fails or is answered: the
+        // backstop opens it (the person started it), with no error page and no load either.
+        for (const std::string& destino : {caido + "?script", f + "/por-script"}) {
             const std::size_t antes = abridor.abiertas().size();
-            ASSERT_TRUE((*vista)->ejecutar_script("location.href = '" + caido + "?script'"));
+            ASSERT_TRUE((*vista)->ejecutar_script("location.href = '" + destino + "'"));
             ASSERT_TRUE(esperar_que([&] { return abridor.abiertas().size() > antes; }));
+            std::this_thread::sleep_for(400ms);
         }
         std::this_thread::sleep_for(1100ms);
         const std::size_t antes_de_diez = abridor.abiertas().size();
@@ -193,16 +194,18 @@ addEventListener('load', () => setTimeout(() => {
 
     EXPECT_EQ(codigo, 0);
     const auto abiertas = abridor.abiertas();
-    ASSERT_GE(abiertas.size(), 7u);
-    EXPECT_EQ(std::vector<std::string>(abiertas.begin(), abiertas.begin() + 7),
-              (std::vector<std::string>{
-                  f + "/alcanzable", caido, mal_certificado.origen() + "/certificado",
-                  f + "/formulario", f + "/redirige",
-                  "mailto:ana@cliente.example?subject=Hola&body=Buenas", caido + "?script"}));
+    ASSERT_GE(abiertas.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(abiertas.begin(), abiertas.begin() + 8),
+              (std::vector<std::string>{f + "/alcanzable", caido,
+                                        mal_certificado.origen() + "/certificado",
+                                        f + "/formulario", f + "/redirige",
+                                        "mailto:ana@cliente.example?subject=Hola&body=Buenas",
+                                        caido + "?script", f + "/por-script"}));
     EXPECT_EQ(abiertas_por_diez, aperturas_por_ventana);
     EXPECT_EQ(abiertas_al_final, abiertas_antes_sin_persona) << "se abrió algo sin la persona";
-    // Only the frame was ever asked for: no link, form or redirect left from the view.
-    EXPECT_EQ(rutas_pedidas(fuera), std::vector<std::string>{"/marco"});
+    // No link, form or redirect left from the view: only the frame, and the script's own
+    // navigation that only its answer told apart, were asked for.
+    EXPECT_EQ(rutas_pedidas(fuera), (std::vector<std::string>{"/marco", "/por-script"}));
     EXPECT_EQ(rutas_pedidas(mal_certificado), std::vector<std::string>{});
     // The product page stayed, and no refused navigation counted as a load.
     EXPECT_EQ(titulo_en_inicio, "inicio");
