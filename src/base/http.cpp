@@ -330,8 +330,9 @@ std::expected<RespuestaHttp, ErrorHttp> ClienteHttp::enviar(const PeticionHttp& 
         ok &= curl_easy_setopt(h, opcion, valor) == CURLE_OK;
     };
     fijar(CURLOPT_URL, peticion.url.c_str());
-    fijar(CURLOPT_PROTOCOLS_STR, "http,https");
-    fijar(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* protocolos = peticion.solo_https ? "https" : "http,https";
+    fijar(CURLOPT_PROTOCOLS_STR, protocolos);
+    fijar(CURLOPT_REDIR_PROTOCOLS_STR, protocolos);
     fijar(CURLOPT_NOSIGNAL, 1L);
     fijar(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     fijar(CURLOPT_TIMEOUT_MS, static_cast<long>(espera.count()));

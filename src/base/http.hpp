@@ -37,6 +37,9 @@ struct PeticionHttp {
     // False: a 3xx answer is the final answer, whatever the client's setting; for requests
     // whose body must reach no one but the address given.
     bool seguir_redirecciones = true;
+    // True: https is the only protocol, for the address given and for every redirect, so a
+    // request that must not travel in the clear never does (a redirect to http fails).
+    bool solo_https = false;
 };
 
 struct ErrorHttp {

@@ -103,15 +103,25 @@ Hecho sincronizar_carpeta(const fs::path& ruta) {
     return {};
 }
 
-Hecho desempaquetar(std::string_view paquete, const fs::path& destino) {
+// One entry of an archive, its path already checked to stay inside the folder.
+struct Entrada {
+    std::string nombre;
+    fs::path ruta;
+    char tipo;
+    std::uint64_t modo;
+    std::string_view datos;
+};
+
+// Hands each entry of the archive to `visitar`, in order, until the end block; the first
+// failure (of the archive or of `visitar`) ends the walk.
+template <class Visitar> Hecho recorrer(std::string_view paquete, Visitar visitar) {
     std::size_t pos = 0;
     std::size_t entradas = 0;
-    std::vector<fs::path> carpetas{destino};
     while (true) {
         if (pos + bloque > paquete.size()) return fallo("the archive ends too early");
         const std::string_view cabecera = paquete.substr(pos, bloque);
         pos += bloque;
-        if (cabecera.find_first_not_of('\0') == std::string_view::npos) break;
+        if (cabecera.find_first_not_of('\0') == std::string_view::npos) return {};
         if (++entradas > maximo_de_entradas) return fallo("the archive has too many entries");
 
         auto suma = octal(campo(cabecera, 148, 8));
@@ -127,27 +137,40 @@ Hecho desempaquetar(std::string_view paquete, const fs::path& destino) {
         }
         auto ruta = ruta_segura(nombre);
         if (!ruta) return fallo("the entry \"" + nombre + "\" points outside the program's folder");
-        const fs::path completa = destino / *ruta;
-        const char tipo = cabecera[156];
         const std::string_view datos = paquete.substr(pos, *tamano);
         pos += (*tamano + bloque - 1) / bloque * bloque;
-
-        std::error_code ec;
-        if (tipo == '5') {
-            fs::create_directories(completa, ec);
-            if (ec) return fallo_del_sistema(nombre, ec.value());
-            carpetas.push_back(completa);
-        } else if (tipo == '0' || tipo == '\0') {
-            fs::create_directories(completa.parent_path(), ec);
-            if (ec) return fallo_del_sistema(nombre, ec.value());
-            if (auto hecho = escribir_archivo(completa, datos, (*modo & 0111) != 0); !hecho)
-                return hecho;
-        } else {
-            return fallo("the entry \"" + nombre + "\" is not a file or a folder");
-        }
+        if (auto hecho =
+                visitar(Entrada{std::move(nombre), std::move(*ruta), cabecera[156], *modo, datos});
+            !hecho)
+            return hecho;
     }
+}
+
+bool es_archivo(char tipo) {
+    return tipo == '0' || tipo == '\0';
+}
+
+Hecho desempaquetar(std::string_view paquete, const fs::path& destino) {
+    std::vector<fs::path> carpetas{destino};
+    auto hecho = recorrer(paquete, [&](const Entrada& e) -> Hecho {
+        const fs::path completa = destino / e.ruta;
+        std::error_code ec;
+        if (e.tipo == '5') {
+            fs::create_directories(completa, ec);
+            if (ec) return fallo_del_sistema(e.nombre, ec.value());
+            carpetas.push_back(completa);
+        } else if (es_archivo(e.tipo)) {
+            fs::create_directories(completa.parent_path(), ec);
+            if (ec) return fallo_del_sistema(e.nombre, ec.value());
+            return escribir_archivo(completa, e.datos, (e.modo & 0111) != 0);
+        } else {
+            return fallo("the entry \"" + e.nombre + "\" is not a file or a folder");
+        }
+        return {};
+    });
+    if (!hecho) return hecho;
     for (const auto& c : carpetas)
-        if (auto hecho = sincronizar_carpeta(c); !hecho) return hecho;
+        if (auto sincronizada = sincronizar_carpeta(c); !sincronizada) return sincronizada;
     return {};
 }
 
@@ -179,16 +202,36 @@ bool es_ejecutable(const fs::path& ruta) {
 
 } // namespace
 
+Hecho admite_actualizaciones(const fs::path& carpeta) {
+    std::error_code ec;
+    // Only a folder the program owns alone is replaced whole, never one it shares (a system
+    // folder of executables).
+    if (!fs::is_regular_file(carpeta / archivo_de_marca, ec))
+        return std::unexpected(
+            std::string("the program's folder is not an updatable install: permission denied"));
+    if (::access(carpeta.parent_path().c_str(), W_OK) != 0)
+        return std::unexpected("the folder of the install: " + archivo::texto_del_sistema(errno));
+    return {};
+}
+
+std::expected<std::optional<std::string>, std::string> leer_archivo(std::string_view paquete,
+                                                                    std::string_view nombre) {
+    std::optional<std::string> hallado;
+    const fs::path buscada{std::string(nombre)};
+    auto hecho = recorrer(paquete, [&](const Entrada& e) -> Hecho {
+        // The first one is what an install writes: a second of the same name fails there.
+        if (!hallado && es_archivo(e.tipo) && e.ruta == buscada) hallado = std::string(e.datos);
+        return {};
+    });
+    if (!hecho) return std::unexpected(hecho.error());
+    return hallado;
+}
+
 std::expected<fs::path, std::string> preparar(std::string_view paquete, const fs::path& carpeta,
                                               std::string_view programa) {
     std::error_code ec;
     quitar_restos(carpeta);
-    // Only a folder the program owns alone is replaced whole, never one it shares (a system
-    // folder of executables).
-    if (!fs::is_regular_file(carpeta / archivo_de_marca, ec))
-        return fallo("the program's folder is not an updatable install: permission denied");
-    if (::access(carpeta.parent_path().c_str(), W_OK) != 0)
-        return fallo_del_sistema("the folder of the install", errno);
+    if (auto admite = admite_actualizaciones(carpeta); !admite) return fallo(admite.error());
 
     const fs::path nueva =
         carpeta.parent_path() /

@@ -7,6 +7,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,20 @@ namespace quenlora::instalacion {
 // The file that marks a folder as a program install the updater may replace; every package
 // carries it too, so the new install stays updatable.
 inline constexpr std::string_view archivo_de_marca = "quenlora-actualizable";
+
+// Whether an install could replace `carpeta`: it holds the mark and the folder around it can
+// be written. Why not otherwise.
+std::expected<void, std::string> admite_actualizaciones(const std::filesystem::path& carpeta);
+
+// The file at the top of every package that names its version (the version text and, at
+// most, white space around it). The signature covers it with the rest of the package, so the
+// version a package installs is the one its publisher signed.
+inline constexpr std::string_view archivo_de_version = "quenlora-version";
+
+// The content of the regular file at `nombre` in the package, without unpacking it; none when
+// the package holds no such file; an error when the archive is damaged.
+std::expected<std::optional<std::string>, std::string> leer_archivo(std::string_view paquete,
+                                                                    std::string_view nombre);
 
 // Unpacks `paquete` into a new folder beside `carpeta` and answers its path. Refuses a package
 // with an entry outside the folder, a link or device, or without `programa` as an executable

@@ -2,10 +2,12 @@
 
 #include <iostream>
 
+#include "base/ascii.hpp"
 #include "base/firma.hpp"
 #include "base/instalacion.hpp"
 #include "base/version.hpp"
 #include "contexto/configuracion.hpp"
+#include "nucleo/registro.hpp"
 #include "plataforma/aplicacion.hpp"
 
 namespace quenlora {
@@ -19,12 +21,15 @@ void reemplazar_todo(std::string& texto, std::string_view de, std::string_view p
         texto.replace(pos, de.size(), por);
 }
 
-// A manifest's version may carry a leading "v".
-std::optional<Version> version_del_manifiesto(const Json& v) {
-    if (!v.is_string()) return std::nullopt;
-    std::string_view t = v.get_ref<const std::string&>();
+// A published version may carry a leading "v".
+std::optional<Version> version_publicada(std::string_view t) {
     if (t.starts_with('v')) t.remove_prefix(1);
     return Version::leer(t);
+}
+
+std::optional<Version> version_del_manifiesto(const Json& v) {
+    if (!v.is_string()) return std::nullopt;
+    return version_publicada(v.get_ref<const std::string&>());
 }
 
 Json texto_o_nulo(const Json& manifiesto, const char* clave) {
@@ -35,6 +40,31 @@ Json texto_o_nulo(const Json& manifiesto, const char* clave) {
 
 std::string fallo_http(const ErrorHttp& e) {
     return "error sending request: " + e.texto;
+}
+
+// The signature covers the package's bytes and not the manifest, so the version a package
+// installs is read from the package: otherwise anyone answering for the manifest could offer
+// an old package, once signed, as a new version.
+Hecho comprobar_version_firmada(std::string_view paquete, const std::string& ofrecida,
+                                const Version& actual) {
+    auto archivo = instalacion::leer_archivo(paquete, instalacion::archivo_de_version);
+    if (!archivo) return std::unexpected(archivo.error());
+    if (!*archivo)
+        return std::unexpected("the signature covers no version: the package holds no \"" +
+                               std::string(instalacion::archivo_de_version) + "\"");
+    const std::string_view texto = ascii::recortar(**archivo, ascii::es_control_o_espacio);
+    const auto firmada = version_publicada(texto);
+    if (!firmada)
+        return std::unexpected("the signature covers no version: \"" +
+                               std::string(instalacion::archivo_de_version) +
+                               "\" does not hold one");
+    if (*firmada != version_publicada(ofrecida))
+        return std::unexpected("the signature covers version " + std::string(texto) +
+                               ", not the offered " + ofrecida + ": package refused");
+    if (*firmada <= actual)
+        return std::unexpected("the signature covers version " + std::string(texto) +
+                               ", not one above the running version: package refused");
+    return {};
 }
 
 } // namespace
@@ -61,6 +91,9 @@ paquete_del_manifiesto(const Json& manifiesto, const std::string& plataforma) {
     auto firma = origen->find("signature");
     if (url == origen->end() || !url->is_string() || firma == origen->end() || !firma->is_string())
         return std::unexpected("the release JSON has no url and signature for " + plataforma);
+    // Only https reaches the package: nothing on the way can change it or watch what is fetched.
+    if (!ascii::empieza_sin_mayusculas(url->get_ref<const std::string&>(), "https://"))
+        return std::unexpected("the package url for " + plataforma + " is not an https address");
     return std::pair{url->get<std::string>(), firma->get<std::string>()};
 }
 
@@ -89,6 +122,7 @@ Actualizador::pedir_manifiesto(const std::string& url) {
     PeticionHttp peticion;
     peticion.url = url;
     peticion.cabeceras = {{"Accept", "application/json"}};
+    peticion.solo_https = true;
     auto respuesta = cliente->enviar(peticion);
     if (!respuesta) return std::unexpected(fallo_http(respuesta.error()));
     const auto estado = respuesta->estado();
@@ -104,65 +138,93 @@ Actualizador::pedir_manifiesto(const std::string& url) {
     return std::optional<Json>(std::move(*manifiesto));
 }
 
+std::expected<void, std::string> Actualizador::admite_actualizaciones() const {
+    if (!a_.programa) return std::unexpected(std::string("the program's own path is unknown"));
+    return instalacion::admite_actualizaciones(a_.programa->parent_path());
+}
+
 std::expected<Json, std::string> Actualizador::buscar() {
+    {
+        // A new check releases what the last one found: one package is held at most.
+        std::lock_guard l(m_);
+        encontrada_.reset();
+    }
     auto actual = Version::leer(a_.version_actual);
     if (!actual) return std::unexpected("the running version is not valid: " + a_.version_actual);
-    std::optional<Json> manifiesto;
-    bool hallado = false;
+    // An install that could never take an update (the package manager's copy) is offered none,
+    // so nothing is downloaded for it; the log says why, once.
+    if (auto admite = admite_actualizaciones(); !admite) {
+        bool registrar = false;
+        {
+            std::lock_guard l(m_);
+            registrar = !std::exchange(sin_actualizaciones_registrado_, true);
+        }
+        if (registrar && a_.registrar)
+            a_.registrar("esta instalación no busca versiones nuevas (la actualiza quien la "
+                         "instaló): " +
+                         admite.error());
+        return Json(nullptr);
+    }
+
+    const std::string plataforma = a_.objetivo + "-" + a_.arquitectura;
     for (const auto& direccion : a_.direcciones) {
-        auto url = sustituir(direccion);
-        auto r = pedir_manifiesto(url);
-        if (!r) {
-            if (a_.anotar) a_.anotar(url + ": " + r.error());
+        const auto url = sustituir(direccion);
+        auto fallo = [&](const std::string& por_que) {
+            if (a_.anotar) a_.anotar(url + ": " + por_que);
+        };
+        auto respuesta = pedir_manifiesto(url);
+        if (!respuesta) {
+            fallo(respuesta.error());
             continue;
         }
-        manifiesto = std::move(*r);
-        hallado = true;
-        break;
-    }
-    if (!hallado) return std::unexpected(std::string(texto_sin_manifiesto));
-    if (!manifiesto) return Json(nullptr);
+        if (!*respuesta) return Json(nullptr);
+        Json& manifiesto = **respuesta;
+        if (*version_del_manifiesto(manifiesto.at("version")) <= *actual) return Json(nullptr);
+        // An offered version whose package cannot be fetched is no answer: the next is asked.
+        auto paquete = paquete_del_manifiesto(manifiesto, plataforma);
+        if (!paquete) {
+            fallo(paquete.error());
+            continue;
+        }
 
-    auto ofrecida = version_del_manifiesto((*manifiesto)["version"]);
-    if (*ofrecida <= *actual) return Json(nullptr);
-    auto paquete = paquete_del_manifiesto(*manifiesto, a_.objetivo + "-" + a_.arquitectura);
-    if (!paquete) return std::unexpected(paquete.error());
-
-    std::uint64_t id = 0;
-    {
-        std::lock_guard l(m_);
-        id = ++ultima_;
-        encontradas_[id] = {(*manifiesto)["version"].get<std::string>(), paquete->first,
-                            paquete->second, nullptr};
+        Json oferta = Json::object();
+        {
+            std::lock_guard l(m_);
+            encontrada_ =
+                Encontrada{++ultima_, manifiesto.at("version").get<std::string>(),
+                           std::move(paquete->first), std::move(paquete->second), nullptr};
+            oferta["id"] = ultima_;
+        }
+        oferta["version"] = manifiesto.at("version");
+        oferta["versionActual"] = a_.version_actual;
+        oferta["fecha"] = texto_o_nulo(manifiesto, "pub_date");
+        oferta["notas"] = texto_o_nulo(manifiesto, "notes");
+        oferta["manifiesto"] = std::move(manifiesto);
+        return oferta;
     }
-    Json r = Json::object();
-    r["id"] = id;
-    r["version"] = (*manifiesto)["version"];
-    r["versionActual"] = a_.version_actual;
-    r["fecha"] = texto_o_nulo(*manifiesto, "pub_date");
-    r["notas"] = texto_o_nulo(*manifiesto, "notes");
-    r["manifiesto"] = std::move(*manifiesto);
-    return r;
+    return std::unexpected(std::string(texto_sin_manifiesto));
 }
 
 Hecho Actualizador::descargar(std::uint64_t id) {
     Encontrada e;
     {
         std::lock_guard l(m_);
-        auto it = encontradas_.find(id);
-        if (it == encontradas_.end())
+        if (!encontrada_ || encontrada_->id != id)
             return std::unexpected("no update numbered " + std::to_string(id));
-        e = it->second;
+        e = *encontrada_;
     }
     // Checked before anything is fetched: without a key no package could be accepted.
     if (a_.clave_publica.empty())
         return std::unexpected(std::string("no public key is configured: signature refused"));
+    auto actual = Version::leer(a_.version_actual);
+    if (!actual) return std::unexpected("the running version is not valid: " + a_.version_actual);
     auto cliente = a_.cliente();
     if (!cliente) return std::unexpected(cliente.error());
     PeticionHttp peticion;
     peticion.url = e.url;
     peticion.cabeceras = {{"Accept", "application/octet-stream"}};
     peticion.espera = std::chrono::minutes(10);
+    peticion.solo_https = true;
     auto respuesta = cliente->enviar(peticion);
     if (!respuesta) return std::unexpected(fallo_http(respuesta.error()));
     if (const auto estado = respuesta->estado(); estado < 200 || estado > 299)
@@ -171,9 +233,14 @@ Hecho Actualizador::descargar(std::uint64_t id) {
     if (!cuerpo) return std::unexpected(std::string("error sending request: the download failed"));
     if (auto verificada = firma::verificar(*cuerpo, a_.clave_publica, e.firma); !verificada)
         return std::unexpected(verificada.error());
+    if (auto version = comprobar_version_firmada(*cuerpo, e.version, *actual); !version)
+        return version;
 
     std::lock_guard l(m_);
-    encontradas_[id].paquete = std::make_shared<const std::string>(std::move(*cuerpo));
+    // A check made meanwhile replaced this update; its package is not kept.
+    if (!encontrada_ || encontrada_->id != id)
+        return std::unexpected("no update numbered " + std::to_string(id));
+    encontrada_->paquete = std::make_shared<const std::string>(std::move(*cuerpo));
     return {};
 }
 
@@ -181,21 +248,27 @@ Hecho Actualizador::instalar(std::uint64_t id) {
     std::shared_ptr<const std::string> paquete;
     {
         std::lock_guard l(m_);
-        auto it = encontradas_.find(id);
-        if (it == encontradas_.end())
+        if (!encontrada_ || encontrada_->id != id)
             return std::unexpected("no update numbered " + std::to_string(id));
-        paquete = it->second.paquete;
+        paquete = encontrada_->paquete;
     }
     if (!paquete) return std::unexpected(std::string("the update has not been downloaded"));
-    if (!a_.programa)
-        return std::unexpected(std::string("the program's own path is unknown: nothing installed"));
-    std::lock_guard l(instalando_);
-    auto hecho = instalacion::instalar(*paquete, a_.programa->parent_path(),
-                                       a_.programa->filename().string());
-    if (!hecho) return hecho;
-    std::lock_guard m(m_);
-    encontradas_.erase(id);
-    return {};
+    Hecho hecho =
+        std::unexpected(std::string("the program's own path is unknown: nothing installed"));
+    if (a_.programa) {
+        std::lock_guard l(instalando_);
+        hecho = instalacion::instalar(*paquete, a_.programa->parent_path(),
+                                      a_.programa->filename().string());
+    }
+    std::lock_guard l(m_);
+    if (encontrada_ && encontrada_->id == id) {
+        // Installed, or not installable as it is: either way the package is not kept.
+        if (hecho)
+            encontrada_.reset();
+        else
+            encontrada_->paquete.reset();
+    }
+    return hecho;
 }
 
 std::shared_ptr<Actualizador> actualizador_de(Aplicacion& app) {
@@ -209,6 +282,10 @@ std::shared_ptr<Actualizador> actualizador_de(Aplicacion& app) {
     a.programa = app.sistema().ruta_del_programa();
     a.cliente = [&app] { return app.cliente_http(); };
     a.anotar = [](std::string_view linea) { std::clog << "actualizador: " << linea << '\n'; };
+    a.registrar = [&app](std::string_view linea) {
+        // A line that cannot be written is lost, as the page's are.
+        (void)registro::anotar_registro(app.carpetas(), app.reloj(), "actualizacion", linea);
+    };
     // Two first calls at once: the first registered stays.
     app.estados().gestionar(std::make_shared<Actualizador>(std::move(a)));
     return app.estado<Actualizador>();

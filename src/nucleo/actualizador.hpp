@@ -1,15 +1,17 @@
 #pragma once
 // The shell's updater: asks the update endpoints in order for the manifest of the latest
 // version, keeps an offered update under a number the page uses, downloads its package and
-// accepts it only when its signature verifies with the configured public key, and installs it
-// by replacing the program's folder (`instalacion`). A managed state object: the pages' calls
-// may come from several worker threads at once.
+// accepts it only when its signature verifies with the configured public key and the version
+// the package carries (signed with it) is the offered one, and installs it by replacing the
+// program's folder (`instalacion`). Manifests and packages travel over https alone. A program
+// folder that cannot take an update is never offered one. One update is followed at a time:
+// a new check, or a failed install, releases the package downloaded before. A managed state
+// object: the pages' calls may come from several worker threads at once.
 
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,7 +36,7 @@ inline constexpr std::string_view texto_estado_no_valido =
 std::optional<Json> leer_manifiesto(std::string_view cuerpo);
 
 // {url, signature} of a platform ("linux-x86_64"): its entry of "platforms", else the
-// top-level pair.
+// top-level pair; the url must be an https address.
 std::expected<std::pair<std::string, std::string>, std::string>
 paquete_del_manifiesto(const Json& manifiesto, const std::string& plataforma);
 
@@ -53,6 +55,8 @@ struct AjustesDelActualizador {
     std::function<std::expected<ClienteHttp, std::string>()> cliente;
     // Hears the updater's diagnostic lines (an endpoint that failed).
     std::function<void(std::string_view)> anotar;
+    // Writes a line to the program's log: why this install takes no updates, once a run.
+    std::function<void(std::string_view)> registrar;
     std::uint64_t limite_del_manifiesto = 1 << 20;
     std::uint64_t limite_del_paquete = std::uint64_t{512} << 20;
 };
@@ -63,17 +67,20 @@ class Actualizador {
 
     explicit Actualizador(AjustesDelActualizador ajustes);
 
-    // None when no newer version is offered; else the record the page receives:
-    // {id, version, versionActual, fecha, notas, manifiesto}.
+    // None when no newer version is offered, or when the program's folder cannot take an
+    // update (nothing is asked then); else the record the page receives:
+    // {id, version, versionActual, fecha, notas, manifiesto}. Forgets the update found before.
     std::expected<Json, std::string> buscar();
     // Downloads the package of the update numbered `id` and keeps it once its signature
-    // verified.
+    // verified and the version it carries is the offered one.
     Hecho descargar(std::uint64_t id);
-    // Installs the downloaded package of `id` in place of the program's folder.
+    // Installs the downloaded package of `id` in place of the program's folder. A failure
+    // releases the package; the update can be downloaded again.
     Hecho instalar(std::uint64_t id);
 
   private:
     struct Encontrada {
+        std::uint64_t id = 0;
         std::string version;
         std::string url;
         std::string firma;
@@ -81,11 +88,14 @@ class Actualizador {
     };
     std::expected<std::optional<Json>, std::string> pedir_manifiesto(const std::string& url);
     std::string sustituir(std::string direccion) const;
+    std::expected<void, std::string> admite_actualizaciones() const;
 
     AjustesDelActualizador a_;
     std::mutex m_;
-    std::map<std::uint64_t, Encontrada> encontradas_;
+    // The one update followed: the last check's.
+    std::optional<Encontrada> encontrada_;
     std::uint64_t ultima_ = 0;
+    bool sin_actualizaciones_registrado_ = false;
     // One install at a time: both would replace the same folder.
     std::mutex instalando_;
 };

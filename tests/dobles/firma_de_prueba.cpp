@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/cripto.hpp"
+#include "base/instalacion.hpp"
 
 namespace quenlora::prueba {
 namespace {
@@ -109,6 +110,18 @@ std::string empaquetar(const std::vector<EntradaDePaquete>& entradas) {
     }
     salida.append(1024, '\0');
     return salida;
+}
+
+std::string paquete_publicado(std::string_view version, std::string programa,
+                              std::vector<EntradaDePaquete> mas) {
+    std::vector<EntradaDePaquete> entradas{
+        {"quenlora", std::move(programa), 0755},
+        {std::string(instalacion::archivo_de_marca), ""},
+        {std::string(instalacion::archivo_de_version), std::string(version) + "\n"},
+    };
+    entradas.insert(entradas.end(), std::make_move_iterator(mas.begin()),
+                    std::make_move_iterator(mas.end()));
+    return empaquetar(entradas);
 }
 
 } // namespace quenlora::prueba

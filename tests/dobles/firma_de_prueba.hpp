@@ -39,4 +39,9 @@ struct EntradaDePaquete {
 // The archive's bytes, with the two zero blocks at its end.
 std::string empaquetar(const std::vector<EntradaDePaquete>& entradas);
 
+// A package as a publisher makes it: the executable `programa` as "quenlora", the updatable
+// mark and the file naming `version`, then `mas`.
+std::string paquete_publicado(std::string_view version, std::string programa,
+                              std::vector<EntradaDePaquete> mas = {});
+
 } // namespace quenlora::prueba

@@ -36,8 +36,7 @@ TEST(ShellGtk, UnaActualizacionInstaladaReiniciaEnElProgramaNuevo) {
         ServidorDePrueba servidor(autoridad);
         ClavesDeFirma claves;
         const std::string paquete =
-            empaquetar({{"quenlora", programa_que_anota(nota, "48.0.0", 48), 0755},
-                        {"quenlora-actualizable", ""}});
+            paquete_publicado("48.0.0", programa_que_anota(nota, "48.0.0", 48));
         RespuestaDePrueba manifiesto;
         manifiesto.cuerpo = Json{{"version", "48.0.0"},
                                  {"url", servidor.origen() + "/paquete.tar"},

@@ -30,8 +30,7 @@ std::string programa_que_dice(std::string_view version) {
 }
 
 std::string paquete_de(std::string_view version) {
-    return prueba::empaquetar(
-        {{"quenlora", programa_que_dice(version), 0755}, {"quenlora-actualizable", ""}});
+    return prueba::paquete_publicado(version, programa_que_dice(version));
 }
 
 RespuestaDePrueba respuesta(int estado, std::string cuerpo = {}) {
@@ -54,6 +53,7 @@ struct ConActualizador {
     prueba::CarpetaTemporal tmp;
     fs::path carpeta = tmp.ruta() / "quenlora";
     std::vector<std::string> anotado;
+    std::vector<std::string> registrado;
     TablaDeComandos tabla{filas_de_complementos()};
     memoria::AplicacionEnMemoria app;
     std::shared_ptr<Actualizador> actualizador;
@@ -77,6 +77,7 @@ struct ConActualizador {
         auto cliente = ClienteHttp::crear(op);
         a.cliente = [cliente] { return cliente; };
         a.anotar = [this](std::string_view linea) { anotado.emplace_back(linea); };
+        a.registrar = [this](std::string_view linea) { registrado.emplace_back(linea); };
         actualizador = std::make_shared<Actualizador>(std::move(a));
         app.estados().gestionar(actualizador);
         app.anadir_ventana("main");
@@ -103,6 +104,15 @@ struct ConActualizador {
     }
     std::string ejecutar_programa() const {
         return prueba::ejecutar({(carpeta / "quenlora").string()}, {}).errores;
+    }
+    // The names in the program's folder and in the folder around it.
+    std::vector<std::string> contenido() const {
+        std::vector<std::string> nombres;
+        for (const auto& raiz : {tmp.ruta(), carpeta})
+            for (const auto& e : fs::directory_iterator(raiz))
+                nombres.push_back(fs::relative(e.path(), tmp.ruta()).string());
+        std::sort(nombres.begin(), nombres.end());
+        return nombres;
     }
     std::vector<std::string> rutas_pedidas() const {
         std::vector<std::string> rutas;
@@ -131,7 +141,8 @@ TEST(Actualizador, UnPaqueteFirmadoSeEncuentraSeInstalaYElProgramaSeReiniciaEnEl
     EXPECT_EQ((*hallada)["manifiesto"]["version_minima"], "47.1.0");
     const Json id = {{"id", (*hallada)["id"]}};
 
-    EXPECT_EQ(c.invocar("plugin:updater|download", id), Resultado(Json(nullptr)));
+    auto descarga = c.invocar("plugin:updater|download", id);
+    EXPECT_EQ(descarga, Resultado(Json(nullptr))) << (descarga ? "" : descarga.error().dump());
     // Downloaded and checked, not yet installed.
     EXPECT_EQ(c.ejecutar_programa(), "version 47.0.0\n");
     EXPECT_EQ(c.invocar("plugin:updater|install", id), Resultado(Json(nullptr)));
@@ -249,6 +260,178 @@ TEST(Actualizador, UnNumeroDesconocidoSeRechaza) {
     EXPECT_EQ(c.invocar("plugin:updater|download", {{"id", 9}}), rechazo("no update numbered 9"));
     EXPECT_EQ(c.invocar("plugin:updater|install", {{"id", 9}}), rechazo("no update numbered 9"));
     EXPECT_FALSE(c.invocar("plugin:updater|install", {{"id", "9"}}));
+}
+
+TEST(Actualizador, UnPaqueteFirmadoQueNoLlevaLaVersionOfrecidaSeRechazaSinTocarElPrograma) {
+    struct Caso {
+        const char* que;
+        std::string paquete; // signed with the updater's key
+        const char* ofrecida;
+        const char* palabras; // in the refusal; none: accepted
+    };
+    const Caso casos[] = {
+        {"uno viejo bajo una versión nueva", paquete_de("46.0.0"), "99.0.0",
+         "the signature covers version 46.0.0, not the offered 99.0.0"},
+        {"uno que no dice su versión",
+         prueba::empaquetar(
+             {{"quenlora", programa_que_dice("46.0.0"), 0755}, {"quenlora-actualizable", ""}}),
+         "48.0.0", "the signature covers no version"},
+        {"uno cuya versión no se lee", prueba::paquete_publicado("48", programa_que_dice("48")),
+         "48.0.0", "does not hold one"},
+        {"uno con «v» y un salto de línea", paquete_de("v48.0.0"), "48.0.0", nullptr},
+    };
+    for (const auto& caso : casos) {
+        ConActualizador c;
+        c.servidor.responder("GET", primera,
+                             json(200, c.manifiesto(caso.ofrecida, caso.paquete, c.claves)));
+        c.servir_paquete(caso.paquete);
+        const auto antes = c.contenido();
+
+        auto hallada = c.invocar("plugin:updater|check");
+        ASSERT_TRUE(hallada) << caso.que;
+        const Json id = {{"id", (*hallada)["id"]}};
+        auto descarga = c.invocar("plugin:updater|download", id);
+        if (caso.palabras == nullptr) {
+            EXPECT_TRUE(descarga) << caso.que;
+            continue;
+        }
+        ASSERT_FALSE(descarga) << caso.que;
+        EXPECT_NE(descarga.error().get<std::string>().find(caso.palabras), std::string::npos)
+            << descarga.error();
+        EXPECT_EQ(c.invocar("plugin:updater|install", id),
+                  rechazo("the update has not been downloaded"))
+            << caso.que;
+        EXPECT_EQ(c.ejecutar_programa(), "version 47.0.0\n") << caso.que;
+        EXPECT_EQ(c.contenido(), antes) << caso.que;
+    }
+}
+
+TEST(Actualizador, UnaRedireccionAHttpNoSeSigueYElServidorPlanoNoRecibeNada) {
+    const std::string paquete = paquete_de("48.0.0");
+    prueba::ServidorDePrueba plano{prueba::sin_tls};
+    auto hacia_plano = [&](const std::string& ruta) {
+        auto r = respuesta(302);
+        r.cabeceras = {{"Location", plano.origen() + ruta}};
+        return r;
+    };
+    plano.responder("GET", segunda, json(200, {{"version", "48.0.0"}}));
+    plano.responder("GET", ruta_del_paquete, respuesta(200, paquete));
+
+    // Both addresses of the manifest lead to the plain server.
+    ConActualizador manifiesto;
+    manifiesto.servidor.responder("GET", primera, hacia_plano(segunda));
+    manifiesto.servidor.responder("GET", segunda, hacia_plano(segunda));
+    EXPECT_EQ(manifiesto.invocar("plugin:updater|check"), rechazo(texto_sin_manifiesto));
+    EXPECT_EQ(manifiesto.anotado.size(), 2u);
+
+    // The package's address does.
+    ConActualizador descarga;
+    descarga.servidor.responder("GET", primera,
+                                json(200, descarga.manifiesto("48.0.0", paquete, descarga.claves)));
+    descarga.servidor.responder("GET", ruta_del_paquete, hacia_plano(ruta_del_paquete));
+    auto hallada = descarga.invocar("plugin:updater|check");
+    ASSERT_TRUE(hallada) << hallada.error();
+    const Json id = {{"id", (*hallada)["id"]}};
+    auto bajada = descarga.invocar("plugin:updater|download", id);
+    ASSERT_FALSE(bajada);
+    EXPECT_NE(bajada.error().get<std::string>().find("error sending request"), std::string::npos)
+        << bajada.error();
+    EXPECT_EQ(descarga.invocar("plugin:updater|install", id),
+              rechazo("the update has not been downloaded"));
+    EXPECT_EQ(descarga.ejecutar_programa(), "version 47.0.0\n");
+
+    EXPECT_TRUE(plano.peticiones().empty());
+}
+
+TEST(Actualizador, UnaVersionNuevaSinPaqueteUtilizablePasaALaSiguienteDireccion) {
+    ConActualizador base;
+    const std::string firma = base.claves.firmar(paquete_de("48.0.0"));
+    const std::string url = base.servidor.origen() + ruta_del_paquete;
+    const Json entrada = {{"url", url}, {"signature", firma}};
+    const Json casos[] = {
+        {{"version", "48.0.0"}},
+        {{"version", "48.0.0"}, {"platforms", {{"windows-x86_64", entrada}}}},
+        {{"version", "48.0.0"}, {"platforms", Json::array({entrada})}},
+        {{"version", "48.0.0"}, {"platforms", {{"linux-x86_64", "x"}}}},
+        {{"version", "48.0.0"}, {"platforms", {{"linux-x86_64", {{"url", url}}}}}},
+        {{"version", "48.0.0"},
+         {"platforms", {{"linux-x86_64", {{"url", 7}, {"signature", firma}}}}}},
+        {{"version", "48.0.0"}, {"url", url}, {"signature", nullptr}},
+        {{"version", "48.0.0"},
+         {"url", "http://127.0.0.1:9" + ruta_del_paquete},
+         {"signature", firma}},
+        {{"version", "48.0.0"},
+         {"platforms",
+          {{"linux-x86_64",
+            {{"url", "ftp://127.0.0.1" + ruta_del_paquete}, {"signature", firma}}}}}},
+    };
+    struct Siguiente {
+        RespuestaDePrueba respuesta;
+        Resultado esperado;
+    };
+    const Siguiente siguientes[] = {
+        {respuesta(204), Json(nullptr)},
+        {respuesta(503), rechazo(texto_sin_manifiesto)},
+        {json(200, casos[0]), rechazo(texto_sin_manifiesto)},
+    };
+    for (const auto& caso : casos) {
+        for (const auto& siguiente : siguientes) {
+            ConActualizador c;
+            c.servidor.responder("GET", primera, json(200, caso));
+            c.servidor.responder("GET", segunda, siguiente.respuesta);
+            EXPECT_EQ(c.invocar("plugin:updater|check"), siguiente.esperado) << caso.dump();
+            EXPECT_EQ(c.rutas_pedidas(), (std::vector<std::string>{primera, segunda}))
+                << caso.dump();
+            EXPECT_FALSE(c.anotado.empty()) << caso.dump();
+        }
+    }
+}
+
+TEST(Actualizador, UnaCarpetaSinMarcaNoRecibeOfertaNiDescargaYLoDiceUnaVez) {
+    ConActualizador c;
+    const std::string paquete = paquete_de("48.0.0");
+    c.servidor.responder("GET", primera, json(200, c.manifiesto("48.0.0", paquete, c.claves)));
+    c.servir_paquete(paquete);
+    fs::remove(c.carpeta / "quenlora-actualizable");
+
+    EXPECT_EQ(c.invocar("plugin:updater|check"), Resultado(Json(nullptr)));
+    EXPECT_EQ(c.invocar("plugin:updater|check"), Resultado(Json(nullptr)));
+    EXPECT_TRUE(c.servidor.peticiones().empty());
+    ASSERT_EQ(c.registrado.size(), 1u);
+    EXPECT_NE(c.registrado[0].find("not an updatable install"), std::string::npos)
+        << c.registrado[0];
+    EXPECT_EQ(c.ejecutar_programa(), "version 47.0.0\n");
+}
+
+TEST(Actualizador, UnaComprobacionNuevaOUnaInstalacionFallidaSueltanElPaqueteDescargado) {
+    ConActualizador c;
+    const std::string paquete = paquete_de("48.0.0");
+    c.servidor.responder("GET", primera, json(200, c.manifiesto("48.0.0", paquete, c.claves)));
+    c.servir_paquete(paquete);
+    auto buscar_y_descargar = [&] {
+        auto hallada = c.invocar("plugin:updater|check");
+        EXPECT_TRUE(hallada);
+        const Json id = {{"id", (*hallada)["id"]}};
+        EXPECT_EQ(c.invocar("plugin:updater|download", id), Resultado(Json(nullptr)));
+        return id;
+    };
+    const Json primera_id = buscar_y_descargar();
+    const Json segunda_id = buscar_y_descargar();
+    // The first package is no longer held: it can be neither installed nor downloaded again.
+    const std::string sin_la_primera =
+        "no update numbered " + std::to_string(primera_id["id"].get<std::uint64_t>());
+    EXPECT_EQ(c.invocar("plugin:updater|install", primera_id), rechazo(sin_la_primera));
+    EXPECT_EQ(c.invocar("plugin:updater|download", primera_id), rechazo(sin_la_primera));
+
+    // A failed install releases the second: it must be downloaded again before installing.
+    fs::remove(c.carpeta / "quenlora-actualizable");
+    EXPECT_FALSE(c.invocar("plugin:updater|install", segunda_id));
+    EXPECT_TRUE(archivo::escribir_atomico(c.carpeta / "quenlora-actualizable", ""));
+    EXPECT_EQ(c.invocar("plugin:updater|install", segunda_id),
+              rechazo("the update has not been downloaded"));
+    EXPECT_EQ(c.invocar("plugin:updater|download", segunda_id), Resultado(Json(nullptr)));
+    EXPECT_EQ(c.invocar("plugin:updater|install", segunda_id), Resultado(Json(nullptr)));
+    EXPECT_EQ(c.ejecutar_programa(), "version 48.0.0\n");
 }
 
 } // namespace

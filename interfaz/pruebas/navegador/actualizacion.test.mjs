@@ -65,13 +65,15 @@ describe('botón de actualización', () => {
         { origen: 'actualizacion', texto: 'no se pudo instalar la 47.2.0: new folder: Permission denied (os error 13)' },
       ]);
 
-      // Pressed again, it installs without downloading, then restarts.
+      // The shell released the package of the failed install: pressed again, it downloads
+      // again, installs, then restarts.
       await pagina.evaluate(() => {
+        window.__respuestas['plugin:updater|download'] = null;
         window.__respuestas['plugin:updater|install'] = null;
       });
       await boton.click();
       await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'plugin:process|restart'));
-      assert.equal((await llamadasDe(pagina, 'plugin:updater|download')).length, 1);
+      assert.equal((await llamadasDe(pagina, 'plugin:updater|download')).length, 2);
       assert.equal(avisos.filter((a) => !a.includes('[actualizacion]')).length, 0);
       await pagina.close();
     });

@@ -195,7 +195,7 @@ describe('update watcher', () => {
     expect(almacen.getState().fase).toBe('reiniciando');
   });
 
-  it('a failed install keeps the package: the next press installs again without downloading', async () => {
+  it('a failed install releases the package: the next press downloads again and installs', async () => {
     transporte.automaticas.set('plugin:updater|check', () => oferta());
     transporte.automaticas.set('plugin:updater|download', () => null);
     await vi.advanceTimersByTimeAsync(PRIMERA_COMPROBACION_MS);
@@ -209,11 +209,29 @@ describe('update watcher', () => {
       origen: 'actualizacion',
       texto: 'no se pudo instalar la 47.2.0: new folder: Permission denied',
     });
+    expect(transporte.de('plugin:process|restart')).toHaveLength(0);
 
     void almacen.getState().instalar();
     await vaciarCola();
-    expect(transporte.de('plugin:updater|download')).toHaveLength(1);
+    expect(transporte.de('plugin:updater|download')).toHaveLength(2);
     expect(transporte.de('plugin:updater|install')).toHaveLength(2);
+    transporte.pendiente('plugin:updater|install').resolver();
+    await vaciarCola();
+    expect(transporte.de('plugin:process|restart')).toHaveLength(1);
+  });
+
+  it('a failed restart after an install is logged as a failed install', async () => {
+    transporte.automaticas.set('plugin:updater|check', () => oferta());
+    transporte.automaticas.set('plugin:updater|download', () => null);
+    transporte.automaticas.set('plugin:updater|install', () => null);
+    transporte.automaticas.set('plugin:process|restart', () => {
+      throw 'restart refused';
+    });
+    await vi.advanceTimersByTimeAsync(PRIMERA_COMPROBACION_MS);
+    await vaciarCola();
+    await almacen.getState().instalar();
+    expect(almacen.getState()).toMatchObject({ fase: 'fallo', motivo: 'otro' });
+    expect(registros().at(-1)).toEqual({ origen: 'actualizacion', texto: 'no se pudo instalar la 47.2.0: restart refused' });
   });
 
   it('after a failure the next periodic check that finds the update downloads it again', async () => {

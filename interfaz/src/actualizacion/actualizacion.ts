@@ -147,6 +147,13 @@ export function crearAlmacenDeActualizacion() {
         set({ fase: 'reiniciando' });
         try {
           await instalarActualizacion(actual.id);
+        } catch (error) {
+          // The shell releases the package of a failed install: the next press downloads again.
+          descargada = false;
+          fallar(`no se pudo instalar la ${actual.version}`, error);
+          return;
+        }
+        try {
           await reiniciarApp();
         } catch (error) {
           fallar(`no se pudo instalar la ${actual.version}`, error);

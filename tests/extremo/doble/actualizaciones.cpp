@@ -1,11 +1,10 @@
 // The maker's update site. Its manifest answers "no update" (204) until the walk publishes a
 // version through the panel, so that the steps before the update see the program as it is;
 // then it offers the next major version, whose package (a stand-in program that prints its
-// version and its command line, and the updatable mark) is signed with the suite's stored test
-// key.
+// version and its command line, the updatable mark and the file naming its version) is signed
+// with the suite's stored test key.
 
 #include "base/archivo.hpp"
-#include "base/instalacion.hpp"
 #include "base/version.hpp"
 #include "contexto/configuracion.hpp"
 #include "dobles/firma_de_prueba.hpp"
@@ -45,8 +44,8 @@ RespuestaDePrueba publicar(const PeticionRecibida&, EstadoDelPanel& estado) {
     const std::string programa = "#!/bin/sh\n# The program of the published update.\n"
                                  "echo \"quenlora " +
                                  version + " en marcha: $*\"\n";
-    const std::string paquete = empaquetar(
-        {{"quenlora", programa, 0755}, {std::string(instalacion::archivo_de_marca), ""}});
+    // As the README's release steps make it: the version it installs is in the signed bytes.
+    const std::string paquete = paquete_publicado(version, programa);
     std::lock_guard bloqueo(estado.mutex);
     estado.actualizacion = {version, paquete, ClavesDeFirma(*guardada).firmar(paquete)};
     return json_({{"version", version}});

@@ -49,9 +49,10 @@ wait "$pid_programa" || fallar "el programa nuevo terminó con código $?"
 pid_programa=
 rm -f "$QUENLORA_EXTREMO_ORDENES"
 
-[ "$(cd "$carpeta" && ls -A | sort | tr '\n' ' ')" = "quenlora quenlora-actualizable " ] ||
+[ "$(cd "$carpeta" && ls -A | sort | tr '\n' ' ')" = "quenlora quenlora-actualizable quenlora-version " ] ||
   fallar "la carpeta del programa no quedó como el paquete: $(ls -A "$carpeta" | tr '\n' ' ')"
 grep -q "quenlora $publicada" "$carpeta/quenlora" || fallar "la carpeta no tiene el programa nuevo"
+[ "$(cat "$carpeta/quenlora-version")" = "$publicada" ] || fallar "la carpeta no dice la versión nueva"
 [ "$(ls -A "$instalada")" = quenlora ] ||
   fallar "la instalación dejó restos junto al programa: $(ls -A "$instalada" | tr '\n' ' ')"
 
