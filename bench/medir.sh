@@ -8,8 +8,12 @@
 # figures printed beside.
 set -euo pipefail
 raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=../scripts/programa.sh
+source "$raiz/scripts/programa.sh"
 bash "$raiz/scripts/instalar-dependencias.sh" --pruebas
 anterior="${2:-}"
+programa_anterior=
+if [ -n "$anterior" ]; then programa_anterior=$(programa_de "$anterior"); fi
 
 compilacion="$raiz/build-banco"
 cmake -S "$raiz" -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -18,7 +22,7 @@ cmake --build "$compilacion" --target quenlora ventana_desnuda medir_arranque se
   banco_vistas vistas_desnudas >/dev/null
 
 echo "== start-up and first screen: the program beside a bare WebKitGTK window"
-bash "$raiz/bench/medir-arranque.sh" "${1:-10}" ${anterior:+"$anterior/src/app/quenlora"}
+bash "$raiz/bench/medir-arranque.sh" "${1:-10}" ${programa_anterior:+"$programa_anterior"}
 
 despojado="$(mktemp)"
 trap 'rm -f "$despojado"' EXIT
@@ -30,7 +34,7 @@ for carpeta in "$compilacion" ${anterior:+"$anterior"}; do
   echo "serving the largest embedded script (median of 15 repetitions):"
   "$carpeta/bench/servir_recursos" --benchmark_format=console 2>/dev/null |
     grep -E '_median|^Benchmark|^-'
-  programa="$carpeta/src/app/quenlora"
+  programa=$(programa_de "$carpeta")
   strip -o "$despojado" "$programa"
   printf 'size of the executable with the embedded interface: with debug information %s bytes; stripped %s bytes\n' \
     "$(stat -c %s "$programa")" "$(stat -c %s "$despojado")"

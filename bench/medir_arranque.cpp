@@ -1,15 +1,19 @@
 // Whole-process start-up of the program beside bare WebKitGTK windows, side by side: the time
 // from exec to the entry page's first bridge call ("ajustes_leer", seen as the settings file
 // being opened), the resident memory a second later of the program's own process and of it
-// with its web processes, and the time from exec to the welcome screen on the window, read
-// from the X server's pixels. Runs them in turn after one warm-up run of each and prints
-// medians.
+// with its web processes, and the time from exec to each of the two first screens on the
+// window, read from the X server's pixels: the welcome screen (nobody signed in) and the home
+// panel (a person signed in, whose session the program renews from the stored refresh token
+// at a local panel). Runs them in turn after one warm-up run of each and prints medians.
 //
 //   medir_arranque <runs> <program> <bare window> [<earlier program>]
 //
-// The bare window runs twice a round: with the interface (the floor of the first call and of
-// memory) and with "--vacia", an empty page from the same kind of scheme (the floor of the
-// first screen). An earlier build of the program, when given, is measured the same way.
+// The bare window runs three times a round: with the interface (the floor of the first call
+// and of memory), with the interface signed in ("--dentro": its page object answers a person)
+// and with "--vacia", an empty page from the same kind of scheme (the floor of both first
+// screens). The program, and the earlier build when given, run once signed out and once signed
+// in. Signing in needs root: the local panel's authority is trusted in a private mount
+// namespace; without it the signed-in runs are left out.
 //
 // Run it on a display with a session bus and an unlocked keyring (medir-arranque.sh); each
 // program gets a home and a runtime folder of its own, kept across its runs, so the profile is
@@ -23,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -37,9 +42,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "acceso/llavero.hpp"
+#include "dobles/servidor_de_prueba.hpp"
+#include "dobles/token_de_prueba.hpp"
 #include "pagina_vacia.hpp"
 #include "pantalla_x.hpp"
+#include "plataforma/linux/credenciales_libsecret.hpp"
 #include "procesos_banco.hpp"
+#include "sitios_banco.hpp"
 
 extern char** environ;
 
@@ -48,9 +58,14 @@ namespace {
 using namespace quenlora::banco;
 using Reloj = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+using quenlora::Json;
 using quenlora::banco::PantallaX;
 using quenlora::banco::Rectangulo;
 using quenlora::banco::Rgb;
+namespace prueba = quenlora::prueba;
+
+// The refresh token that a signed-in run finds in the keyring; the local panel takes any.
+constexpr const char* refresco = "renovacion-banco";
 
 constexpr auto reposo = std::chrono::seconds(1);
 constexpr auto espera_maxima = std::chrono::seconds(30);
@@ -90,6 +105,10 @@ struct Programa {
     fs::path home;
     fs::path ejecucion;
     fs::path ajustes;
+    // A person is signed in: the program finds a refresh token in the keyring and the local
+    // panel's address in its environment; its first screen is the home panel.
+    bool dentro = false;
+    std::string panel;
 };
 
 std::vector<std::string> entorno_para(const Programa& p) {
@@ -101,6 +120,7 @@ std::vector<std::string> entorno_para(const Programa& p) {
     }
     variables.push_back("HOME=" + p.home.string());
     variables.push_back("XDG_RUNTIME_DIR=" + p.ejecucion.string());
+    if (!p.panel.empty()) variables.push_back("QUENLORA_PANEL_URL=" + p.panel);
     return variables;
 }
 
@@ -143,14 +163,25 @@ void terminar(pid_t pid) {
     }
 }
 
+// How long a signed-in run keeps watching after its first screen, to be sure that it is the
+// home panel: the welcome screen's sign-in button would have come by then.
+constexpr auto vigilancia_del_panel = std::chrono::milliseconds(1500);
+
 // Every moment a run waits for, filled in as it comes.
 struct Momentos {
     std::optional<Reloj::time_point> llamada, memoria, primer_cuadro, entera;
+    bool bienvenida_vista = false;
     bool completos(bool con_interfaz) const {
         return con_interfaz ? llamada && memoria && primer_cuadro && entera
                             : primer_cuadro.has_value();
     }
 };
+
+int pixeles_del_boton_en(PantallaX& x, unsigned long ventana, Rectangulo tamano) {
+    auto columna = x.pixeles(ventana, {tamano.ancho / 2, 0, 1, tamano.alto});
+    return static_cast<int>(std::count_if(columna.begin(), columna.end(),
+                                          [](Rgb c) { return cerca(c, color_del_boton, 6); }));
+}
 
 // Looks at the window once and notes what it shows for the first time.
 void mirar(PantallaX& x, unsigned long ventana, Rectangulo tamano, const Programa& p,
@@ -166,14 +197,20 @@ void mirar(PantallaX& x, unsigned long ventana, Rectangulo tamano, const Program
         auto fondo = x.pixeles(ventana, punto_del_fondo);
         if (!fondo.empty() && fondo_de_bienvenida(fondo[0])) m.primer_cuadro = ahora;
     }
+    // The home panel has the same background and no button of that colour: a signed-in run
+    // is whole once it has shown its first screen for a while without the welcome screen's.
+    if (p.dentro) {
+        if (pixeles_del_boton_en(x, ventana, tamano) >= pixeles_del_boton)
+            m.bienvenida_vista = true;
+        if (m.primer_cuadro && !m.entera && ahora - *m.primer_cuadro >= vigilancia_del_panel)
+            m.entera = ahora;
+        return;
+    }
     // The button counts only once the background has been seen: the lock screen has a button
     // of the same colour but no such background, and must not pass for the welcome screen.
-    if (m.primer_cuadro && !m.entera) {
-        auto columna = x.pixeles(ventana, {tamano.ancho / 2, 0, 1, tamano.alto});
-        const auto del_boton = std::count_if(columna.begin(), columna.end(),
-                                             [](Rgb c) { return cerca(c, color_del_boton, 6); });
-        if (del_boton >= pixeles_del_boton) m.entera = ahora;
-    }
+    if (m.primer_cuadro && !m.entera &&
+        pixeles_del_boton_en(x, ventana, tamano) >= pixeles_del_boton)
+        m.entera = ahora;
 }
 
 std::optional<Medida> medir(PantallaX& x, const Programa& p) {
@@ -215,6 +252,11 @@ std::optional<Medida> medir(PantallaX& x, const Programa& p) {
     terminar(*pid);
     close(avisos);
     if (!m.completos(p.con_interfaz)) return std::nullopt;
+    if (m.bienvenida_vista) {
+        std::fprintf(stderr, "%s mostró la bienvenida a quien ya había entrado\n",
+                     p.nombre.c_str());
+        return std::nullopt;
+    }
 
     const auto ms = [&](Reloj::time_point t) {
         return std::chrono::duration<double, std::milli>(t - inicio).count();
@@ -226,15 +268,11 @@ std::optional<Medida> medir(PantallaX& x, const Programa& p) {
 }
 
 Programa preparar(const fs::path& base, std::string nombre, std::string ruta,
-                  std::vector<std::string> argumentos, bool con_interfaz) {
+                  std::vector<std::string> argumentos, bool con_interfaz, std::string panel = {}) {
     const fs::path propia = base / nombre;
-    Programa p{nombre,
-               std::move(ruta),
-               std::move(argumentos),
-               con_interfaz,
-               propia / "home",
-               propia / "ejecucion",
-               {}};
+    Programa p{nombre,       std::move(ruta), std::move(argumentos),
+               con_interfaz, propia / "home", propia / "ejecucion",
+               {},           !panel.empty(),  std::move(panel)};
     fs::create_directories(p.home / ".config" / "com.quenlora.website");
     fs::create_directories(p.ejecucion);
     fs::permissions(p.ejecucion, fs::perms::owner_all, fs::perm_options::replace);
@@ -246,8 +284,35 @@ Programa preparar(const fs::path& base, std::string nombre, std::string ruta,
 struct Fila {
     const char* nombre;
     double Medida::*campo;
-    std::size_t suelo; // the column this row is measured against
+    std::size_t programa, desnuda, suelo; // the columns of this row
+    std::optional<std::size_t> anterior;
 };
+
+// The local panel of the signed-in runs: it renews any session, always for the same person.
+// The program asks it for the person's products too, which the first screen does not wait for.
+prueba::RespuestaDePrueba json(std::string cuerpo) {
+    prueba::RespuestaDePrueba r;
+    r.cabeceras = {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}};
+    r.cuerpo = std::move(cuerpo);
+    return r;
+}
+
+std::unique_ptr<prueba::ServidorDePrueba> panel_local() {
+    auto panel = std::make_unique<prueba::ServidorDePrueba>(autoridad());
+    const auto ahora = std::chrono::system_clock::now().time_since_epoch();
+    const Json afirmaciones = {
+        {"aud", std::string(quenlora::configuracion::nombre_paquete)},
+        {"exp", std::chrono::duration_cast<std::chrono::seconds>(ahora).count() + 86400},
+        {"email", "ana@quenlora.example"},
+        {"name", "Ana Prueba"}};
+    const Json tokens = {{"id_token", prueba::token_de_identidad_sin_firmar(afirmaciones)},
+                         {"access_token", "acceso-banco"},
+                         {"refresh_token", refresco},
+                         {"expires_in", 86400}};
+    panel->responder("POST", "/api/oidc/token", json(tokens.dump()));
+    panel->responder("GET", "/api/oidc/productos", json("[]"));
+    return panel;
+}
 
 } // namespace
 
@@ -258,6 +323,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int veces = std::max(1, std::atoi(argv[1]));
+    // While the process has one thread: the local panel's authority, trusted here only.
+    const std::string sin_confianza = confiar_solo_aqui(autoridad().certificado_pem());
+    if (!sin_confianza.empty())
+        std::fprintf(stderr, "sin las vueltas con sesión (la autoridad del panel local: %s)\n",
+                     sin_confianza.c_str());
     auto x = PantallaX::abrir();
     if (!x) {
         std::fprintf(stderr, "no se puede abrir la pantalla\n");
@@ -266,28 +336,58 @@ int main(int argc, char** argv) {
     char plantilla[] = "/tmp/quenlora-banco-XXXXXX";
     if (mkdtemp(plantilla) == nullptr) return 1;
     const fs::path base(plantilla);
-    constexpr std::size_t desnuda = 1, vacia = 2;
+    std::unique_ptr<prueba::ServidorDePrueba> panel;
+    if (sin_confianza.empty()) panel = panel_local();
+    const std::string origen = panel ? panel->origen() : std::string();
+
     std::vector<Programa> programas = {
         preparar(base, "programa", argv[2], {}, true),
         preparar(base, "desnuda", argv[3], {}, true),
         preparar(base, "vacia", argv[3], {"--vacia"}, false),
     };
-    if (argc == 5) programas.push_back(preparar(base, "anterior", argv[4], {}, true));
+    constexpr std::size_t programa = 0, desnuda = 1, vacia = 2;
+    std::optional<std::size_t> anterior, programa_dentro, desnuda_dentro, anterior_dentro;
+    auto anadir = [&](Programa p) {
+        programas.push_back(std::move(p));
+        return programas.size() - 1;
+    };
+    if (argc == 5) anterior = anadir(preparar(base, "anterior", argv[4], {}, true));
+    if (panel) {
+        programa_dentro = anadir(preparar(base, "programa-dentro", argv[2], {}, true, origen));
+        desnuda_dentro = anadir(preparar(base, "desnuda-dentro", argv[3], {"--dentro"}, true));
+        programas[*desnuda_dentro].dentro = true;
+        if (argc == 5)
+            anterior_dentro = anadir(preparar(base, "anterior-dentro", argv[4], {}, true, origen));
+    }
+
+    // The keyring is the session's, shared by every run: the refresh token is there only for
+    // the signed-in runs of a program.
+    quenlora::escritorio::CredencialesLibsecret llavero;
+    auto preparar_llavero = [&](const Programa& p) {
+        if (p.dentro && !p.panel.empty())
+            return llavero
+                .guardar(quenlora::servicio_del_llavero, quenlora::entrada_refresco, refresco)
+                .has_value();
+        auto borrado = llavero.borrar(quenlora::servicio_del_llavero, quenlora::entrada_refresco);
+        return borrado.has_value();
+    };
 
     std::vector<std::vector<Medida>> medidas(programas.size());
     for (int vuelta = -1; vuelta < veces; ++vuelta) {
         for (std::size_t i = 0; i < programas.size(); ++i) {
-            auto m = medir(*x, programas[i]);
+            std::optional<Medida> m;
+            if (preparar_llavero(programas[i])) m = medir(*x, programas[i]);
             if (!m) {
-                std::fprintf(stderr, "%s %s no llegó a todo lo que se mide\n",
-                             programas[i].ruta.c_str(),
-                             programas[i].argumentos.empty() ? "" : "--vacia");
+                std::fprintf(stderr, "%s (%s) no llegó a todo lo que se mide\n",
+                             programas[i].ruta.c_str(), programas[i].nombre.c_str());
+                (void)llavero.borrar(quenlora::servicio_del_llavero, quenlora::entrada_refresco);
                 fs::remove_all(base);
                 return 1;
             }
             if (vuelta >= 0) medidas[i].push_back(*m);
         }
     }
+    (void)llavero.borrar(quenlora::servicio_del_llavero, quenlora::entrada_refresco);
     fs::remove_all(base);
 
     auto columna = [&](std::size_t i, double Medida::*campo) {
@@ -307,26 +407,34 @@ int main(int argc, char** argv) {
 
     std::printf("medianas de %d vueltas; programa = %s, ventana desnuda = %s%s%s\n", veces, argv[2],
                 argv[3], argc == 5 ? ", anterior = " : "", argc == 5 ? argv[4] : "");
-    std::printf("%-38s %9s %9s %9s %8s %7s", "", "programa", "desnuda", "vacia", "A/suelo",
+    std::printf("%-44s %9s %9s %9s %8s %7s", "", "programa", "desnuda", "vacia", "A/suelo",
                 "pares");
     if (argc == 5) std::printf(" %9s %8s %7s", "anterior", "B/suelo", "pares");
     std::printf("\n");
-    const Fila filas[] = {
-        {"exec -> primera llamada (ms)", &Medida::primera_llamada_ms, desnuda},
-        {"memoria residente propia (MiB)", &Medida::memoria_propia_mib, desnuda},
-        {"memoria con procesos web (MiB)", &Medida::memoria_total_mib, desnuda},
-        {"exec -> primera pantalla pintada (ms)", &Medida::primer_cuadro_ms, vacia},
-        {"exec -> primera pantalla entera (ms)", &Medida::pantalla_entera_ms, vacia},
+    std::vector<Fila> filas = {
+        {"exec -> primera llamada (ms)", &Medida::primera_llamada_ms, programa, desnuda, desnuda,
+         anterior},
+        {"memoria residente propia (MiB)", &Medida::memoria_propia_mib, programa, desnuda, desnuda,
+         anterior},
+        {"memoria con procesos web (MiB)", &Medida::memoria_total_mib, programa, desnuda, desnuda,
+         anterior},
+        {"exec -> bienvenida pintada (ms)", &Medida::primer_cuadro_ms, programa, desnuda, vacia,
+         anterior},
+        {"exec -> bienvenida entera (ms)", &Medida::pantalla_entera_ms, programa, desnuda, vacia,
+         anterior},
     };
+    if (programa_dentro)
+        filas.push_back({"exec -> panel de inicio pintado, dentro (ms)", &Medida::primer_cuadro_ms,
+                         *programa_dentro, *desnuda_dentro, vacia, anterior_dentro});
     for (const auto& f : filas) {
-        const double a = columna(0, f.campo), suelo = columna(f.suelo, f.campo);
+        const double a = columna(f.programa, f.campo), suelo = columna(f.suelo, f.campo);
         char del_vacio[16] = "-";
         if (f.suelo == vacia) std::snprintf(del_vacio, sizeof del_vacio, "%.1f", suelo);
-        std::printf("%-38s %9.1f %9.1f %9s %8.2f %7.2f", f.nombre, a, columna(desnuda, f.campo),
-                    del_vacio, a / suelo, pares(0, f.suelo, f.campo));
-        if (argc == 5) {
-            const double b = columna(3, f.campo);
-            std::printf(" %9.1f %8.2f %7.2f", b, b / suelo, pares(3, f.suelo, f.campo));
+        std::printf("%-44s %9.1f %9.1f %9s %8.2f %7.2f", f.nombre, a, columna(f.desnuda, f.campo),
+                    del_vacio, a / suelo, pares(f.programa, f.suelo, f.campo));
+        if (f.anterior) {
+            const double b = columna(*f.anterior, f.campo);
+            std::printf(" %9.1f %8.2f %7.2f", b, b / suelo, pares(*f.anterior, f.suelo, f.campo));
         }
         std::printf("\n");
     }

@@ -2,8 +2,9 @@
 // the same interface from the same asset table on the same kind of scheme, with the least a
 // page object can be, and answers "ajustes_leer" by reading the settings file as the program
 // does; every other call gets null. No single instance, tray, grants, runtime or dispatcher.
-// With "--vacia" the scheme answers every address with an empty page instead: the floor of
-// WebKit itself, for the first screen.
+// With "--dentro" it answers "sesion_actual" with a person, so its first screen is the home
+// panel. With "--vacia" the scheme answers every address with an empty page instead: the floor
+// of WebKit itself, for the first screens.
 
 #include <cstdlib>
 #include <fstream>
@@ -31,16 +32,31 @@ std::string ajustes() {
     return texto.str().empty() ? "{}" : texto.str();
 }
 
-gboolean contestar(WebKitUserContentManager*, JSCValue* mensaje, WebKitScriptMessageReply* r,
-                   void*) {
+constexpr const char* persona = R"({"email":"ana@quenlora.example","nombre":"Ana Prueba"})";
+
+gboolean responder(JSCValue* mensaje, WebKitScriptMessageReply* r, bool dentro) {
     char* texto = jsc_value_to_string(mensaje);
-    const bool lee_ajustes = std::string(texto).find("\"ajustes_leer\"") != std::string::npos;
+    const std::string orden(texto);
     g_free(texto);
-    JSCValue* valor = jsc_value_new_string(jsc_value_get_context(mensaje),
-                                           lee_ajustes ? ajustes().c_str() : "null");
+    std::string respuesta = "null";
+    if (orden.find("\"ajustes_leer\"") != std::string::npos)
+        respuesta = ajustes();
+    else if (dentro && orden.find("\"sesion_actual\"") != std::string::npos)
+        respuesta = persona;
+    JSCValue* valor = jsc_value_new_string(jsc_value_get_context(mensaje), respuesta.c_str());
     webkit_script_message_reply_return_value(r, valor);
     g_object_unref(valor);
     return TRUE;
+}
+
+gboolean contestar(WebKitUserContentManager*, JSCValue* mensaje, WebKitScriptMessageReply* r,
+                   void*) {
+    return responder(mensaje, r, false);
+}
+
+gboolean contestar_dentro(WebKitUserContentManager*, JSCValue* mensaje, WebKitScriptMessageReply* r,
+                          void*) {
+    return responder(mensaje, r, true);
 }
 
 } // namespace
@@ -48,14 +64,15 @@ gboolean contestar(WebKitUserContentManager*, JSCValue* mensaje, WebKitScriptMes
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     const bool vacia = argc > 1 && std::string_view(argv[1]) == "--vacia";
+    const bool dentro = argc > 1 && std::string_view(argv[1]) == "--dentro";
     WebKitWebContext* contexto = webkit_web_context_get_default();
     if (vacia)
         quenlora::banco::registrar_esquema_con_pagina_vacia(contexto);
     else
         quenlora::banco::registrar_esquema(contexto, quenlora::recursos::tabla_de_la_interfaz());
 
-    WebKitUserContentManager* contenido =
-        quenlora::banco::contenido_con_objeto_minimo(G_CALLBACK(contestar));
+    WebKitUserContentManager* contenido = quenlora::banco::contenido_con_objeto_minimo(
+        dentro ? G_CALLBACK(contestar_dentro) : G_CALLBACK(contestar));
 
     GtkWidget* ventana = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(ventana),

@@ -3,6 +3,9 @@
 # interfaz/dist (the native build keeps its copy in its own build folder).
 set -euo pipefail
 raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=node-del-proyecto.sh
+source "$raiz/scripts/node-del-proyecto.sh"
+usar_node_del_proyecto
 cd "$raiz/interfaz"
 
 # Install the locked packages only when they are missing or the lock file changed.

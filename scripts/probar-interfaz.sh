@@ -4,6 +4,9 @@
 # Screenshots go to salida-pruebas/interfaz/.
 set -euo pipefail
 raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=node-del-proyecto.sh
+source "$raiz/scripts/node-del-proyecto.sh"
+usar_node_del_proyecto
 bash "$raiz/scripts/construir-interfaz.sh"
 cd "$raiz/interfaz"
 npm test --silent

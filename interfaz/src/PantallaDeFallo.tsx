@@ -1,9 +1,11 @@
-import { Component, type ReactNode } from 'react';
+import { Component, useLayoutEffect, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { TriangleAlert } from 'lucide-react';
+import { soltarPrimeraPantalla } from './primera/primeraPantalla';
 
 function AvisoDeFallo() {
   const { t } = useTranslation();
+  useLayoutEffect(soltarPrimeraPantalla, []);
   return (
     <div role="alert" className="grid h-full place-items-center bg-canvas p-6 text-fg">
       <div className="flex max-w-md flex-col items-center gap-3 text-center">

@@ -1,23 +1,11 @@
 import i18next, { type i18n, type TOptions } from 'i18next';
 import { initReactI18next } from 'react-i18next';
+import { IDIOMAS, type Idioma } from './idiomaDelNavegador';
 
-export type Idioma = 'es' | 'en' | 'ca';
+export { elegirIdioma, idiomasDelNavegador, type Idioma } from './idiomaDelNavegador';
+
 export type Tabla = Record<string, unknown>;
 export type Tablas = Record<Idioma, Tabla>;
-
-const IDIOMAS: readonly Idioma[] = ['es', 'en', 'ca'];
-
-/** The page's language: the first two letters of the browser's first language, Spanish otherwise. */
-export function elegirIdioma(preferidos: readonly string[]): Idioma {
-  const primero = preferidos[0] || 'es';
-  const codigo = primero.slice(0, 2).toLowerCase();
-  return (IDIOMAS as readonly string[]).includes(codigo) ? (codigo as Idioma) : 'es';
-}
-
-export function idiomasDelNavegador(): string[] {
-  if (navigator.languages && navigator.languages.length > 0) return [...navigator.languages];
-  return [navigator.language ?? ''];
-}
 
 // The tables hold only the "_one" and "_other" forms: every other plural category of the
 // language's rule ("many" for a million in Spanish or Catalan, for instance) must read "_other".

@@ -6,7 +6,6 @@ import { useAjustes } from './estado/ajustes';
 import { agregarTabla, crearTraducciones, elegirIdioma, idiomasDelNavegador } from './idioma';
 import { PantallaDeFallo } from './PantallaDeFallo';
 import { esPaginaDeCalculadora } from './pagina';
-import { adelantarSesion } from './estado/sesionAdelantada';
 import { cargarTablaDe, tablaDeRespaldo } from './tablaDelIdioma';
 import { AplicadorDeTema } from './tema/AplicadorDeTema';
 
@@ -17,10 +16,10 @@ document.fonts?.load('1em "Geist Variable"').catch(() => {});
 const idioma = elegirIdioma(idiomasDelNavegador());
 const traducciones = crearTraducciones(idioma, { es: tablaDeRespaldo });
 document.documentElement.classList.add('desktop');
-// The first command of every page.
+// The entry page's first script has asked for the settings (and the session): the stores take
+// those answers.
 void useAjustes.getState().cargar();
 const deCalculadora = esPaginaDeCalculadora(window.location.search);
-if (!deCalculadora) adelantarSesion();
 
 const raiz = createRoot(document.getElementById('root')!);
 function pintar(Pagina: ComponentType | null) {

@@ -72,9 +72,15 @@ void preparar_app(Aplicacion& app, const ServiciosDeArranque& servicios) {
         app.tiempo_de_ejecucion().en_hilo_propio(
             "correo", [&app, vigilar = servicios.vigilar_correo] { vigilar(app); });
 
-    if (servicios.atender_enlaces_recibidos)
+    if (servicios.atender_enlaces_recibidos) {
         app.escuchar("deep-link://new-url", [&app, atender = servicios.atender_enlaces_recibidos](
                                                 const Json& carga) { atender(app, carga); });
+        // The desktop starts a closed program with the link the person clicked: it goes the
+        // way a link handed over by a later start goes, so it waits as the pending link until
+        // the interface, once someone is signed in, opens it.
+        if (auto enlace = enlace_de_la_linea(app.sistema().argumentos_del_proceso()))
+            app.anunciar("deep-link://new-url", Json::array({*enlace}));
+    }
 }
 
 std::optional<std::string> enlace_de_la_app(std::string_view argumento) {
@@ -87,11 +93,15 @@ std::optional<std::string> enlace_de_la_app(std::string_view argumento) {
     return std::string(argumento);
 }
 
+std::optional<std::string> enlace_de_la_linea(const std::vector<std::string>& argumentos) {
+    if (argumentos.size() != 2) return std::nullopt;
+    return enlace_de_la_app(argumentos[1]);
+}
+
 void atender_segunda_instancia(Aplicacion& app, const std::vector<std::string>& argumentos,
                                const std::string&) {
-    if (argumentos.size() == 2)
-        if (auto enlace = enlace_de_la_app(argumentos[1]))
-            app.anunciar("deep-link://new-url", Json::array({*enlace}));
+    if (auto enlace = enlace_de_la_linea(argumentos))
+        app.anunciar("deep-link://new-url", Json::array({*enlace}));
     mostrar_ventana_principal(app);
 }
 

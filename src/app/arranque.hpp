@@ -33,7 +33,8 @@ ServiciosDeArranque servicios_del_programa();
 EstadosGestionados estados_iniciales();
 
 // The set-up step: native texts, tray, close handler of the main window, Monitor, the mail
-// task, and the subscription to handed-over links. Runs on the main thread; never fails.
+// task, the subscription to handed-over links, and the link this start was given (announced
+// as a handed-over one). Runs on the main thread; never fails.
 void preparar_app(Aplicacion& app, const ServiciosDeArranque& servicios);
 
 // A later start of the program: a lone argument that is an address of the scheme "quenlora"
@@ -45,6 +46,8 @@ void atender_segunda_instancia(Aplicacion& app, const std::vector<std::string>& 
 // A command-line argument that parses as an absolute address of the scheme "quenlora", without
 // the blanks and control characters around it; none otherwise.
 std::optional<std::string> enlace_de_la_app(std::string_view argumento);
+// The link of a command line (the program's path first) whose one argument is such an address.
+std::optional<std::string> enlace_de_la_linea(const std::vector<std::string>& argumentos);
 
 // Builds and runs the application; answers the exit code: 0 after an exit request or when a
 // running instance took over, 101 when start-up fails (the reason goes to `errores`).

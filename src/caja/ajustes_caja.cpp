@@ -94,9 +94,12 @@ cambiar_ajustes_caja(const Carpetas& carpetas, CerrojoCaja& cerrojo,
 std::expected<url::Url, std::string> comprobar_origen_caja(VistaWeb& vista) {
     const auto direccion = vista.direccion();
     if (!direccion) return std::unexpected(std::string(origen_no_comprobado));
-    // The same rule as the grants of the till page, on the same committed address.
+    // An address that does not read as one (empty, relative, no host, a bad port) says
+    // nothing about where the call came from: that is not a page outside the till.
     auto leida = url::analizar(*direccion);
-    if (!leida || !concesiones::es_pagina_de_caja(*direccion))
+    if (!leida) return std::unexpected(std::string(origen_no_comprobado));
+    // The same rule as the grants of the till page, on the same committed address.
+    if (!concesiones::es_pagina_de_caja(*direccion))
         return std::unexpected(std::string(fuera_de_la_caja));
     return std::move(*leida);
 }

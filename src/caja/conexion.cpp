@@ -83,16 +83,20 @@ bool texto_limpio(std::string_view texto, std::size_t maximo, bool en_bytes) {
     return true;
 }
 
-// The serial devices the system names: "/dev/ttyS", "/dev/ttyUSB" or "/dev/ttyACM" and the
+// A serial device as the system names it: "/dev/", the name of a serial family and the
 // device number in decimal.
 bool nombre_de_puerto_valido(std::string_view puerto) {
-    for (std::string_view prefijo : {"/dev/ttyS", "/dev/ttyUSB", "/dev/ttyACM"}) {
-        if (!puerto.starts_with(prefijo)) continue;
-        const auto numero = puerto.substr(prefijo.size());
-        return !numero.empty() && numero.size() <= 4 &&
-               std::all_of(numero.begin(), numero.end(), [](char c) { return ascii::es_cifra(c); });
-    }
-    return false;
+    constexpr std::string_view carpeta = "/dev/";
+    if (!puerto.starts_with(carpeta)) return false;
+    puerto.remove_prefix(carpeta.size());
+    return std::any_of(familias_de_puertos_serie.begin(), familias_de_puertos_serie.end(),
+                       [&](std::string_view familia) {
+                           if (!puerto.starts_with(familia)) return false;
+                           const auto numero = puerto.substr(familia.size());
+                           return !numero.empty() && numero.size() <= 4 &&
+                                  std::all_of(numero.begin(), numero.end(),
+                                              [](char c) { return ascii::es_cifra(c); });
+                       });
 }
 
 // Six pairs of hexadecimal digits joined by colons.
@@ -117,6 +121,29 @@ std::string texto_de_envio_por_puerto(const FalloDePuerto& fallo, const std::str
         break;
     }
     return "No se pudo enviar la impresión por " + puerto + ": " + fallo.detalle;
+}
+
+struct Enumeracion {
+    std::vector<ImpresoraDisponible> lista;
+    bool sin_servicio_de_colas = false;
+};
+
+// The queues, then the serial ports. A print service that cannot be reached leaves no queues
+// but is no failure: a machine with only a serial printer must still offer that one.
+std::expected<Enumeracion, std::string> enumerar(ColasDeImpresion& colas, PuertosSerie& puertos) {
+    Enumeracion e;
+    auto nombres = colas.listar();
+    if (!nombres && !nombres.error().sin_servicio)
+        return std::unexpected(std::string(impresoras_no_enumeradas));
+    e.sin_servicio_de_colas = !nombres;
+    if (nombres)
+        for (auto& nombre : *nombres)
+            e.lista.push_back({"cola", nombre, nombre});
+    auto serie = listar_puertos_serie(puertos);
+    if (!serie) return std::unexpected(std::move(serie.error()));
+    for (auto& puerto : *serie)
+        e.lista.push_back({"com", "Puerto serie " + puerto, puerto});
+    return e;
 }
 
 std::string texto_de_trabajo(const FalloDeTrabajo& fallo) {
@@ -179,16 +206,9 @@ std::expected<std::vector<std::string>, std::string> listar_puertos_serie(Puerto
 
 std::expected<std::vector<ImpresoraDisponible>, std::string>
 enumerar_impresoras(ColasDeImpresion& colas, PuertosSerie& puertos) {
-    auto nombres = colas.listar();
-    if (!nombres) return std::unexpected(std::string(impresoras_no_enumeradas));
-    std::vector<ImpresoraDisponible> lista;
-    for (auto& nombre : *nombres)
-        lista.push_back({"cola", nombre, nombre});
-    auto serie = listar_puertos_serie(puertos);
-    if (!serie) return std::unexpected(std::move(serie.error()));
-    for (auto& puerto : *serie)
-        lista.push_back({"com", "Puerto serie " + puerto, puerto});
-    return lista;
+    auto enumeradas = enumerar(colas, puertos);
+    if (!enumeradas) return std::unexpected(std::move(enumeradas.error()));
+    return std::move(enumeradas->lista);
 }
 
 bool cola_listada(const std::vector<ImpresoraDisponible>& impresoras, std::string_view nombre) {
@@ -210,10 +230,13 @@ std::expected<void, std::string> validar_conexion_impresora(const ConexionImpres
         [&]<class K>(const K& k) -> std::expected<void, std::string> {
             if constexpr (std::is_same_v<K, Cola>) {
                 if (!texto_limpio(k.nombre, 180, false)) return rechazo(nombre_no_valido);
-                auto lista = enumerar_impresoras(colas, puertos);
-                if (!lista) return Error(std::move(lista.error()));
-                if (!cola_listada(*lista, k.nombre)) return rechazo(impresora_no_disponible);
-                return {};
+                auto enumeradas = enumerar(colas, puertos);
+                if (!enumeradas) return Error(std::move(enumeradas.error()));
+                if (cola_listada(enumeradas->lista, k.nombre)) return {};
+                // Without the print service no queue can be seen, so none can be said gone.
+                return rechazo(enumeradas->sin_servicio_de_colas
+                                   ? servicio_de_impresion_sin_respuesta
+                                   : impresora_no_disponible);
             } else if constexpr (std::is_same_v<K, Com>) {
                 if (!nombre_de_puerto_valido(k.puerto)) return rechazo(puerto_no_valido);
                 auto lista = listar_puertos_serie(puertos);

@@ -60,8 +60,11 @@ inline constexpr std::string_view impresoras_no_enumeradas =
     "El sistema no pudo enumerar las impresoras";
 inline constexpr std::string_view nombre_no_valido = "Nombre de impresora no válido";
 inline constexpr std::string_view impresora_no_disponible = "La impresora ya no está disponible";
+inline constexpr std::string_view servicio_de_impresion_sin_respuesta =
+    "El servicio de impresión no responde";
 inline constexpr std::string_view puerto_no_valido =
-    "El puerto debe ser /dev/ttyS, /dev/ttyUSB o /dev/ttyACM seguido de su número";
+    "El puerto debe ser /dev/ttyS, /dev/ttyAMA, /dev/ttyUSB, /dev/ttyACM o /dev/rfcomm seguido "
+    "de su número";
 inline constexpr std::string_view puerto_no_disponible = "El puerto serie ya no está disponible";
 inline constexpr std::string_view usb_en_android = "El USB directo está disponible en Android";
 inline constexpr std::string_view usb_no_valido = "Dispositivo USB no válido";

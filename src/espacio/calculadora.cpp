@@ -14,6 +14,14 @@ std::expected<void, ErrorApp> como_error_app(const Ventana::Hecho& hecho) {
     return {};
 }
 
+// The window in front and the keyboard in its page: a window manager gives the window the
+// keys, but the page has them only when its view is the window's focus, and the view is placed
+// after the window is first shown, when there was nothing in it to take the focus.
+std::expected<void, ErrorApp> dar_el_teclado(Ventana& ventana, VistaWeb& vista) {
+    if (auto hecho = como_error_app(ventana.enfocar()); !hecho) return hecho;
+    return como_error_app(vista.enfocar());
+}
+
 } // namespace
 
 DescripcionVentana descripcion_calculadora(std::string titulo) {
@@ -35,10 +43,10 @@ DescripcionVentana descripcion_calculadora(std::string titulo) {
 
 std::expected<void, ErrorApp> mostrar_calculadora(Aplicacion& app, const std::string& titulo) {
     auto ventana = app.ventana(configuracion::etiqueta_calculadora);
-    if (ventana && app.vista(configuracion::etiqueta_calculadora)) {
+    if (auto vista = app.vista(configuracion::etiqueta_calculadora); ventana && vista) {
         if (auto hecho = como_error_app(ventana->desminimizar()); !hecho) return hecho;
         if (auto hecho = como_error_app(ventana->mostrar()); !hecho) return hecho;
-        return como_error_app(ventana->enfocar());
+        return dar_el_teclado(*ventana, *vista);
     }
     auto creada = app.crear_ventana(descripcion_calculadora(titulo));
     if (!creada) return std::unexpected(ErrorApp::interno(creada.error()));
@@ -49,6 +57,9 @@ std::expected<void, ErrorApp> mostrar_calculadora(Aplicacion& app, const std::st
         evento.impedir_cierre();
         if (auto v = debil.lock()) (void)v->ocultar();
     });
+    // The window exists: a focus that fails leaves it as a click would find it.
+    if (auto vista = app.vista(configuracion::etiqueta_calculadora))
+        (void)dar_el_teclado(**creada, *vista);
     return {};
 }
 

@@ -19,11 +19,19 @@ struct FalloDeTrabajo {
     std::string detalle;
 };
 
+// Why the queues could not be listed: the print service could not be reached at all, or it
+// answered with an error; with the system's text.
+struct FalloDeColas {
+    bool sin_servicio = false;
+    std::string detalle;
+    bool operator==(const FalloDeColas&) const = default;
+};
+
 class ColasDeImpresion {
   public:
     virtual ~ColasDeImpresion() = default;
-    // The queue names, in the system's order; the error is the system's text.
-    virtual std::expected<std::vector<std::string>, std::string> listar() = 0;
+    // The queue names, in the system's order.
+    virtual std::expected<std::vector<std::string>, FalloDeColas> listar() = 0;
     // Sends `bytes` to the queue as one raw job named `documento`, with no filter applied.
     virtual std::expected<void, FalloDeTrabajo> imprimir_en_bruto(std::string_view cola,
                                                                   std::string_view documento,

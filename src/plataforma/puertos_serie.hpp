@@ -1,6 +1,7 @@
 #pragma once
 // Serial ports, written to directly.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -8,6 +9,12 @@
 #include <vector>
 
 namespace quenlora {
+
+// The serial devices a receipt printer is reached through, by the name the kernel gives them
+// and then their number: 8250/16550 ports, ARM boards' own UARTs (PL011), USB adapters, USB
+// modems (CDC ACM) and bound Bluetooth serial links (RFCOMM).
+inline constexpr std::array<std::string_view, 5> familias_de_puertos_serie = {
+    "ttyS", "ttyAMA", "ttyUSB", "ttyACM", "rfcomm"};
 
 // Where a write to a port failed, with the system's text.
 struct FalloDePuerto {

@@ -179,6 +179,34 @@ TEST(Arranque, UnEnlaceDeOtroArranqueLlegaAlEnlacePendiente) {
     EXPECT_EQ(a.terminar(), 0);
 }
 
+TEST(Arranque, ElEnlaceConElQueArrancaElProgramaQuedaComoEnlacePendiente) {
+    const Json enlace = Json::parse(R"({"clave":"crm","ruta":"/clientes"})");
+    const struct {
+        std::vector<std::string> argumentos;
+        Json pendiente;
+    } casos[] = {
+        {{"quenlora", " quenlora://abrir/crm?ruta=%2Fclientes\n"}, enlace},
+        {{"quenlora"}, nullptr},
+        {{"quenlora", "--sin-modo-tpv"}, nullptr},
+        {{"quenlora", "quenlora://abrir/crm", "--sin-modo-tpv"}, nullptr},
+        {{"quenlora", "quenlora://abrir/CRM"}, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.argumentos.back());
+        Arranque a;
+        a.servicios.atender_enlaces_recibidos = servicios_del_programa().atender_enlaces_recibidos;
+        a.shell.antes_de_preparar = [&](AplicacionEnMemoria& app) {
+            app.sistema_en_memoria().fijar_argumentos(c.argumentos);
+        };
+        a.empezar();
+        AplicacionEnMemoria* app = a.shell.esperar_preparada();
+        ASSERT_TRUE(app);
+        EXPECT_EQ(prueba::invocar(*app, "enlace_pendiente"), Resultado(c.pendiente));
+        app->salir(0);
+        EXPECT_EQ(a.terminar(), 0);
+    }
+}
+
 TEST(Arranque, UnCierreDeSesionCierraLosProductosYSoloElDeLaPersonaDespiertaAlCorreo) {
     Arranque a;
     a.empezar();

@@ -181,33 +181,40 @@ TEST(ComandosCaja, UnArchivoNoValidoSeLeeComoLosValoresPorDefectoYElCambioLoReem
 TEST(ComandosCaja, LaGuardiaAdmiteSoloLaPaginaDeCajaDeFacturacion) {
     ConCaja c;
     const std::string host(configuracion::host_facturacion);
+    const std::string admitida, sin_origen("No se pudo comprobar el origen de la caja");
     const struct {
         std::string direccion;
-        bool admitida;
+        const std::string& error;
     } casos[] = {
-        {"https://" + host + "/tpv", true},
-        {"https://" + host + ":443/tpv/cobro?x=1#y", true},
-        {"https://" + host + "/tpv/", true},
-        {"https://" + host + "/tpvx", false},
-        {"https://" + host + "/TPV", false},
-        {"https://" + host + "/", false},
-        {"http://" + host + "/tpv", false},
-        {"https://sub." + host + "/tpv", false},
-        {"https://" + host + ":8443/tpv", false},
-        {"about:blank", false},
+        {"https://" + host + "/tpv", admitida},
+        {"https://" + host + ":443/tpv/cobro?x=1#y", admitida},
+        {"https://" + host + "/tpv/", admitida},
+        {"https://" + host + "/tpvx", guardia},
+        {"https://" + host + "/TPV", guardia},
+        {"https://" + host + "/", guardia},
+        {"http://" + host + "/tpv", guardia},
+        {"https://sub." + host + "/tpv", guardia},
+        {"https://" + host + ":8443/tpv", guardia},
+        {"about:blank", guardia},
+        // An address that cannot be read tells nothing of the page's origin.
+        {"", sin_origen},
+        {"/tpv", sin_origen},
+        {"https://", sin_origen},
+        {"https://:443/tpv", sin_origen},
+        {"https://" + host + ":65536/tpv", sin_origen},
+        {"https://factu racion.example/tpv", sin_origen},
     };
     auto vista = c.app.vista(prueba::vista_de_caja);
     for (const auto& caso : casos) {
         c.app.vista_en_memoria(prueba::vista_de_caja)->fijar_direccion(caso.direccion);
         const auto r = estado_app(c.app, *vista);
-        if (caso.admitida)
+        if (caso.error.empty())
             EXPECT_TRUE(r) << caso.direccion;
         else
-            EXPECT_EQ(r, std::unexpected(guardia)) << caso.direccion;
+            EXPECT_EQ(r, std::unexpected(caso.error)) << caso.direccion;
     }
     c.app.vista_en_memoria(prueba::vista_de_caja)->fallos().fallar("direccion", "vista cerrada");
-    EXPECT_EQ(estado_app(c.app, *vista),
-              std::unexpected(std::string("No se pudo comprobar el origen de la caja")));
+    EXPECT_EQ(estado_app(c.app, *vista), std::unexpected(sin_origen));
     // The main window's own interface may call the till commands, and is refused by the guard.
     for (const char* comando :
          {"estado_app", "listar_impresoras", "abrir_cajon", "entrar_quiosco", "salir_quiosco"})

@@ -83,6 +83,12 @@ TEST(Conexion, CadaClaseSeCompruebaContraLoQueLaMaquinaOfreceAhora) {
         {Com{"/dev/ttyUSB3"}, ""},
         {Com{"/dev/ttyUSB03"}, T(puerto_no_disponible)},
         {Com{"/dev/ttyACM0"}, T(puerto_no_disponible)},
+        {Com{"/dev/ttyAMA0"}, T(puerto_no_disponible)},
+        {Com{"/dev/rfcomm12"}, T(puerto_no_disponible)},
+        {Com{"/dev/rfcomm"}, T(puerto_no_valido)},
+        {Com{"/dev/ttyAMA"}, T(puerto_no_valido)},
+        {Com{"/dev/ttyama0"}, T(puerto_no_valido)},
+        {Com{"/dev/ttyUSB12345"}, T(puerto_no_valido)},
         {Com{"COM1"}, T(puerto_no_valido)},
         {Com{"/dev/ttyS"}, T(puerto_no_valido)},
         {Com{"/dev/ttyS+1"}, T(puerto_no_valido)},
@@ -105,6 +111,10 @@ TEST(Conexion, CadaClaseSeCompruebaContraLoQueLaMaquinaOfreceAhora) {
         else
             EXPECT_EQ(r, std::unexpected(c.error)) << escrita;
     }
+    // An ARM board's own port and a bound Bluetooth serial link pass once the system lists them.
+    m.puertos.fijar_puertos({"/dev/ttyAMA0", "/dev/rfcomm12"});
+    EXPECT_TRUE(m.validar(Com{"/dev/ttyAMA0"}));
+    EXPECT_TRUE(m.validar(Com{"/dev/rfcomm12"}));
 }
 
 TEST(Conexion, UnFalloAlEnumerarLosPuertosHaceFallarTambienLasColas) {
@@ -131,6 +141,26 @@ TEST(Conexion, UnFalloAlEnumerarLosPuertosHaceFallarTambienLasColas) {
     m.colas.fijar_colas({});
     m.puertos.fijar_puertos({});
     EXPECT_EQ(enumerar_impresoras(m.colas, m.puertos), std::vector<ImpresoraDisponible>{});
+}
+
+TEST(Conexion, SinServicioDeImpresionSeOfrecenLosPuertosYUnaColaDiceQueElServicioNoResponde) {
+    Maquina m;
+    m.colas.fallar_listado("Connection refused", /*sin_servicio=*/true);
+    EXPECT_EQ(
+        enumerar_impresoras(m.colas, m.puertos),
+        (std::vector<ImpresoraDisponible>{{"com", "Puerto serie /dev/ttyS0", "/dev/ttyS0"},
+                                          {"com", "Puerto serie /dev/ttyUSB3", "/dev/ttyUSB3"}}));
+    const std::unexpected sin_servicio(std::string("El servicio de impresión no responde"));
+    EXPECT_EQ(m.validar(Cola{"Recibos"}), sin_servicio);
+    EXPECT_EQ(enviar_a_impresora(Cola{"Recibos"}, "x", m.colas, m.puertos), sin_servicio);
+    EXPECT_TRUE(m.colas.trabajos().empty());
+    EXPECT_TRUE(m.validar(Com{"/dev/ttyS0"}));
+    // A malformed name is still refused as such, and a port failure still wins.
+    EXPECT_EQ(m.validar(Cola{""}), std::unexpected(std::string(nombre_no_valido)));
+    m.puertos.fallar_listado("13");
+    EXPECT_EQ(
+        m.validar(Cola{"Recibos"}),
+        std::unexpected(std::string("El sistema no pudo enumerar los puertos serie (error 13)")));
 }
 
 TEST(Conexion, CadaPasoFallidoDelEnvioDaSuTextoYNadaSaleSinPasarLaComprobacion) {

@@ -29,6 +29,10 @@ TEST(Calculadora, SeCreaUnaVezYUnCierreSoloLaOculta) {
     for (const char* fuera : {"https://example.com/", "quenlora-app://localhost.example.com/"})
         EXPECT_FALSE(d.al_navegar(fuera));
     ASSERT_TRUE(c.app.vista("calculadora"));
+    // A new window takes the keyboard into its page at once.
+    EXPECT_TRUE(ventana->enfocada());
+    EXPECT_EQ(c.app.vista_en_memoria("calculadora")->bitacora().operaciones(), Ops{"enfocar"});
+    c.app.vista_en_memoria("calculadora")->bitacora().limpiar();
 
     EXPECT_TRUE(ventana->pedir_cierre());
     EXPECT_FALSE(ventana->visible());
@@ -41,6 +45,8 @@ TEST(Calculadora, SeCreaUnaVezYUnCierreSoloLaOculta) {
     EXPECT_EQ(ventana->descripcion->titulo, "Calculadora");
     EXPECT_EQ(ventana->bitacora().operaciones(), (Ops{"desminimizar", "mostrar", "enfocar"}));
     EXPECT_TRUE(ventana->visible() && !ventana->minimizada() && ventana->enfocada());
+    // And so does a window shown again: the keys go to the page, not only to the window.
+    EXPECT_EQ(c.app.vista_en_memoria("calculadora")->bitacora().operaciones(), Ops{"enfocar"});
 }
 
 TEST(Calculadora, UnFalloDeLaVentanaSeContestaComoInterno) {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "acceso/enlaces.hpp"
+#include "bandeja_de_prueba.hpp"
 #include "programa_de_prueba.hpp"
 #include "servicio_en_el_bus.hpp"
 
@@ -106,76 +107,6 @@ TEST(ShellGtk, SinBandejaCerrarLaVentanaPrincipalTerminaConCero) {
     EXPECT_EQ(codigo, 0);
 }
 
-// A StatusNotifierWatcher with one host registered, as a desktop's tray offers it.
-class Vigilante {
-  public:
-    // The bus name under which the program registered its item.
-    std::string registrado() {
-        std::unique_lock l(m_);
-        cv_.wait_for(l, limite, [&] { return !registrado_.empty(); });
-        return registrado_;
-    }
-
-    GVariant* llamar(const std::string& destino, const char* ruta, const char* interfaz,
-                     const char* metodo, GVariant* argumentos) {
-        return servicio_.llamar(destino, ruta, interfaz, metodo, argumentos);
-    }
-
-  private:
-    static void registrar(GDBusConnection*, const char*, const char*, const char*, const char*,
-                          GVariant* argumentos, GDBusMethodInvocation* invocacion, void* yo) {
-        const char* servicio = nullptr;
-        g_variant_get(argumentos, "(&s)", &servicio);
-        auto* v = static_cast<Vigilante*>(yo);
-        {
-            std::lock_guard l(v->m_);
-            v->registrado_ = servicio;
-        }
-        v->cv_.notify_all();
-        g_dbus_method_invocation_return_value(invocacion, nullptr);
-    }
-    static GVariant* propiedad(GDBusConnection*, const char*, const char*, const char*, const char*,
-                               GError**, void*) {
-        return g_variant_new_boolean(TRUE);
-    }
-    static constexpr GDBusInterfaceVTable funciones_ = {&registrar, &propiedad, nullptr, {}};
-
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::string registrado_;
-    // Last: it answers calls as soon as it exists.
-    ServicioEnElBus servicio_{
-        R"(<node><interface name="org.kde.StatusNotifierWatcher">
-             <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
-             <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
-           </interface></node>)",
-        "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", &funciones_, this};
-};
-
-// The id of the tray menu item with this text, from the menu's layout.
-std::optional<int> elemento_del_menu(GVariant* disposicion, std::string_view texto) {
-    GVariant* raiz = g_variant_get_child_value(disposicion, 1);
-    GVariant* hijos = g_variant_get_child_value(raiz, 2);
-    std::optional<int> id;
-    for (gsize i = 0; i < g_variant_n_children(hijos) && !id; ++i) {
-        GVariant* envuelto = g_variant_get_child_value(hijos, i);
-        GVariant* hijo = g_variant_get_variant(envuelto);
-        gint32 numero = 0;
-        GVariant* propiedades = nullptr;
-        g_variant_get_child(hijo, 0, "i", &numero);
-        propiedades = g_variant_get_child_value(hijo, 1);
-        const char* etiqueta = nullptr;
-        if (g_variant_lookup(propiedades, "label", "&s", &etiqueta) && texto == etiqueta)
-            id = numero;
-        g_variant_unref(propiedades);
-        g_variant_unref(hijo);
-        g_variant_unref(envuelto);
-    }
-    g_variant_unref(hijos);
-    g_variant_unref(raiz);
-    return id;
-}
-
 TEST(ShellGtk, ConBandejaUnClicMuestraLaVentanaCerrarLaOcultaYSalirTermina) {
     Vigilante vigilante;
     Usuario usuario;
@@ -197,17 +128,7 @@ TEST(ShellGtk, ConBandejaUnClicMuestraLaVentanaCerrarLaOcultaYSalirTermina) {
         ASSERT_TRUE(principal->cerrar());
         tras_cerrar = principal->esta_visible();
 
-        GVariant* disposicion =
-            vigilante.llamar(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                             g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
-        ASSERT_NE(disposicion, nullptr);
-        salir = elemento_del_menu(disposicion, "Salir de Quenlora");
-        g_variant_unref(disposicion);
-        ASSERT_TRUE(salir.has_value());
-        r = vigilante.llamar(
-            item, "/MenuBar", "com.canonical.dbusmenu", "Event",
-            g_variant_new("(isvu)", *salir, "clicked", g_variant_new_int32(0), 0u));
-        if (r != nullptr) g_variant_unref(r);
+        salir = vigilante.pulsar(item, "Salir de Quenlora");
     });
 
     EXPECT_EQ(codigo, 0);

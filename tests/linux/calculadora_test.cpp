@@ -83,5 +83,37 @@ TEST(ShellGtk, LaCalculadoraSeAbreNoBajaDeSuTamanoMinimoYUnCierreLaOculta) {
     EXPECT_TRUE(std::filesystem::exists(salida));
 }
 
+TEST(ShellGtk, LaCalculadoraTieneElTecladoEnSuPaginaNuevaYMostradaDeNuevo) {
+    Usuario usuario;
+    bool nueva = false, de_nuevo = false, en_principal = false;
+    const int codigo = usuario.arrancar(recursos::tabla_de_la_interfaz(), [&](AplicacionGtk& app) {
+        // Whether the calculator's document has the keyboard, as its page sees it.
+        auto con_teclado = [&] {
+            return esperar_que([&] {
+                (void)app.vista("calculadora")
+                    ->ejecutar_script("document.title = 'foco:' + document.hasFocus()");
+                return titulo_de(app, "calculadora") == "foco:true";
+            });
+        };
+        ASSERT_TRUE(mostrar_calculadora(app, "Calculadora"));
+        nueva = con_teclado();
+        // Hidden by a close, the main window in front, then shown again.
+        ASSERT_TRUE(app.ventana("calculadora")->cerrar());
+        ASSERT_TRUE(app.ventana("main")->enfocar());
+        en_principal = esperar_que([&] {
+            (void)app.vista("calculadora")
+                ->ejecutar_script("document.title = 'foco:' + document.hasFocus()");
+            return titulo_de(app, "calculadora") == "foco:false";
+        });
+        ASSERT_TRUE(mostrar_calculadora(app, "Calculadora"));
+        de_nuevo = con_teclado();
+        app.salir(0);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(nueva) << "la calculadora nueva no tiene el teclado en su página";
+    EXPECT_TRUE(en_principal);
+    EXPECT_TRUE(de_nuevo) << "la calculadora mostrada de nuevo no tiene el teclado en su página";
+}
+
 } // namespace
 } // namespace quenlora::prueba

@@ -12,8 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
@@ -67,7 +69,7 @@ std::string todos_los_bytes() {
 
 TEST(PuertosTermios, LosBytesLleganSinCambiosPorElPseudoTerminal) {
     Pty pty;
-    escritorio::PuertosTermios puertos("/dev", 5s, 0us);
+    escritorio::PuertosTermios puertos("/", 5s, 0us);
     const std::string bytes = todos_los_bytes();
     auto lector =
         std::async(std::launch::async, [&] { return leer_de(pty.maestro, bytes.size(), 10s); });
@@ -79,7 +81,7 @@ TEST(PuertosTermios, LosBytesLleganSinCambiosPorElPseudoTerminal) {
 
 TEST(PuertosTermios, UnPuertoQueNadieLeeAcabaEnElTiempoLimiteSinColgarse) {
     Pty pty;
-    escritorio::PuertosTermios puertos("/dev", 300ms, 0us);
+    escritorio::PuertosTermios puertos("/", 300ms, 0us);
     const std::string mucho(4 << 20, 'x');
     const auto antes = std::chrono::steady_clock::now();
     const auto r = puertos.escribir(pty.esclavo, mucho);
@@ -92,17 +94,87 @@ TEST(PuertosTermios, UnPuertoQueNadieLeeAcabaEnElTiempoLimiteSinColgarse) {
     EXPECT_EQ(puertos.escribir("/no/existe", "x").error().paso, FalloDePuerto::Paso::abrir);
 }
 
-TEST(PuertosTermios, SeListanSoloLosDispositivosSerieQueExistenEnOrden) {
-    prueba::CarpetaTemporal dev;
-    for (const char* n : {"ttyS10", "ttyS2", "ttyUSB0", "ttyACM1", "tty0", "ttyS", "ttySx",
-                          "ttyUSB", "sda", "ttyACM0"})
-        ASSERT_TRUE(archivo::escribir_atomico(dev.ruta() / n, ""));
-    escritorio::PuertosTermios puertos(dev.ruta());
-    const std::string d = dev.ruta().string() + "/";
-    EXPECT_EQ(puertos.listar(), (std::vector<std::string>{d + "ttyS2", d + "ttyS10", d + "ttyUSB0",
-                                                          d + "ttyACM0", d + "ttyACM1"}));
-    escritorio::PuertosTermios sin_carpeta(dev.ruta() / "no");
-    EXPECT_EQ(sin_carpeta.listar(), std::unexpected(std::string("2")));
+// One tty as the kernel shows it: its node under dev/ and its entry under sys/class/tty/,
+// with or without a link to the device behind it and a serial port type.
+struct Tty {
+    std::string nombre;
+    bool nodo = true;
+    bool entrada = true;
+    bool dispositivo = false;
+    std::optional<std::string> tipo;
+};
+
+Tty con_hardware(std::string nombre, std::optional<std::string> tipo = std::nullopt) {
+    return {std::move(nombre), true, true, true, std::move(tipo)};
+}
+
+void crear_ttys(const std::filesystem::path& raiz, const std::vector<Tty>& ttys) {
+    std::filesystem::create_directories(raiz / "dev");
+    for (const auto& t : ttys) {
+        if (t.nodo) ASSERT_TRUE(archivo::escribir_atomico(raiz / "dev" / t.nombre, ""));
+        const auto entrada = raiz / "sys/devices" / t.nombre / "tty" / t.nombre;
+        if (!t.entrada) continue;
+        std::filesystem::create_directories(entrada);
+        std::filesystem::create_directories(raiz / "sys/class/tty");
+        std::filesystem::create_directory_symlink(entrada, raiz / "sys/class/tty" / t.nombre);
+        if (t.dispositivo) std::filesystem::create_directory_symlink("../..", entrada / "device");
+        if (t.tipo) ASSERT_TRUE(archivo::escribir_atomico(entrada / "type", *t.tipo));
+    }
+}
+
+TEST(PuertosTermios, SeListanEnOrdenSoloLosPuertosSerieConHardwareSegunElNucleo) {
+    const struct {
+        const char* maquina;
+        std::vector<Tty> ttys;
+        std::vector<std::string> puertos;
+    } casos[] = {
+        {"un PC: una UART real entre los ttyS que el 8250 crea sin nada detrás",
+         {con_hardware("ttyS0", "4\n"),
+          con_hardware("ttyS1", "0\n"),
+          con_hardware("ttyS2", "0"),
+          con_hardware("ttyS3", "x\n"),
+          con_hardware("ttyS4"),
+          {"ttyS5"}},
+         {"ttyS0"}},
+        {"adaptadores USB y un módem USB; un nodo que el núcleo ya no tiene",
+         {con_hardware("ttyUSB0"),
+          con_hardware("ttyACM1"),
+          con_hardware("ttyACM0"),
+          {"ttyUSB1", true, false},
+          {"ttyUSB2"}},
+         {"ttyUSB0", "ttyACM0", "ttyACM1"}},
+        {"una placa ARM con su PL011 y ttyS sin UART",
+         {con_hardware("ttyAMA0", "32\n"), con_hardware("ttyS0", "0\n")},
+         {"ttyAMA0"}},
+        {"una impresora Bluetooth enlazada (sin enlace al dispositivo hasta conectar) y una "
+         "liberada",
+         {{"rfcomm0"}, {"rfcomm1", true, false}},
+         {"rfcomm0"}},
+        {"terminales que no son puertos serie, nombres sin número y una entrada sin nodo",
+         {{"tty0"},
+          {"console"},
+          con_hardware("ttyS"),
+          con_hardware("ttySx"),
+          con_hardware("ttyUSB"),
+          {"sda"},
+          con_hardware("ttyUSB12345"),
+          {"ttyACM7", false, true, true}},
+         {}},
+        {"todas las familias, por familia y luego por número",
+         {con_hardware("ttyS10", "4"), con_hardware("rfcomm3"), con_hardware("ttyS2", "4"),
+          con_hardware("ttyUSB0"), con_hardware("ttyAMA1", "32"), con_hardware("ttyACM0")},
+         {"ttyS2", "ttyS10", "ttyAMA1", "ttyUSB0", "ttyACM0", "rfcomm3"}},
+    };
+    for (const auto& c : casos) {
+        prueba::CarpetaTemporal raiz;
+        crear_ttys(raiz.ruta(), c.ttys);
+        std::vector<std::string> esperados;
+        for (const auto& p : c.puertos)
+            esperados.push_back((raiz.ruta() / "dev" / p).string());
+        EXPECT_EQ(escritorio::PuertosTermios(raiz.ruta()).listar(), esperados) << c.maquina;
+    }
+    prueba::CarpetaTemporal vacia;
+    EXPECT_EQ(escritorio::PuertosTermios(vacia.ruta()).listar(), std::unexpected(std::string("2")));
 }
 
 // A TCP listener on 127.0.0.1 that takes one connection and keeps what it receives until the
@@ -151,7 +223,7 @@ TEST(ColasCups, UnTicketLlegaALaColaEnBrutoByteAByte) {
     escritorio::ColasCups colas;
     escritorio::PuertosTermios puertos;
     const auto lista = colas.listar();
-    ASSERT_TRUE(lista) << lista.error();
+    ASSERT_TRUE(lista) << lista.error().detalle;
     EXPECT_NE(std::find(lista->begin(), lista->end(), "recibos"), lista->end());
 
     const auto texto = archivo::leer(std::string(QUENLORA_DATOS_PRUEBA "/caja/ticket_qr.json"));
@@ -164,15 +236,22 @@ TEST(ColasCups, UnTicketLlegaALaColaEnBrutoByteAByte) {
     EXPECT_EQ(recibido.get(), *bytes);
 }
 
-TEST(ColasCups, SinServidorNoHayColasYNadaSeAbre) {
+TEST(ColasCups, SinServidorNoHayColasNadaSeAbreYLaColaGuardadaDiceQueElServicioNoResponde) {
     // libcups keeps its server per thread: this thread alone looks at a socket that is not there.
     std::thread([] {
         cupsSetServer("/nonexistent/quenlora/cups.sock");
         escritorio::ColasCups colas;
-        EXPECT_EQ(colas.listar(), std::vector<std::string>{});
+        escritorio::PuertosTermios puertos;
+        const auto lista = colas.listar();
+        ASSERT_FALSE(lista);
+        EXPECT_TRUE(lista.error().sin_servicio);
         const auto r = colas.imprimir_en_bruto("recibos", "Facturación TPV", "x");
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().paso, FalloDeTrabajo::Paso::abrir);
+        // Through the till: the list still answers (ports only), a saved queue says why.
+        EXPECT_TRUE(enumerar_impresoras(colas, puertos));
+        EXPECT_EQ(enviar_a_impresora(Cola{"recibos"}, "x", colas, puertos),
+                  std::unexpected(std::string("El servicio de impresión no responde")));
     }).join();
 }
 

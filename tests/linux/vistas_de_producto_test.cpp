@@ -261,15 +261,20 @@ TEST(VistaDeProducto, LaPoliticaDecideSoloLoQueNavegaElMarcoPrincipal) {
 TEST(VistaDeProducto, ElPuenteDeCajaSoloEnLaPaginaDeCajaDeSuOrigen) {
     AutoridadDePrueba autoridad;
     ServidorDePrueba caja(autoridad), otro(autoridad);
-    // The till page checks the bridge at paths it moves to with the history interface, tries
-    // to replace and delete it, calls a command through it, and asks a frame of another origin
-    // what it can reach; it writes the report in its title.
+    // The till page checks the bridge's shape and the bridge at paths it moves to with the
+    // history interface, tries to replace and delete it, calls a command through
+    // `core.invoke`, and asks a frame of another origin what it can reach; it writes the report
+    // in its title.
     const std::string pagina_de_caja = R"(<script>
 const informe = {};
 const ver = () => typeof window.__QUENLORA__;
 informe.tpv = ver();
-informe.congelado = Object.isFrozen(window.__QUENLORA__) && Object.isFrozen(window.__QUENLORA__.invoke);
-informe.claves = Object.keys(window.__QUENLORA__).join(',');
+const q = window.__QUENLORA__;
+informe.congelado = typeof q?.core?.invoke === 'function' && Object.isFrozen(q) &&
+  Object.isFrozen(q.core) && Object.isFrozen(q.core.invoke);
+informe.claves = Reflect.ownKeys(q ?? {}).map(String).join(',');
+informe.clavesDeCore = Reflect.ownKeys(q?.core ?? {}).map(String).join(',');
+informe.invokeArriba = typeof q?.invoke;
 informe.interno = typeof window.__QUENLORA_INTERNO__;
 informe.enumerable = Object.keys(window).includes('__QUENLORA__');
 for (const [clave, ruta] of [['tpvx', '/tpvx'], ['mayusculas', '/TPV'], ['raiz', '/'],
@@ -282,7 +287,8 @@ try { delete window.__QUENLORA__; } catch (e) {}
 informe.trasCambiarlo = ver();
 window.addEventListener('message', (e) => {
   informe.marco = e.data;
-  window.__QUENLORA__.invoke('anotar_registro', { origen: 'caja', texto: 'hola' })
+  Promise.resolve()
+    .then(() => window.__QUENLORA__.core.invoke('anotar_registro', { origen: 'caja', texto: 'hola' }, {}))
     .then(() => 'aceptada', (e) => 'rechazada: ' + (e && e.message ? e.message : JSON.stringify(e)))
     .then((r) => { informe.llamada = r; document.title = 'informe:' + JSON.stringify(informe); });
 });
@@ -330,7 +336,10 @@ document.title = 'informe:' + JSON.stringify({ global: '__QUENLORA__' in window,
     const Json informe = leer(en_caja);
     EXPECT_EQ(informe.value("tpv", ""), "object") << en_caja;
     EXPECT_EQ(informe.value("congelado", false), true);
-    EXPECT_EQ(informe.value("claves", ""), "invoke");
+    // Exactly `core.invoke`: a page that looks for `invoke` on the global finds nothing.
+    EXPECT_EQ(informe.value("claves", ""), "core");
+    EXPECT_EQ(informe.value("clavesDeCore", ""), "invoke");
+    EXPECT_EQ(informe.value("invokeArriba", ""), "undefined");
     EXPECT_EQ(informe.value("interno", ""), "undefined");
     EXPECT_EQ(informe.value("enumerable", true), false);
     for (auto clave : {"tpvx", "mayusculas", "raiz"})
@@ -340,7 +349,9 @@ document.title = 'informe:' + JSON.stringify({ global: '__QUENLORA__' in window,
     EXPECT_EQ(informe.value("marco", Json()),
               Json({{"arriba", "inaccesible"}, {"propio", "undefined"}}));
     // The call reached the program's bridge, whose grants refuse this command to a remote page.
-    EXPECT_TRUE(informe.value("llamada", "").starts_with("rechazada")) << en_caja;
+    EXPECT_EQ(informe.value("llamada", ""),
+              "rechazada: \"Command anotar_registro not allowed by ACL\"")
+        << en_caja;
     EXPECT_EQ(usuario.registro().find("[caja]"), std::string::npos);
     EXPECT_EQ(leer(en_otro), Json({{"global", false}, {"interno", false}})) << en_otro;
 }

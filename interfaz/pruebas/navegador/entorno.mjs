@@ -45,7 +45,10 @@ export function prepararNavegador(contexto = {}) {
   const entorno = {
     servidor: null,
     navegador: null,
-    /** A new page with the stand-in page object; `avisos` collects the console's errors. */
+    /**
+     * A new page with the stand-in page object; `avisos` collects the console's errors.
+     * `opciones.antes(pagina)` runs before the page loads (to hold back requests, for example).
+     */
     async abrir(ruta, tabla = respuestas(), opciones = {}) {
       const pagina = await entorno.navegador.contexto.newPage();
       if (opciones.ancho) await pagina.setViewportSize({ width: opciones.ancho, height: 800 });
@@ -57,6 +60,7 @@ export function prepararNavegador(contexto = {}) {
       // The page's timers then run on a clock the test moves.
       if (opciones.reloj) await pagina.clock.install();
       await pagina.addInitScript(instalarObjetoDePagina, tabla);
+      if (opciones.antes) await opciones.antes(pagina);
       await pagina.goto(entorno.servidor.url + ruta);
       return { pagina, avisos, pedidos };
     },

@@ -1,5 +1,4 @@
 import type { ReactNode } from 'react';
-import { m } from 'motion/react';
 
 /**
  * A modal box on a dimmed backdrop that covers the window. A press that starts on the backdrop
@@ -26,17 +25,14 @@ export function Dialogo({
         if (evento.target === evento.currentTarget) alCerrar();
       }}
     >
-      <m.div
+      <div
         role="dialog"
         aria-modal="true"
         {...etiqueta}
-        initial={{ opacity: 0, y: 4 }}
-        animate={{ opacity: 1, y: 0 }}
-        transition={{ duration: 0.16, ease: 'easeOut' }}
-        className={`flex w-full flex-col overflow-hidden rounded-xl border border-line bg-popover text-fg shadow-xl ${caja}`}
+        className={`enter flex w-full flex-col overflow-hidden rounded-xl border border-line bg-popover text-fg shadow-xl ${caja}`}
       >
         {children}
-      </m.div>
+      </div>
     </div>
   );
 }

@@ -1,6 +1,6 @@
 import { useTranslation } from 'react-i18next';
-import { m } from 'motion/react';
 import { AlertCircle, Download, FolderOpen, X } from 'lucide-react';
+import { entrada } from '../animacion/entrada';
 import { useAvisoDeDescarga, type AvisoDescarga } from './avisoDeDescarga';
 
 const ICONO = 'grid size-6 shrink-0 place-items-center rounded text-muted transition-colors hover:bg-hover hover:text-fg';
@@ -19,13 +19,11 @@ export function AvisoDeDescarga() {
   const { cerrar, mostrar } = useAvisoDeDescarga.getState();
   const texto = textoDelAviso(aviso, t);
   return (
-    <m.div
+    <div
       key={`${aviso.nombre}|${aviso.ok}|${aviso.bloqueada}`}
       role="status"
-      initial={{ opacity: 0, y: -4 }}
-      animate={{ opacity: 1, y: 0 }}
-      transition={{ duration: 0.2 }}
-      className="flex h-8 max-w-[18rem] min-w-0 items-center gap-1.5 rounded-md border border-line bg-card pl-2 pr-1 text-sm"
+      style={entrada({ desde: -4, duracion: 0.2 })}
+      className="aparece flex h-8 max-w-[18rem] min-w-0 items-center gap-1.5 rounded-md border border-line bg-card pl-2 pr-1 text-sm"
     >
       {aviso.ok ? (
         <Download className="size-4 shrink-0 text-ok" aria-hidden="true" />
@@ -43,6 +41,6 @@ export function AvisoDeDescarga() {
       <button type="button" aria-label={t('ajustes.cerrar')} className={ICONO} onClick={cerrar}>
         <X className="size-3.5" aria-hidden="true" />
       </button>
-    </m.div>
+    </div>
   );
 }

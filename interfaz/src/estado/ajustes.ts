@@ -1,6 +1,7 @@
 import { create } from 'zustand';
 import { invocar } from '../puente';
 import type { Ajustes } from '../registros';
+import { tomarAdelantada } from './adelantadas';
 
 export type { Ajustes, ElementoPortapapeles, TemaElegido } from '../registros';
 
@@ -89,7 +90,7 @@ export function crearAlmacenDeAjustes() {
       async cargar() {
         const antes = contar();
         try {
-          const respuesta = await invocar('ajustes_leer', {});
+          const respuesta = await (tomarAdelantada('ajustes_leer') ?? invocar('ajustes_leer', {}));
           set(sinTocarDesde(soloAjustes(respuesta), antes));
         } catch {
           // Defaults stay, and so do held saves: with no record read, a save would wipe it.

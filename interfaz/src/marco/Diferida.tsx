@@ -4,6 +4,11 @@ export type ModuloDePantalla = { default: ComponentType };
 
 const cargadas = new Map<() => Promise<ModuloDePantalla>, ComponentType>();
 
+/** Loads a screen's module ahead of time, so that it is drawn at once when it is first shown. */
+export async function precargar(cargar: () => Promise<ModuloDePantalla>): Promise<void> {
+  if (!cargadas.has(cargar)) cargadas.set(cargar, (await cargar()).default);
+}
+
 /**
  * A screen whose module loads when it is first shown, drawn as soon as the module has arrived:
  * through state rather than behind a Suspense fallback, whose content React holds back until

@@ -1,5 +1,8 @@
-import { Route, Routes } from 'react-router';
+import { useLayoutEffect } from 'react';
+import { Route, Routes, useLocation } from 'react-router';
 import { useInterfaz } from '../estado/interfaz';
+import { useSesion } from '../estado/sesion';
+import { soltarPrimeraPantalla } from '../primera/primeraPantalla';
 import { PaletaDeComandos } from '../paleta/PaletaDeComandos';
 import { useEnlacesPendientes } from '../producto/useEnlacesPendientes';
 import { useModoTpvAlEntrar } from '../producto/useModoTpvAlEntrar';
@@ -23,6 +26,13 @@ export function Marco() {
   const quiosco = useInterfaz((s) => s.quiosco);
   const documentosAbiertos = useInterfaz((s) => s.documentosAbiertos);
   const ajustesAbiertos = useInterfaz((s) => s.ajustesAbiertos);
+  const { pathname } = useLocation();
+  const bloqueada = useSesion((s) => s.estado === 'bloqueada');
+  // The still first screen is the home route's welcome screen or home panel; anything else the
+  // page comes to show (another route, the kiosk layout, the lock) takes its place at once.
+  useLayoutEffect(() => {
+    if (quiosco || pathname !== '/' || bloqueada) soltarPrimeraPantalla();
+  }, [quiosco, pathname, bloqueada]);
 
   return (
     <div className="flex h-full flex-col bg-canvas text-fg">

@@ -6,7 +6,7 @@ import { Diferida } from './Diferida';
 
 // The first screen of a person who is not signed in comes with the layout; the others load
 // when the session reaches them.
-const cargarPanel = () => import('../panel/PanelDeInicio');
+export const cargarPanel = () => import('../panel/PanelDeInicio');
 const cargarBloqueo = () => import('../sesion/PantallaDeBloqueo');
 
 function Cargando() {

@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { AnimatePresence, m } from 'motion/react';
+import { useAnimacionesListas } from '../animacion/Animaciones';
 import { nubeDeEtiquetas, type Solucion } from './catalogo';
 import { EtiquetasDeServicio } from './EtiquetasDeServicio';
 import { nombreDeSolucion, useSoluciones } from './listasPublicas';
@@ -58,6 +59,7 @@ export function Escaparate({ flotan }: { flotan: boolean }) {
   const [seleccion, fijarSeleccion] = useState<Seleccion | null>(null);
   const raiz = useRef<HTMLElement>(null);
   const haySeleccion = seleccion !== null;
+  const animar = useAnimacionesListas();
 
   useEffect(() => {
     if (!haySeleccion) return undefined;
@@ -111,8 +113,14 @@ export function Escaparate({ flotan }: { flotan: boolean }) {
           })}
         </ul>
 
+        {/* Until the animation code has arrived the card simply opens and closes. */}
+        {!animar && seleccion && (
+          <div className="overflow-hidden px-1 pb-1">
+            <FichaDeServicio seleccion={seleccion} soluciones={soluciones} />
+          </div>
+        )}
         <AnimatePresence mode="wait" initial={false}>
-          {seleccion && (
+          {animar && seleccion && (
             <m.div
               key={seleccion.servicio}
               initial={{ height: 0, opacity: 0 }}

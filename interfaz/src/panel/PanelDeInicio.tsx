@@ -1,13 +1,14 @@
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
-import { m } from 'motion/react';
 import { LoaderCircle, PackageOpen, Store } from 'lucide-react';
+import { entrada } from '../animacion/entrada';
 import { BOTON_DISCRETO, TECLA } from '../botones';
 import { useAjustes } from '../estado/ajustes';
 import { useProductos } from '../estado/productos';
 import { useSesion } from '../estado/sesion';
 import { FondoAnimado } from '../FondoAnimado';
+import { useTomarPrimeraPantalla } from '../primera/useTomarPrimeraPantalla';
 import { irAProducto, RUTA_DE_CAJA } from '../producto/irAProducto';
 import { productosNoIncluidos } from './catalogo';
 import { fechaDeHoy, nombreDeSaludo, periodoDelDia, primeroDeClase, productosParaContinuar } from './inicio';
@@ -17,11 +18,7 @@ import { TarjetaDeProducto } from './TarjetaDeProducto';
 import { TarjetaNoIncluida } from './TarjetaNoIncluida';
 import { TeselaDeServicio } from './TeselaDeServicio';
 
-const subir = (retraso: number) => ({
-  initial: { opacity: 0, y: 12 },
-  animate: { opacity: 1, y: 0 },
-  transition: { duration: 0.45, delay: retraso },
-});
+const subir = (retraso: number) => ({ style: entrada({ retraso, desde: 12, duracion: 0.45 }) });
 
 function Seccion({ titulo, ayuda, children }: { titulo: string; ayuda?: string; children: ReactNode }) {
   return (
@@ -71,11 +68,9 @@ function PieDeAtajos() {
     ['Ctrl ,', t('panel.atajos.ajustes')],
   ];
   return (
-    <m.footer
-      initial={{ opacity: 0 }}
-      animate={{ opacity: 1 }}
-      transition={{ delay: 0.5 }}
-      className="flex flex-wrap justify-center gap-x-6 gap-y-2 border-t border-line pt-6 text-xs text-faint"
+    <footer
+      style={entrada({ retraso: 0.5, duracion: 0.3 })}
+      className="aparece flex flex-wrap justify-center gap-x-6 gap-y-2 border-t border-line pt-6 text-xs text-faint"
     >
       {atajos.map(([tecla, texto]) => (
         <span key={tecla} className="flex items-center gap-2">
@@ -83,7 +78,7 @@ function PieDeAtajos() {
           {texto}
         </span>
       ))}
-    </m.footer>
+    </footer>
   );
 }
 
@@ -103,24 +98,29 @@ export default function PanelDeInicio() {
   const facturacion = primeroDeClase(lista, 'facturacion');
   const noIncluidos = productosNoIncluidos(catalogo, { lista, cargando, error });
   const abrir = (clave: string, ruta?: string) => irAProducto(clave, navegar, ruta);
+  const estiloDePrimera = useTomarPrimeraPantalla();
 
   return (
-    <div className="relative h-full overflow-hidden">
+    <div className="relative h-full overflow-hidden" style={estiloDePrimera}>
       <FondoAnimado />
       <div className="absolute inset-0 overflow-y-auto">
         <div className="mx-auto flex max-w-5xl flex-col gap-9 px-6 py-10">
-          <m.div {...subir(0)} className="flex flex-col gap-1">
-            <p className="text-sm text-muted">{fechaDeHoy(ahora, i18n.language)}</p>
-            <h1 className="text-3xl font-semibold tracking-tight">
+          {/* The entry page's first script writes the date and the greeting into the still
+              first screen (`data-relleno`), as these lines would have them. */}
+          <div {...subir(0)} className="aparece flex flex-col gap-1">
+            <p data-relleno="fecha" className="text-sm text-muted">
+              {fechaDeHoy(ahora, i18n.language)}
+            </p>
+            <h1 data-relleno="saludo" className="text-3xl font-semibold tracking-tight">
               {t(`panel.saludo.${periodoDelDia(ahora)}`, { nombre: nombreDeSaludo(persona) })}
             </h1>
             <p className="text-muted">
               {lista.length > 0 ? t('panel.listos', { count: lista.length }) : t('home.sinProductos')}
             </p>
-          </m.div>
+          </div>
 
           {continuar.length > 0 && (
-            <m.div {...subir(0.08)}>
+            <div {...subir(0.08)} className="aparece">
               <Seccion titulo={t('panel.continuar')}>
                 <div className="flex flex-wrap gap-2">
                   {continuar.map((producto) => {
@@ -139,11 +139,11 @@ export default function PanelDeInicio() {
                   })}
                 </div>
               </Seccion>
-            </m.div>
+            </div>
           )}
 
           {facturacion && (
-            <m.div {...subir(0.1)}>
+            <div {...subir(0.1)} className="aparece">
               <Seccion titulo={t('panel.accionesRapidas')}>
                 <button
                   type="button"
@@ -157,7 +157,7 @@ export default function PanelDeInicio() {
                   </span>
                 </button>
               </Seccion>
-            </m.div>
+            </div>
           )}
 
           <Seccion titulo={t('home.productos')}>

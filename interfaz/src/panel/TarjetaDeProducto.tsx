@@ -1,7 +1,7 @@
 import type { CSSProperties } from 'react';
 import { useTranslation } from 'react-i18next';
-import { m } from 'motion/react';
 import { ArrowUpRight } from 'lucide-react';
+import { entrada } from '../animacion/entrada';
 import { TECLA } from '../botones';
 import { InsigniaDeNoLeidos } from '../producto/InsigniaDeNoLeidos';
 import type { Producto } from '../registros';
@@ -39,11 +39,7 @@ export function TarjetaDeProducto({ producto, posicion, alAbrir }: { producto: P
   const { brillo } = coloresDeTono(servicio.tono);
   return (
     // The entrance moves the wrapper, so that the hover lift and the press (CSS) stay free.
-    <m.div
-      initial={{ opacity: 0, y: 10 }}
-      animate={{ opacity: 1, y: 0 }}
-      transition={{ duration: 0.4, delay: 0.12 + posicion * 0.06 }}
-    >
+    <div className="aparece" style={entrada({ retraso: 0.12 + posicion * 0.06, desde: 10, duracion: 0.4 })}>
       <button
         type="button"
         onClick={alAbrir}
@@ -66,6 +62,6 @@ export function TarjetaDeProducto({ producto, posicion, alAbrir }: { producto: P
         </span>
         {servicio.servicio === 'crm' && <SolucionesDeSerie />}
       </button>
-    </m.div>
+    </div>
   );
 }

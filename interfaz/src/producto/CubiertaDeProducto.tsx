@@ -1,6 +1,6 @@
 import { useTranslation } from 'react-i18next';
-import { m } from 'motion/react';
 import { Hourglass, RotateCw, WifiOff } from 'lucide-react';
+import { entrada } from '../animacion/entrada';
 import { BOTON_DISCRETO } from '../botones';
 import { FondoAnimado } from '../FondoAnimado';
 import { claseDeServicio } from '../panel/servicios';
@@ -11,12 +11,7 @@ import type { EstadoDeCarga } from './carga';
 function BarraIndeterminada() {
   return (
     <span aria-hidden="true" className="relative block h-1 w-40 overflow-hidden rounded-full bg-active">
-      <m.span
-        className="absolute inset-y-0 left-0 w-1/3 rounded-full bg-brand-fill"
-        initial={{ x: '-100%' }}
-        animate={{ x: '300%' }}
-        transition={{ duration: 1.4, ease: 'easeInOut', repeat: Infinity }}
-      />
+      <span className="barra-indeterminada absolute inset-y-0 left-0 w-1/3 rounded-full bg-brand-fill" />
     </span>
   );
 }
@@ -47,20 +42,18 @@ export function CubiertaDeProducto({
   const { t } = useTranslation();
   const servicio = claseDeServicio(producto);
   return (
-    <m.div
+    <div
       role="status"
       data-estado={estado}
-      initial={{ opacity: 0 }}
-      animate={{ opacity: 1 }}
-      transition={{ delay: 0.15, duration: 0.25 }}
-      className="absolute inset-0 grid place-items-center overflow-hidden bg-canvas"
+      style={entrada({ retraso: 0.15, duracion: 0.25 })}
+      className="aparece absolute inset-0 grid place-items-center overflow-hidden bg-canvas"
     >
       <FondoAnimado />
       <div className="relative flex flex-col items-center gap-4 px-6">
         {estado === 'cargando' && (
-          <m.span animate={{ scale: [1, 1.07, 1] }} transition={{ duration: 1.8, repeat: Infinity }}>
+          <span className="late">
             <TeselaDeServicio tono={servicio.tono} icono={servicio.icono} />
-          </m.span>
+          </span>
         )}
         {estado === 'lento' && <TeselaDeServicio tono={servicio.tono} icono={Hourglass} />}
         {estado === 'sinConexion' && <WifiOff className="size-8 text-warn" aria-hidden="true" />}
@@ -73,6 +66,6 @@ export function CubiertaDeProducto({
         {estado === 'lento' && <Reintentar ayuda={t('producto.lentoAyuda')} alReintentar={alReintentar} />}
         {estado === 'sinConexion' && <Reintentar ayuda={t('red.sinConexionAyuda')} alReintentar={alReintentar} />}
       </div>
-    </m.div>
+    </div>
   );
 }

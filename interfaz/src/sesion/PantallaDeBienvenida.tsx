@@ -1,18 +1,33 @@
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { m } from 'motion/react';
 import { ArrowRight, LoaderCircle } from 'lucide-react';
 import { BOTON_DE_MARCA, BOTON_ENLACE } from '../botones';
+import { entrada } from '../animacion/entrada';
 import { useSesion } from '../estado/sesion';
 import { FondoAnimado } from '../FondoAnimado';
 import { Escaparate } from '../panel/Escaparate';
+import { useTomarPrimeraPantalla } from '../primera/useTomarPrimeraPantalla';
 import { mensajeDeSesion } from './mensajeDeSesion';
 
-const aparecer = (retraso: number) => ({
-  initial: { opacity: 0, y: 14 },
-  animate: { opacity: 1, y: 0 },
-  transition: { duration: 0.5, delay: retraso },
-});
+const aparecer = (retraso: number) => ({ style: entrada({ retraso, desde: 14 }) });
+
+/** True once the element's entry animations have ended (at once without any). */
+function useEntradaTerminada() {
+  const elemento = useRef<HTMLDivElement>(null);
+  const [terminada, fijarTerminada] = useState(false);
+  useEffect(() => {
+    let vigente = true;
+    const animaciones = elemento.current?.getAnimations?.() ?? [];
+    Promise.all(animaciones.map((a) => a.finished)).then(
+      () => vigente && fijarTerminada(true),
+      () => vigente && fijarTerminada(true),
+    );
+    return () => {
+      vigente = false;
+    };
+  }, []);
+  return { elemento, terminada };
+}
 
 /** The home route for a person who is not signed in: sign-in through the browser and the suite. */
 export function PantallaDeBienvenida() {
@@ -23,36 +38,29 @@ export function PantallaDeBienvenida() {
   const entrando = estado === 'entrando';
   const mensaje = mensajeDeSesion(t, error, detalle);
   const { entrar, cancelar } = useSesion.getState();
-  const [dentro, fijarDentro] = useState(false);
+  const estiloDePrimera = useTomarPrimeraPantalla();
+  const botones = useEntradaTerminada();
 
   return (
-    <div className="relative h-full overflow-hidden">
+    <div className="relative h-full overflow-hidden" style={estiloDePrimera}>
       <FondoAnimado />
       <div className="absolute inset-0 overflow-y-auto">
         <div className="mx-auto flex min-h-full max-w-3xl flex-col items-center justify-center gap-8 px-6 py-12 text-center">
-          <m.div
-            initial={{ opacity: 0, scale: 0.92 }}
-            animate={{ opacity: 1, scale: 1 }}
-            transition={{ duration: 0.5 }}
-          >
+          <div className="aparece" style={entrada({ escala: 0.92 })}>
             <img src="/marca/logo-quenlora.png" alt="Quenlora" className="h-9 w-auto dark:hidden" />
             <img src="/marca/logo-quenlora-white.png" alt="Quenlora" className="hidden h-9 w-auto dark:block" />
-          </m.div>
-
-          <div className="flex flex-col gap-3">
-            <m.h1 {...aparecer(0.1)} className="text-3xl font-semibold tracking-tight text-balance">
-              {t('bienvenida.titulo')}
-            </m.h1>
-            <m.p {...aparecer(0.18)} className="mx-auto max-w-lg text-base text-muted text-balance">
-              {t('bienvenida.subtitulo')}
-            </m.p>
           </div>
 
-          <m.div
-            {...aparecer(0.26)}
-            onAnimationComplete={() => fijarDentro(true)}
-            className="flex flex-col items-center gap-3"
-          >
+          <div className="flex flex-col gap-3">
+            <h1 {...aparecer(0.1)} className="aparece text-3xl font-semibold tracking-tight text-balance">
+              {t('bienvenida.titulo')}
+            </h1>
+            <p {...aparecer(0.18)} className="aparece mx-auto max-w-lg text-base text-muted text-balance">
+              {t('bienvenida.subtitulo')}
+            </p>
+          </div>
+
+          <div ref={botones.elemento} {...aparecer(0.26)} className="aparece flex flex-col items-center gap-3">
             <button type="button" className={`${BOTON_DE_MARCA} h-11 min-w-60`} disabled={entrando} onClick={() => void entrar()}>
               {entrando ? (
                 <>
@@ -80,11 +88,11 @@ export function PantallaDeBienvenida() {
                 {mensaje}
               </p>
             )}
-          </m.div>
+          </div>
 
           {/* The tags float once the screen has come in: each floating tag is a layer of its own,
               and forty of them would make the screen's first frame much slower to paint. */}
-          <Escaparate flotan={dentro} />
+          <Escaparate flotan={botones.terminada} />
 
           <p className="text-xs text-faint">{t('bienvenida.pie')}</p>
         </div>

@@ -1,6 +1,6 @@
 import { useTranslation } from 'react-i18next';
-import { m } from 'motion/react';
 import { LockKeyhole } from 'lucide-react';
+import { entrada } from '../animacion/entrada';
 import { BOTON_DE_MARCA, BOTON_ENLACE } from '../botones';
 import { useSesion } from '../estado/sesion';
 
@@ -10,11 +10,9 @@ export default function PantallaDeBloqueo() {
   const { desbloquear, salir } = useSesion.getState();
   return (
     <div className="grid h-full place-items-center overflow-y-auto p-6">
-      <m.div
-        initial={{ opacity: 0, y: 8 }}
-        animate={{ opacity: 1, y: 0 }}
-        transition={{ duration: 0.3 }}
-        className="flex max-w-sm flex-col items-center gap-4 text-center"
+      <div
+        style={entrada({ desde: 8, duracion: 0.3 })}
+        className="aparece flex max-w-sm flex-col items-center gap-4 text-center"
       >
         <span className="grid size-14 place-items-center rounded-2xl border border-line bg-card shadow-sm">
           <LockKeyhole className="size-6 text-muted" aria-hidden="true" />
@@ -30,7 +28,7 @@ export default function PantallaDeBloqueo() {
         <button type="button" className={BOTON_ENLACE} onClick={() => void salir()}>
           {t('bloqueo.otraCuenta')}
         </button>
-      </m.div>
+      </div>
     </div>
   );
 }

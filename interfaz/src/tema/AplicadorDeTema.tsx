@@ -2,12 +2,9 @@ import { useEffect, useLayoutEffect, useState, type ReactNode } from 'react';
 import { useAjustes } from '../estado/ajustes';
 import { fijarTemaDeVentana, type TemaDeVentana } from '../puente';
 import { aplicarFondo } from './fondo';
+import { CONSULTA_OSCURA, marcarOscuro, oscuroEnUso } from './oscuro';
 
-const CONSULTA_OSCURA = '(prefers-color-scheme: dark)';
-
-export function oscuroEnUso(tema: string, sistemaOscuro: boolean): boolean {
-  return tema === 'oscuro' || (tema === 'sistema' && sistemaOscuro);
-}
+export { oscuroEnUso } from './oscuro';
 
 export function temaDeVentana(tema: string): TemaDeVentana {
   if (tema === 'sistema') return null;
@@ -33,9 +30,7 @@ export function AplicadorDeTema({ children }: { children: ReactNode }) {
 
   // Before the first paint, so a dark page never flashes light.
   useLayoutEffect(() => {
-    const raiz = document.documentElement;
-    raiz.classList.toggle('dark', oscuro);
-    raiz.classList.toggle('light', !oscuro);
+    marcarOscuro(oscuro);
   }, [oscuro]);
 
   useEffect(() => {

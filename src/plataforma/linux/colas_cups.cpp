@@ -32,11 +32,9 @@ std::unique_ptr<http_t, CerrarHttp> conectar() {
 
 } // namespace
 
-std::expected<std::vector<std::string>, std::string> ColasCups::listar() {
+std::expected<std::vector<std::string>, FalloDeColas> ColasCups::listar() {
     auto http = conectar();
-    // No server to reach is a machine without print queues, where a serial printer must still
-    // be offered; a server that answers badly is an error.
-    if (!http) return std::vector<std::string>{};
+    if (!http) return std::unexpected(FalloDeColas{true, ultimo_error()});
     // The queues the server has, by name; printers merely discovered on the network are not
     // queues a raw job can be sent to.
     ipp_t* peticion = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
@@ -46,7 +44,8 @@ std::expected<std::vector<std::string>, std::string> ColasCups::listar() {
     const ipp_status_t estado = cupsLastError();
     // A server without queues answers "not found".
     if (estado == IPP_STATUS_ERROR_NOT_FOUND) return std::vector<std::string>{};
-    if (!respuesta || estado > IPP_STATUS_OK_CONFLICTING) return std::unexpected(ultimo_error());
+    if (!respuesta || estado > IPP_STATUS_OK_CONFLICTING)
+        return std::unexpected(FalloDeColas{false, ultimo_error()});
     std::vector<std::string> nombres;
     for (ipp_attribute_t* a = ippFindAttribute(respuesta.get(), "printer-name", IPP_TAG_NAME);
          a != nullptr; a = ippFindNextAttribute(respuesta.get(), "printer-name", IPP_TAG_NAME)) {

@@ -15,26 +15,56 @@
 #include <thread>
 #include <tuple>
 
+#include "base/archivo.hpp"
+#include "base/ascii.hpp"
+
 namespace quenlora::escritorio {
 namespace {
 
 using Reloj = std::chrono::steady_clock;
 
-constexpr std::array<std::string_view, 3> familias = {"ttyS", "ttyUSB", "ttyACM"};
 constexpr std::string_view tiempo_agotado = "tiempo de espera agotado";
+
+// One to four decimal digits, as the kernel numbers its devices.
+std::optional<unsigned long> numero_decimal(std::string_view texto) {
+    if (texto.empty() || texto.size() > 4 ||
+        !std::all_of(texto.begin(), texto.end(), [](char c) { return ascii::es_cifra(c); }))
+        return std::nullopt;
+    return std::stoul(std::string(texto));
+}
 
 // (family, number) of a serial device name, or none.
 std::optional<std::pair<std::size_t, unsigned long>> clasificar(std::string_view nombre) {
-    // Longest prefixes first, so that "ttyS" does not take "ttyUSB0" apart.
-    for (std::size_t f : {1u, 2u, 0u}) {
-        if (!nombre.starts_with(familias[f])) continue;
-        const auto numero = nombre.substr(familias[f].size());
-        if (numero.empty() || numero.size() > 4 ||
-            !std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return std::nullopt;
-        return std::make_pair(f, std::stoul(std::string(numero)));
+    for (std::size_t f = 0; f < familias_de_puertos_serie.size(); ++f) {
+        const auto familia = familias_de_puertos_serie[f];
+        if (!nombre.starts_with(familia)) continue;
+        if (auto numero = numero_decimal(nombre.substr(familia.size())))
+            return std::make_pair(f, *numero);
     }
     return std::nullopt;
+}
+
+bool existe(const std::filesystem::path& ruta) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(ruta, ec));
+}
+
+// Whether the kernel reports a device behind the tty `nombre` of family `familia`, from its
+// entry in the tty class. The 8250 driver registers a fixed number of ttyS ports whether or
+// not a UART answers (they then read as type 0, "unknown"), so the serial-core families must
+// name a port type; the others exist only with their hardware and carry its device link. A
+// bound RFCOMM link is a tty of its own with no device link until it connects, so its entry
+// alone says that a remote device stands behind it.
+bool tiene_hardware(const std::filesystem::path& clase_tty, std::string_view familia,
+                    const std::string& nombre) {
+    const auto entrada = clase_tty / nombre;
+    if (familia == "rfcomm") return existe(entrada);
+    if (!existe(entrada / "device")) return false;
+    if (familia != "ttyS" && familia != "ttyAMA") return true;
+    const auto tipo = archivo::leer(entrada / "type");
+    if (!tipo) return false;
+    const auto numero = numero_decimal(ascii::recortar(*tipo, ascii::es_control_o_espacio));
+    return numero && *numero != 0;
 }
 
 std::string texto_del_error(int numero) {
@@ -68,9 +98,10 @@ int milisegundos_hasta(Reloj::time_point limite) {
 
 } // namespace
 
-PuertosTermios::PuertosTermios(std::filesystem::path dispositivos, std::chrono::milliseconds base,
+PuertosTermios::PuertosTermios(std::filesystem::path raiz, std::chrono::milliseconds base,
                                std::chrono::microseconds por_byte)
-    : dispositivos_(std::move(dispositivos)), base_(base), por_byte_(por_byte) {}
+    : dispositivos_(raiz / "dev"), clase_tty_(raiz / "sys" / "class" / "tty"), base_(base),
+      por_byte_(por_byte) {}
 
 std::expected<std::vector<std::string>, std::string> PuertosTermios::listar() {
     std::error_code ec;
@@ -79,7 +110,8 @@ std::expected<std::vector<std::string>, std::string> PuertosTermios::listar() {
     std::vector<std::tuple<std::size_t, unsigned long, std::string>> hallados;
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const std::string nombre = it->path().filename().string();
-        if (auto clase = clasificar(nombre))
+        const auto clase = clasificar(nombre);
+        if (clase && tiene_hardware(clase_tty_, familias_de_puertos_serie[clase->first], nombre))
             hallados.emplace_back(clase->first, clase->second, it->path().string());
     }
     if (ec) return std::unexpected(std::to_string(ec.value()));

@@ -181,7 +181,7 @@ AbridorEnMemoria::abrir_archivo(const std::filesystem::path& ruta) {
     return hacer("abrir_archivo", ruta.string());
 }
 
-std::expected<std::vector<std::string>, std::string> ColasDeImpresionEnMemoria::listar() {
+std::expected<std::vector<std::string>, FalloDeColas> ColasDeImpresionEnMemoria::listar() {
     std::lock_guard l(m_);
     if (fallo_listado_) return std::unexpected(*fallo_listado_);
     return colas_;
@@ -201,9 +201,11 @@ void ColasDeImpresionEnMemoria::fijar_colas(std::vector<std::string> colas) {
     colas_ = std::move(colas);
 }
 
-void ColasDeImpresionEnMemoria::fallar_listado(std::optional<std::string> texto) {
+void ColasDeImpresionEnMemoria::fallar_listado(std::optional<std::string> texto,
+                                               bool sin_servicio) {
     std::lock_guard l(m_);
-    fallo_listado_ = std::move(texto);
+    fallo_listado_.reset();
+    if (texto) fallo_listado_ = FalloDeColas{sin_servicio, std::move(*texto)};
 }
 
 void ColasDeImpresionEnMemoria::fallar_trabajo(std::optional<FalloDeTrabajo> fallo) {

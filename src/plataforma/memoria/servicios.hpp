@@ -147,19 +147,21 @@ struct TrabajoDeImpresion {
 
 class ColasDeImpresionEnMemoria final : public ColasDeImpresion {
   public:
-    std::expected<std::vector<std::string>, std::string> listar() override;
+    std::expected<std::vector<std::string>, FalloDeColas> listar() override;
     std::expected<void, FalloDeTrabajo> imprimir_en_bruto(std::string_view cola,
                                                           std::string_view documento,
                                                           std::string_view bytes) override;
     void fijar_colas(std::vector<std::string> colas);
-    void fallar_listado(std::optional<std::string> texto);
+    // A listing that fails with `texto`; with `sin_servicio`, as a print service that does not
+    // answer.
+    void fallar_listado(std::optional<std::string> texto, bool sin_servicio = false);
     void fallar_trabajo(std::optional<FalloDeTrabajo> fallo);
     std::vector<TrabajoDeImpresion> trabajos() const;
 
   private:
     mutable std::mutex m_;
     std::vector<std::string> colas_;
-    std::optional<std::string> fallo_listado_;
+    std::optional<FalloDeColas> fallo_listado_;
     std::optional<FalloDeTrabajo> fallo_trabajo_;
     std::vector<TrabajoDeImpresion> trabajos_;
 };

@@ -65,18 +65,24 @@ RespuestaDePrueba facturacion(const PeticionRecibida& p, EstadoDelPanel&) {
 // The till page: its button prints the order of tests/datos/caja/pedido.json at 42 columns on
 // the queue "Recibos" and opens the drawer; the outcome goes into the page's title. In register
 // mode (as the program's till state says) it shows the till menu: leaving full screen alone, and
-// leaving register mode (switching it off), each outcome in #salida.
+// leaving register mode (switching it off), each outcome in #salida. Like a real till page it
+// calls the program only through `<global>.core.invoke(command, arguments, options)`, and says
+// "sin puente" when that is not there.
 RespuestaDePrueba tpv(const PeticionRecibida& p, EstadoDelPanel&) {
     const std::string script = R"JS(
+const invocar = (orden, argumentos) => {
+  const core = window.__QUENLORA__?.core;
+  if (typeof core?.invoke !== 'function') return Promise.reject('sin puente');
+  return core.invoke(orden, argumentos, {});
+};
 const boton = document.getElementById('cobrar');
 boton.addEventListener('click', async () => {
-  const q = window.__QUENLORA__;
   try {
     const pedido = await (await fetch('/tpv/pedido.json')).json();
-    await q.invoke('elegir_impresora', { conexion: { tipo: 'cola', nombre: 'Recibos' } });
-    await q.invoke('fijar_columnas', { columnas: 42 });
-    await q.invoke('imprimir_documento', { documento: pedido });
-    await q.invoke('abrir_cajon', {});
+    await invocar('elegir_impresora', { conexion: { tipo: 'cola', nombre: 'Recibos' } });
+    await invocar('fijar_columnas', { columnas: 42 });
+    await invocar('imprimir_documento', { documento: pedido });
+    await invocar('abrir_cajon', {});
     document.title = 'Caja: impreso';
   } catch (e) {
     document.title = 'Caja: error ' + (typeof e === 'string' ? e : JSON.stringify(e));
@@ -88,7 +94,7 @@ const salida = document.getElementById('salida');
 const intentar = (orden, argumentos) => async () => {
   salida.textContent = '';
   try {
-    await window.__QUENLORA__.invoke(orden, argumentos);
+    await invocar(orden, argumentos);
     salida.textContent = orden + ': hecho';
   } catch (e) {
     salida.textContent = orden + ': ' + (typeof e === 'string' ? e : JSON.stringify(e));
@@ -97,7 +103,7 @@ const intentar = (orden, argumentos) => async () => {
 document.getElementById('salir-pantalla').addEventListener('click', intentar('salir_quiosco', {}));
 document.getElementById('salir-modo-tpv')
   .addEventListener('click', intentar('salir_modo_tpv', { desactivar: true }));
-window.__QUENLORA__?.invoke('estado_app', {}).then((estado) => {
+invocar('estado_app', {}).then((estado) => {
   menu.dataset.modoTpv = String(estado.modoTpv);
   menu.hidden = !estado.modoTpv;
 }, () => {});

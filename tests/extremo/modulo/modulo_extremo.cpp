@@ -2,9 +2,11 @@
 // process only (WebKit's helper processes inherit GTK_MODULES too), it listens on the Unix
 // socket named by QUENLORA_EXTREMO_ORDENES and answers small HTTP requests, so that the suite
 // reads the page and the widgets with curl:
-//   POST /js?vista=app|HOST   body: a function body, run with
+//   POST /js?vista=app|calculadora|HOST
+//                             body: a function body, run with
 //                             webkit_web_view_call_async_javascript_function in the web view
-//                             showing the internal scheme (app) or that host; answers the
+//                             showing the interface (app), the calculator window's page
+//                             (calculadora) or that host; answers the
 //                             awaited value as JSON, or 500 with the error
 //   GET  /ventanas            each visible toplevel: title, size, and its web views (address,
 //                             shown or not, rectangle in the window's pixels, origin on the
@@ -102,14 +104,18 @@ void reunir_vistas(GtkWidget* widget, GList** vistas) {
             vistas);
 }
 
+// "app" for the main window's interface, "calculadora" for the calculator window's page,
+// else the host of the address.
 std::string host_de(const char* uri) {
     if (uri == nullptr) return {};
     GUri* u = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
     if (u == nullptr) return {};
     std::string host = g_uri_get_host(u) != nullptr ? g_uri_get_host(u) : "";
     const std::string esquema = g_uri_get_scheme(u);
+    const std::string consulta = g_uri_get_query(u) != nullptr ? g_uri_get_query(u) : "";
     g_uri_unref(u);
-    return esquema == "quenlora-app" ? "app" : host;
+    if (esquema != "quenlora-app") return host;
+    return consulta == "utilidad=calculadora" ? "calculadora" : "app";
 }
 
 WebKitWebView* buscar_vista(const std::string& cual) {

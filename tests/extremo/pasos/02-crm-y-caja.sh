@@ -36,9 +36,14 @@ clic_en "button, a" "Inicio"
 esperar "la vista del CRM oculta en el panel de inicio" "vista_de $crm | jq '.visible == false'"
 clic_en "button" "Abre la caja"
 esperar "la caja de Facturación" \
-  "pagina_en $facturacion 'return location.pathname === \"/tpv\" && typeof window.__QUENLORA__?.invoke === \"function\"'" 30
-[ "$(pagina_en "$facturacion" 'return typeof window.__QUENLORA__?.invoke')" = '"function"' ] ||
-  fallar "la caja no tiene el puente de la caja"
+  "pagina_en $facturacion 'return location.pathname === \"/tpv\" && typeof window.__QUENLORA__?.core?.invoke === \"function\"'" 30
+# The till bridge has exactly the shape till pages call: a frozen object whose one member
+# `core` is a frozen object holding only `invoke`; nothing answers `invoke` on the global.
+forma=$(pagina_en "$facturacion" 'const q = window.__QUENLORA__;
+  return [Reflect.ownKeys(q).map(String), Reflect.ownKeys(q.core).map(String), typeof q.invoke,
+          Object.isFrozen(q) && Object.isFrozen(q.core) && Object.isFrozen(q.core.invoke)];')
+[ "$(jq -c . <<<"$forma")" = '[["core"],["invoke"],"undefined",true]' ] ||
+  fallar "el puente de la caja no tiene la forma core.invoke: $forma"
 esperar "la vista de la caja sobre su zona" "sobre_su_zona $facturacion facturacion"
 captura caja
 
