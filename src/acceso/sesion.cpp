@@ -5,6 +5,7 @@
 
 #include "acceso/biometria.hpp"
 #include "acceso/llavero.hpp"
+#include "acceso/salida_pendiente.hpp"
 
 namespace quenlora {
 namespace {
@@ -38,11 +39,14 @@ std::expected<std::optional<Persona>, ErrorApp> guardar(Aplicacion& app, Sesion&
         // Before the write, so that a renewal still on its way cannot store over it.
         if (!epoca_vista) sesion.epoca.fetch_add(1);
         if (superada()) return persona_en_memoria(sesion);
-        if (tokens.refresh_token)
+        if (tokens.refresh_token) {
             if (auto r =
                     guardar_credencial(app.credenciales(), entrada_refresco, *tokens.refresh_token);
                 !r)
                 return std::unexpected(r.error());
+            // The token of the ended session is now replaced: the new one may be resumed.
+            if (!epoca_vista) quitar_salida_pendiente(app);
+        }
     }
     auto persona = leer_persona(tokens.id_token, app.reloj().ahora());
     if (!persona) return std::unexpected(persona.error());
@@ -86,9 +90,29 @@ void vaciar_sesion(Sesion& sesion) {
     });
 }
 
+// The mark goes first, so that a secret store that fails (or a crash) can never leave a token
+// that the next start would resume; it is lifted once the token is gone.
+std::expected<void, ErrorApp> borrar_refresco_marcando(Aplicacion& app) {
+    (void)marcar_salida_pendiente(app);
+    auto r = borrar_credencial(app.credenciales(), entrada_refresco);
+    if (r) quitar_salida_pendiente(app);
+    return r;
+}
+
 std::expected<void, ErrorApp> borrar_refresco(Aplicacion& app, Sesion& sesion) {
     std::lock_guard turno(sesion.refresco);
-    return borrar_credencial(app.credenciales(), entrada_refresco);
+    return borrar_refresco_marcando(app);
+}
+
+// While a sign-out waits for its deletion, every attempt deletes first; the stored token is
+// never used either way.
+bool salida_sin_terminar(Aplicacion& app, Sesion& sesion) {
+    // Under the turn of the stored token, so that a sign-in that lifts the mark cannot have
+    // its new token deleted here.
+    std::lock_guard turno(sesion.refresco);
+    if (!hay_salida_pendiente(app)) return false;
+    (void)borrar_refresco_marcando(app);
+    return true;
 }
 
 } // namespace
@@ -118,6 +142,7 @@ std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, 
     std::lock_guard turno(sesion.renovacion);
     // The renewal that held the turn (or a sign-in) may have left a fresh session.
     if (auto persona = persona_con_token_vigente(app, sesion)) return persona;
+    if (salida_sin_terminar(app, sesion)) return std::nullopt;
 
     auto guardado = leer_credencial(app.credenciales(), entrada_refresco);
     if (!guardado) return std::unexpected(guardado.error());
@@ -137,6 +162,8 @@ std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, 
 
 bool comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion) {
     if (sesion.desbloqueada.load()) return false;
+    // A session the person ended is not resumed, so there is nothing to guard.
+    if (hay_salida_pendiente(app)) return false;
     // Whatever cannot be read or checked keeps the gate shut: the renewal that would follow
     // reads the store again, and one passing failure must not resume the session unverified.
     const auto interruptor = leer_interruptor_de_bloqueo(app.credenciales());
@@ -188,7 +215,7 @@ void olvidar_sesion(Aplicacion& app) {
     if (sesion)
         (void)borrar_refresco(app, *sesion);
     else
-        (void)borrar_credencial(app.credenciales(), entrada_refresco);
+        (void)borrar_refresco_marcando(app);
 }
 
 void cerrar_sesion_tras_baja(Aplicacion& app) {

@@ -11,6 +11,7 @@
 #include "acceso/sesion.hpp"
 #include "acceso/sesion_estado.hpp"
 #include "app/comandos.hpp"
+#include "base/archivo.hpp"
 #include "base/ascii.hpp"
 #include "base/hilo.hpp"
 #include "base/url.hpp"
@@ -44,6 +45,10 @@ EstadosGestionados estados_iniciales() {
 }
 
 void preparar_app(Aplicacion& app, const ServiciosDeArranque& servicios) {
+    // A write that was killed leaves its temporary file beside the file it meant to replace.
+    for (const auto* carpeta : {&app.carpetas().configuracion, &app.carpetas().registros})
+        if (*carpeta) (void)archivo::quitar_temporales_abandonados(**carpeta);
+
     auto idiomas = app.sistema().idiomas_preferidos();
     std::optional<std::string_view> idioma;
     if (!idiomas.empty()) idioma = idiomas.front();

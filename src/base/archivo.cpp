@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,29 @@ struct Descriptor {
         if (fd >= 0) ::close(fd);
     }
 };
+
+constexpr std::string_view marca_temporal = ".tmp-";
+
+bool son_cifras(std::string_view texto) {
+    return !texto.empty() && texto.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The writer's process id of a name "NAME.tmp-PID-N", or none for any other name.
+std::optional<pid_t> proceso_del_temporal(std::string_view nombre) {
+    const auto marca = nombre.rfind(marca_temporal);
+    if (marca == std::string_view::npos || marca == 0) return std::nullopt;
+    const std::string_view resto = nombre.substr(marca + marca_temporal.size());
+    const auto guion = resto.find('-');
+    if (guion == std::string_view::npos) return std::nullopt;
+    const std::string_view pid = resto.substr(0, guion);
+    if (!son_cifras(pid) || !son_cifras(resto.substr(guion + 1)) || pid.size() > 9)
+        return std::nullopt;
+    return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+bool sigue_vivo(pid_t pid) {
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
 
 } // namespace
 
@@ -79,6 +104,20 @@ std::expected<void, std::string> escribir_atomico(const std::filesystem::path& r
     d.fd = -1;
     if (::rename(plantilla.c_str(), ruta.c_str()) != 0) return fallar(errno);
     return {};
+}
+
+std::size_t quitar_temporales_abandonados(const std::filesystem::path& carpeta) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(carpeta, ec);
+    if (ec) return 0;
+    std::size_t quitados = 0;
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const auto pid = proceso_del_temporal(it->path().filename().string());
+        std::error_code ec_entrada;
+        if (!pid || sigue_vivo(*pid) || !it->is_regular_file(ec_entrada)) continue;
+        if (std::filesystem::remove(it->path(), ec_entrada)) ++quitados;
+    }
+    return quitados;
 }
 
 std::string texto_del_sistema(int e) {

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and crash-safe whole-file writes.
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,11 @@ std::expected<std::string, std::string> leer(const std::filesystem::path& ruta);
 // this user is refused as a write into it would be. The error is the system's text.
 std::expected<void, std::string> escribir_atomico(const std::filesystem::path& ruta,
                                                   std::string_view contenido);
+
+// Removes the temporary files that `escribir_atomico` left in `carpeta` when its process was
+// killed mid-write ("NAME.tmp-PID-N", whose process no longer runs); a running process's own
+// are left alone. Answers how many went; a folder that cannot be read removes none.
+std::size_t quitar_temporales_abandonados(const std::filesystem::path& carpeta);
 
 // The system's text for an errno value, as every file error of the program reads.
 std::string texto_del_sistema(int numero_de_error);

@@ -29,11 +29,13 @@ std::vector<Fila> filas_de_caja() {
     const VistaDeLaLlamada vista;
     const Gestionado<CerrojoCaja> cerrojo{"cerrojo"};
     std::vector<Fila> filas;
+    // The commands that reach the printer run on the runtime: a print server or a serial line
+    // that stops answering holds a worker until its own time limit, never the window.
     filas.push_back(fila(
-        "abrir_cajon", M::sincrono, E::texto,
+        "abrir_cajon", M::asincrono, E::texto,
         [](Llamada& ll, const Vista& v) { return abrir_cajon(*ll.aplicacion, *v); }, vista));
     filas.push_back(fila(
-        "elegir_impresora", M::sincrono, E::texto,
+        "elegir_impresora", M::asincrono, E::texto,
         [](Llamada& ll, const ConexionImpresora& conexion, const Vista& v, const Cerrojo& c) {
             return elegir_impresora(*ll.aplicacion, *v, *c, conexion);
         },
@@ -52,13 +54,13 @@ std::vector<Fila> filas_de_caja() {
         },
         EnteroPequeno{"columnas"}, vista, cerrojo));
     filas.push_back(fila(
-        "imprimir_documento", M::sincrono, E::texto,
+        "imprimir_documento", M::asincrono, E::texto,
         [](Llamada& ll, const DocumentoImpresion& documento, const Vista& v) {
             return imprimir_documento(*ll.aplicacion, *v, documento);
         },
         Documento{}, vista));
     filas.push_back(fila(
-        "listar_impresoras", M::sincrono, E::texto,
+        "listar_impresoras", M::asincrono, E::texto,
         [](Llamada& ll, const Vista& v) { return listar_impresoras(*ll.aplicacion, *v); }, vista));
     filas.push_back(fila("modo_tpv_estado", M::asincrono, E::ninguna,
                          [](Llamada& ll) { return modo_tpv_estado(*ll.aplicacion); }));

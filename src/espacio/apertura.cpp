@@ -9,6 +9,7 @@
 #include "espacio/productos.hpp"
 #include "espacio/scripts_de_producto.hpp"
 #include "espacio/ultimo_producto.hpp"
+#include "espacio/vista_interrumpida.hpp"
 #include "espacio/zona.hpp"
 
 namespace quenlora {
@@ -30,7 +31,12 @@ void poner_manejadores(Aplicacion& app, DescripcionVista& d, const std::string& 
     d.al_navegar = [decidir](const Navegacion& n) { return decidir(n, std::nullopt); };
     d.al_pedir_ventana = [decidir, clave](const Navegacion& n) { (void)decidir(n, clave); };
     d.al_cargar = [&app, ganchos, clave](const EventoCarga& e) {
+        if (e.fase == FaseDeCarga::empezada)
+            if (auto productos = app.estado<Productos>()) productos->quitar_fallido(clave);
         if (ganchos.al_cargar) ganchos.al_cargar(app, clave, e);
+    };
+    d.al_fallar = [&app, clave](FalloDeVista fallo) {
+        al_interrumpirse_producto(app, clave, fallo);
     };
     d.al_descargar = [&app](EventoDescarga& e) { return gestionar_descarga(app, e); };
 }
@@ -56,6 +62,9 @@ std::expected<bool, ErrorApp> mostrar_existente(Productos& productos, VistaWeb& 
     productos.pasar_al_final(p.clave);
     if (auto hecho = aplicar_zona(vista, p.zona); !hecho) return std::unexpected(hecho.error());
     if (p.ruta) (void)vista.navegar(producto.url);
+    // Coming back to a view that could not show its page is a reason to try it again.
+    else if (productos.esta_fallido(p.clave))
+        (void)vista.recargar();
     if (!productos.esta_cargado(p.clave)) return false;
     if (auto hecho = vista.mostrar(); !hecho)
         return std::unexpected(ErrorApp::interno(hecho.error()));
@@ -117,7 +126,10 @@ std::expected<bool, ErrorApp> abrir_producto(Aplicacion& app, Ventana& ventana, 
 
     productos.fijar_zona(p.zona);
     (void)productos.fijar_oculto(false, p.secuencia);
-    guardar_ultimo_producto(app, p.clave);
+    // The product opens all the same; the person hears that it will not be remembered.
+    if (!guardar_ultimo_producto(app, p.clave))
+        (void)app.emitir_a(configuracion::etiqueta_principal, evento_guardado_fallido,
+                           Json("ultimo-producto"));
     if (auto anterior = productos.fijar_activo(p.clave))
         if (auto vista = app.vista(etiqueta_de_producto(*anterior))) (void)vista->ocultar();
 

@@ -74,7 +74,7 @@ std::expected<void, ErrorApp> enfocar_producto(Aplicacion& app, Productos& produ
 
 void marcar_producto_listo(Aplicacion& app, const std::string& clave) {
     auto productos = app.estado<Productos>();
-    if (!productos) return;
+    if (!productos || productos->esta_fallido(clave)) return;
     productos->marcar_cargado(clave);
     // One accessor at a time: the active product may change between these steps.
     if (productos->esta_oculto()) return;

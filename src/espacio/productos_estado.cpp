@@ -56,6 +56,7 @@ std::vector<std::string> Productos::desalojar_productos(const std::string& clave
         }
         for (const auto& k : fuera) {
             v.cargados.erase(k);
+            v.fallidos.erase(k);
             if (v.activo == k) v.activo.reset();
         }
         v.abiertos = std::move(quedan);
@@ -90,6 +91,31 @@ bool Productos::esta_cargado(const std::string& clave) {
     return vistas.con([&](const EstadoDeVistas& v) { return v.cargados.contains(clave); });
 }
 
+void Productos::marcar_fallido(const std::string& clave) {
+    vistas.con([&](EstadoDeVistas& v) {
+        v.fallidos.insert(clave);
+        v.cargados.erase(clave);
+    });
+}
+
+void Productos::quitar_fallido(const std::string& clave) {
+    vistas.con([&](EstadoDeVistas& v) { v.fallidos.erase(clave); });
+}
+
+bool Productos::esta_fallido(const std::string& clave) {
+    return vistas.con([&](const EstadoDeVistas& v) { return v.fallidos.contains(clave); });
+}
+
+bool Productos::anotar_caida(const std::string& clave, RelojMonotono::Instante ahora,
+                             RelojMonotono::Duracion ventana, std::size_t tope) {
+    return vistas.con([&](EstadoDeVistas& v) {
+        auto& caidas = v.caidas[clave];
+        std::erase_if(caidas, [&](RelojMonotono::Instante t) { return ahora - t >= ventana; });
+        caidas.push_back(ahora);
+        return caidas.size() <= tope;
+    });
+}
+
 bool Productos::fijar_oculto(bool oculto, std::optional<std::uint64_t> secuencia) {
     return vistas.con([&](EstadoDeVistas& v) {
         if (secuencia) {
@@ -111,6 +137,8 @@ void Productos::reiniciar_productos() {
         v.activo.reset();
         v.abiertos.clear();
         v.cargados.clear();
+        v.fallidos.clear();
+        v.caidas.clear();
         v.oculto = false;
     });
 }

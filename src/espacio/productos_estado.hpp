@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/protegido.hpp"
+#include "base/reloj.hpp"
 
 namespace quenlora {
 
@@ -40,6 +42,11 @@ struct EstadoDeVistas {
     std::set<std::string> hosts; // where product views may navigate and download from
     std::set<std::string> creando;
     std::set<std::string> cargados;
+    // Views whose page could not show (its process ended, its certificate was refused): not
+    // shown as ready until their next load starts.
+    std::set<std::string> fallidos;
+    // When each product's web process ended lately, oldest first.
+    std::map<std::string, std::vector<RelojMonotono::Instante>> caidas;
     std::uint64_t secuencia = 0; // highest request number accepted; never decreases
     bool oculto = false;
 };
@@ -85,13 +92,22 @@ struct Productos {
 
     void marcar_cargado(const std::string& clave);
     bool esta_cargado(const std::string& clave);
+    // A failed view leaves the loaded set until a new load of it starts.
+    void marcar_fallido(const std::string& clave);
+    void quitar_fallido(const std::string& clave);
+    bool esta_fallido(const std::string& clave);
+    // Records that the product's web process ended at `ahora`; true while at most `tope` such
+    // ends (this one included) fall within `ventana`, so that a page that keeps killing its
+    // process is not reloaded in a loop.
+    bool anotar_caida(const std::string& clave, RelojMonotono::Instante ahora,
+                      RelojMonotono::Duracion ventana, std::size_t tope);
 
     // A request number lower than the highest accepted one is stale: refused, nothing
     // changes. Without a number the request is always accepted and the number stays.
     bool fijar_oculto(bool oculto, std::optional<std::uint64_t> secuencia);
     bool esta_oculto();
 
-    // After the views were closed: no active, open or loaded product, not hidden. The zone,
+    // After the views were closed: no active, open, loaded or failed product, not hidden. The zone,
     // hosts, views being created, request number, list and zoom stay.
     void reiniciar_productos();
 };

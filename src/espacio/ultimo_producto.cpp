@@ -30,13 +30,14 @@ std::optional<std::string> leer_ultimo_producto(const std::filesystem::path& rut
     return std::string(clave);
 }
 
-void guardar_ultimo_producto(Aplicacion& app, const std::string& clave) {
+std::expected<void, std::string> guardar_ultimo_producto(Aplicacion& app,
+                                                         const std::string& clave) {
     auto ruta = ruta_ultimo_producto(app);
-    if (!ruta || !validar_clave_producto(clave)) return;
+    if (!ruta || !validar_clave_producto(clave)) return {};
     // Opening the same product again leaves the file alone.
-    if (leer_ultimo_producto(*ruta) == clave) return;
-    if (!archivo::crear_carpetas(ruta->parent_path())) return;
-    (void)archivo::escribir_atomico(*ruta, clave);
+    if (leer_ultimo_producto(*ruta) == clave) return {};
+    if (auto r = archivo::crear_carpetas(ruta->parent_path()); !r) return r;
+    return archivo::escribir_atomico(*ruta, clave);
 }
 
 Json ultimo_producto(Aplicacion& app) {

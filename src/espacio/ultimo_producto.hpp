@@ -2,6 +2,7 @@
 // The key of the product opened last, kept in "ultimo-producto" in the configuration folder so
 // that the interface can open it again in a later run.
 
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,9 +23,14 @@ std::optional<std::filesystem::path> ruta_ultimo_producto(Aplicacion& app);
 // unreadable or non-UTF-8 file.
 std::optional<std::string> leer_ultimo_producto(const std::filesystem::path& ruta);
 
+// Event told to the main window when the key could not be stored (a full disk), with the name
+// of what was lost ("ultimo-producto") as its payload, so that the person hears of it.
+inline constexpr std::string_view evento_guardado_fallido = "guardado-fallido";
+
 // Stores a valid key (through a temporary file and a rename), unless the file already holds
-// it. Every failure is silent.
-void guardar_ultimo_producto(Aplicacion& app, const std::string& clave);
+// it; an invalid key or an unknown configuration folder store nothing and are no failure. The
+// error is the system's text.
+std::expected<void, std::string> guardar_ultimo_producto(Aplicacion& app, const std::string& clave);
 
 // Command body: the stored key, or null while a deep link waits for the interface (that link
 // decides what opens) or when none is stored. Never fails.

@@ -45,6 +45,12 @@ struct Navegacion {
     bool por_la_persona = false;
 };
 
+// Why a view could not show its page.
+enum class FalloDeVista : std::uint8_t {
+    proceso_terminado,     // the page's web process ended (it crashed or was killed)
+    certificado_no_valido, // the main frame's certificate was refused
+};
+
 struct DescripcionVista {
     std::string etiqueta;
     std::string direccion;
@@ -70,6 +76,9 @@ struct DescripcionVista {
     // its document came reports nothing.
     std::function<void(const EventoCarga&)> al_cargar;
     std::function<bool(EventoDescarga&)> al_descargar;
+    // The view could not show its page; called on the main thread. The platform shows no page
+    // of its own for it (the view stays blank) and reloads nothing by itself.
+    std::function<void(FalloDeVista)> al_fallar;
 };
 
 class VistaWeb {

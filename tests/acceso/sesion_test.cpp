@@ -172,6 +172,41 @@ TEST_F(Sesiones, CerrarSesionConElLlaveroRotoLimpiaIgualYLoDice) {
     EXPECT_EQ(cierres_anunciados(*app), std::vector<Json>{Json(true)});
 }
 
+TEST_F(Sesiones, UnaSalidaQueElLlaveroNoCompletoNoSeDeshaceAlVolverAArrancar) {
+    for (const bool llavero_de_vuelta : {false, true}) {
+        SCOPED_TRACE(llavero_de_vuelta ? "the store answers again" : "the store is still gone");
+        guardar_refresco("refresco-1");
+        ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 600)));
+        app->credenciales_en_memoria().fallos().fallar("borrar", "sin servicio de secretos");
+        EXPECT_FALSE(invocar("cerrar_sesion"));
+        EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-1");
+
+        reiniciar();
+        responder_tokens("acceso-2", "refresco-2");
+        if (!llavero_de_vuelta) {
+            app->credenciales_en_memoria().fallos().fallar("leer", "sin servicio de secretos");
+            app->credenciales_en_memoria().fallos().fallar("borrar", "sin servicio de secretos");
+        }
+        // Neither the lock's gate nor a renewal touch the token of the ended session.
+        EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
+        EXPECT_TRUE(peticiones_de_token().empty());
+        app->credenciales_en_memoria().fallos().reparar("leer");
+        app->credenciales_en_memoria().fallos().reparar("borrar");
+        // The first attempt that reaches the store deletes it.
+        if (!llavero_de_vuelta) EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
+        EXPECT_EQ(prueba::refresco_guardado(*app), std::nullopt);
+        EXPECT_TRUE(peticiones_de_token().empty());
+    }
+
+    // A later sign-in is resumed by the next start as usual.
+    Tokens nuevos = tokens("acceso-3", 600);
+    nuevos.refresh_token = "refresco-3";
+    ASSERT_TRUE(guardar_tokens(*app, sesion(), nuevos));
+    reiniciar();
+    responder_tokens("acceso-4", "refresco-4");
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(prueba::persona_ana));
+}
+
 TEST_F(Sesiones, TrasLaBajaDeLaCuentaNoQuedaSesionYSeAvisaATodasLasPaginas) {
     ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 600)));
     guardar_refresco("refresco-1");

@@ -1,6 +1,8 @@
 #include "app/arranque.hpp"
 
 #include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include "acceso/sesion_estado.hpp"
 #include "apoyo/app_en_memoria.hpp"
 #include "apoyo/carpeta_temporal.hpp"
+#include "base/archivo.hpp"
 #include "base/hilo.hpp"
 #include "caja/ajustes_caja.hpp"
 #include "espacio/catalogo.hpp"
@@ -154,6 +157,42 @@ TEST(Arranque, LaPreparacionDejaBandejaCierreMonitorYEnlaces) {
     EXPECT_TRUE(app->ventana_en_memoria("main")->visible());
     EXPECT_TRUE(app->ventana_en_memoria("main")->enfocada());
 
+    app->salir(0);
+    EXPECT_EQ(a.terminar(), 0);
+}
+
+TEST(Arranque, LosTemporalesDeUnaEscrituraInterrumpidaSeQuitanAlArrancar) {
+    Arranque a;
+    // The id of a process that has ended.
+    const pid_t muerto = ::fork();
+    if (muerto == 0) ::_exit(0);
+    ::waitpid(muerto, nullptr, 0);
+    const auto config = *a.carpeta.carpetas().configuracion;
+    const auto registros = *a.carpeta.carpetas().registros;
+    const std::string vivo = std::to_string(::getpid()), fin = std::to_string(muerto);
+    struct Caso {
+        std::filesystem::path ruta;
+        bool queda;
+    };
+    const std::vector<Caso> casos = {
+        {config / ("ajustes.json.tmp-" + fin + "-0"), false},
+        {config / ("ultimo-producto.tmp-" + fin + "-12"), false},
+        {registros / ("quenlora.log.tmp-" + fin + "-1"), false},
+        {config / ("caja.json.tmp-" + vivo + "-3"), true},
+        {config / "ajustes.json", true},
+        {config / ("notas.tmp-" + fin), true},
+        {config / ("notas.tmp-x" + fin + "-1"), true},
+        {config / (".tmp-" + fin + "-1"), true},
+    };
+    for (const auto& c : casos) {
+        ASSERT_TRUE(archivo::crear_carpetas(c.ruta.parent_path()));
+        ASSERT_TRUE(archivo::escribir_atomico(c.ruta, "{"));
+    }
+    a.empezar();
+    AplicacionEnMemoria* app = a.shell.esperar_preparada();
+    ASSERT_TRUE(app);
+    for (const auto& c : casos)
+        EXPECT_EQ(std::filesystem::exists(c.ruta), c.queda) << c.ruta.filename();
     app->salir(0);
     EXPECT_EQ(a.terminar(), 0);
 }

@@ -41,7 +41,7 @@ const Json zona = {{"x", 0}, {"y", 80}, {"ancho", 800}, {"alto", 600}};
 
 const std::vector<Esperada>& tabla_esperada() {
     static const std::vector<Esperada> tabla = {
-        {"abrir_cajon", M::sincrono, E::texto, {}, Json::object()},
+        {"abrir_cajon", M::asincrono, E::texto, {}, Json::object()},
         {"abrir_documento", M::sincrono, E::error_app, {{"id", "whole number"}}, {{"id", 3}}},
         {"abrir_producto",
          M::asincrono,
@@ -75,7 +75,7 @@ const std::vector<Esperada>& tabla_esperada() {
         {"desbloquear", M::asincrono, E::error_app, {{"mensaje", "text"}}, {{"mensaje", "m"}}},
         {"documentos_recientes", M::sincrono, E::ninguna, {}, Json::object()},
         {"elegir_impresora",
-         M::sincrono,
+         M::asincrono,
          E::texto,
          {{"conexion", "record ConexionImpresora"}},
          {{"conexion", {{"tipo", "cola"}, {"nombre", "TM"}}}}},
@@ -94,11 +94,11 @@ const std::vector<Esperada>& tabla_esperada() {
          {{"columnas", "small whole number"}},
          {{"columnas", 42}}},
         {"imprimir_documento",
-         M::sincrono,
+         M::asincrono,
          E::texto,
          {{"documento", "record DocumentoImpresion"}},
          {{"documento", {{"tipo", "ticket"}}}}},
-        {"listar_impresoras", M::sincrono, E::texto, {}, Json::object()},
+        {"listar_impresoras", M::asincrono, E::texto, {}, Json::object()},
         {"login_quenlora",
          M::asincrono,
          E::error_app,

@@ -9,8 +9,11 @@
 
 #include "apoyo/app_en_memoria.hpp"
 #include "apoyo/carpeta_temporal.hpp"
+#include "base/archivo.hpp"
 #include "espacio/apoyo_espacio.hpp"
 #include "espacio/scripts_de_producto.hpp"
+#include "espacio/ultimo_producto.hpp"
+#include "espacio/vista_interrumpida.hpp"
 
 namespace quenlora {
 namespace {
@@ -102,6 +105,22 @@ TEST(AbrirProducto, UnaVistaNuevaEntraConTicketOcultaYLaSiguienteVezSeMuestraAlM
     EXPECT_EQ(c.panel.peticiones().size(), 1u) << "una vista existente no pide otro ticket";
 }
 
+TEST(AbrirProducto, UnUltimoProductoQueNoSePuedeGuardarSeDiceALaVentanaPrincipal) {
+    ConProductos c;
+    // A file where the configuration folder should be: every write there fails.
+    const auto config = *c.app.carpetas().configuracion;
+    ASSERT_TRUE(archivo::crear_carpetas(config.parent_path()));
+    ASSERT_TRUE(archivo::escribir_atomico(config, "no soy carpeta"));
+    EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(false));
+    EXPECT_TRUE(c.app.vista_en_memoria("producto-crm"));
+    std::vector<memoria::Emision> avisos;
+    for (auto& e : c.app.emisiones())
+        if (e.evento == evento_guardado_fallido) avisos.push_back(e);
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_EQ(avisos[0].destino, "main");
+    EXPECT_EQ(avisos[0].carga, Json("ultimo-producto"));
+}
+
 TEST(AbrirProducto, LasDescargasDeLaVistaPasanPorLaPoliticaDeDescargas) {
     ConProductos c;
     prueba::CarpetaTemporal carpeta;
@@ -173,6 +192,68 @@ TEST(AbrirProducto, ElTemporizadorDeUnaVistaAnteriorNoMuestraLaNueva) {
     while (!nueva->visible() && std::chrono::steady_clock::now() < fin)
         std::this_thread::sleep_for(5ms);
     EXPECT_TRUE(nueva->visible());
+}
+
+std::vector<Json> interrupciones(memoria::AplicacionEnMemoria& app) {
+    std::vector<Json> r;
+    for (auto& e : app.emisiones())
+        if (e.evento == evento_producto_interrumpido && e.destino == "main") r.push_back(e.carga);
+    return r;
+}
+
+std::size_t recargas(memoria::VistaWebEnMemoria& vista) {
+    const auto ops = vista.bitacora().operaciones();
+    return static_cast<std::size_t>(std::count(ops.begin(), ops.end(), "recargar"));
+}
+
+TEST(AbrirProducto, UnaVistaCuyoProcesoTerminaSeOcultaSeDiceYSeRecargaSinBucle) {
+    ConProductos c;
+    EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(false));
+    auto vista = c.app.vista_en_memoria("producto-crm");
+    const std::string pagina = "https://crm.quenlora.example/app/";
+    vista->simular_carga(FaseDeCarga::terminada, pagina);
+    ASSERT_TRUE(vista->visible());
+
+    for (std::size_t caida = 1; caida <= recargas_tras_caida + 1; ++caida) {
+        SCOPED_TRACE(caida);
+        const bool recarga = caida <= recargas_tras_caida;
+        vista->simular_fallo(FalloDeVista::proceso_terminado);
+        EXPECT_FALSE(vista->visible());
+        EXPECT_EQ(interrupciones(c.app).back(),
+                  Json({{"clave", "crm"}, {"motivo", "proceso"}, {"recarga", recarga}}));
+        EXPECT_EQ(recargas(*vista), std::min(caida, recargas_tras_caida));
+        // What the dead page's load still reports does not show the blank view.
+        vista->simular_carga(FaseDeCarga::terminada, pagina);
+        EXPECT_FALSE(vista->visible());
+        if (!recarga) break;
+        vista->simular_carga(FaseDeCarga::empezada, pagina);
+        vista->simular_carga(FaseDeCarga::terminada, pagina);
+        EXPECT_TRUE(vista->visible());
+    }
+    EXPECT_EQ(interrupciones(c.app).size(), recargas_tras_caida + 1);
+
+    // Once the while has passed, an end is reloaded again; so is a failed view brought back.
+    c.app.reloj_monotono().avanzar(ventana_de_caidas);
+    vista->simular_fallo(FalloDeVista::proceso_terminado);
+    EXPECT_EQ(interrupciones(c.app).back()["recarga"], true);
+    EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(false));
+    EXPECT_EQ(recargas(*vista), recargas_tras_caida + 2);
+}
+
+TEST(AbrirProducto, UnCertificadoRechazadoDejaLaCubiertaConSuMotivoSinRecargar) {
+    ConProductos c;
+    EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(false));
+    auto vista = c.app.vista_en_memoria("producto-crm");
+    vista->simular_carga(FaseDeCarga::empezada, "https://crm.quenlora.example/app/");
+    vista->simular_fallo(FalloDeVista::certificado_no_valido);
+    vista->simular_carga(FaseDeCarga::terminada, "https://crm.quenlora.example/app/");
+    const Json esperada = {{"clave", "crm"}, {"motivo", "certificado"}, {"recarga", false}};
+    EXPECT_EQ(interrupciones(c.app), std::vector<Json>{esperada});
+    EXPECT_EQ(recargas(*vista), 0u);
+    // Not even the fallback timer shows the blank view.
+    c.app.reloj_monotono().avanzar(12s);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(vista->visible());
 }
 
 } // namespace

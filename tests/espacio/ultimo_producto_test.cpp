@@ -106,12 +106,12 @@ TEST(UltimoProducto, SeGuardaEnteroSinFinDeLineaYSoloCuandoCambia) {
     EXPECT_EQ(en_carpeta, std::vector<std::string>{"ultimo-producto"});
 }
 
-TEST(UltimoProducto, UnaCarpetaQueNoSePuedeCrearNoGuardaNada) {
+TEST(UltimoProducto, UnaCarpetaQueNoSePuedeCrearNoGuardaNadaYLoDice) {
     ConArchivo c;
     // A file where the configuration folder should be.
     ASSERT_TRUE(archivo::crear_carpetas(c.ruta.parent_path().parent_path()));
     ASSERT_TRUE(archivo::escribir_atomico(c.ruta.parent_path(), "no soy carpeta"));
-    guardar_ultimo_producto(c.app, "crm");
+    EXPECT_FALSE(guardar_ultimo_producto(c.app, "crm"));
     EXPECT_EQ(archivo::leer(c.ruta.parent_path()), std::string("no soy carpeta"));
 }
 

@@ -129,7 +129,7 @@ addEventListener('load', () => setTimeout(() => {
     fuera.responder("GET", "/redirige", redireccion);
 
     Usuario usuario;
-    std::atomic<int> cargas = 0;
+    std::atomic<int> cargas = 0, fallos = 0;
     int cargas_en_inicio = -1;
     std::string titulo_en_inicio, direccion_en_inicio;
     std::size_t abiertas_por_diez = 0, abiertas_antes_sin_persona = 0, abiertas_al_final = 0;
@@ -146,6 +146,10 @@ addEventListener('load', () => setTimeout(() => {
         d.al_cargar = [&cargas, de_la_vista = d.al_cargar](const EventoCarga& e) {
             if (e.fase == FaseDeCarga::terminada) ++cargas;
             de_la_vista(e);
+        };
+        d.al_fallar = [&fallos, de_la_vista = d.al_fallar](FalloDeVista f) {
+            ++fallos;
+            de_la_vista(f);
         };
         auto vista = app.crear_vista(*app.ventana("main"), std::move(d));
         ASSERT_TRUE(vista.has_value()) << vista.error();
@@ -166,7 +170,8 @@ addEventListener('load', () => setTimeout(() => {
         }
         // A script's own navigation is told apart only once it fails or is answered: the
         // backstop opens it (the person started it), with no error page and no load either.
-        for (const std::string& destino : {caido + "?script", f + "/por-script"}) {
+        for (const std::string& destino :
+             {caido + "?script", mal_certificado.origen() + "/por-script", f + "/por-script"}) {
             const std::size_t antes = abridor.abiertas().size();
             ASSERT_TRUE((*vista)->ejecutar_script("location.href = '" + destino + "'"));
             ASSERT_TRUE(esperar_que([&] { return abridor.abiertas().size() > antes; }));
@@ -194,13 +199,13 @@ addEventListener('load', () => setTimeout(() => {
 
     EXPECT_EQ(codigo, 0);
     const auto abiertas = abridor.abiertas();
-    ASSERT_GE(abiertas.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(abiertas.begin(), abiertas.begin() + 8),
-              (std::vector<std::string>{f + "/alcanzable", caido,
-                                        mal_certificado.origen() + "/certificado",
-                                        f + "/formulario", f + "/redirige",
-                                        "mailto:ana@cliente.example?subject=Hola&body=Buenas",
-                                        caido + "?script", f + "/por-script"}));
+    ASSERT_GE(abiertas.size(), 9u);
+    EXPECT_EQ(
+        std::vector<std::string>(abiertas.begin(), abiertas.begin() + 9),
+        (std::vector<std::string>{
+            f + "/alcanzable", caido, mal_certificado.origen() + "/certificado", f + "/formulario",
+            f + "/redirige", "mailto:ana@cliente.example?subject=Hola&body=Buenas",
+            caido + "?script", mal_certificado.origen() + "/por-script", f + "/por-script"}));
     EXPECT_EQ(abiertas_por_diez, aperturas_por_ventana);
     EXPECT_EQ(abiertas_al_final, abiertas_antes_sin_persona) << "se abrió algo sin la persona";
     // No link, form or redirect left from the view: only the frame, and the script's own
@@ -211,6 +216,7 @@ addEventListener('load', () => setTimeout(() => {
     EXPECT_EQ(titulo_en_inicio, "inicio");
     EXPECT_EQ(direccion_en_inicio, sitio.origen() + "/inicio");
     EXPECT_EQ(cargas_en_inicio, 1);
+    EXPECT_EQ(fallos, 0) << "un sitio de fuera se tomó por un fallo de la página del producto";
 }
 
 } // namespace

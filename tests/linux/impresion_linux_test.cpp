@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "apoyo/carpeta_temporal.hpp"
 #include "apoyo/procesos.hpp"
 #include "base/archivo.hpp"
+#include "caja/apoyo_caja.hpp"
 #include "caja/conexion.hpp"
 #include "caja/impresion.hpp"
 #include "plataforma/linux/colas_cups.hpp"
@@ -260,6 +262,66 @@ TEST(ColasCups, UnaColaQueNoExisteNoIniciaElTrabajo) {
     const auto r = colas.imprimir_en_bruto("no-existe", "Facturación TPV", "x");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().paso, FalloDeTrabajo::Paso::iniciar);
+}
+
+// The private server's process, stopped (as a hung cupsd is) until the end of the scope.
+struct ServidorParado {
+    pid_t pid;
+    ServidorParado() {
+        const char* texto = std::getenv("QUENLORA_CUPSD_PID");
+        pid = texto != nullptr ? static_cast<pid_t>(std::atoi(texto)) : 0;
+        if (pid > 0) ::kill(pid, SIGSTOP);
+    }
+    ~ServidorParado() {
+        if (pid > 0) ::kill(pid, SIGCONT);
+    }
+};
+
+// The longest time the main thread took to run a posted no-op while `futuro` was pending.
+std::chrono::milliseconds mayor_espera_del_hilo_principal(memoria::AplicacionEnMemoria& app,
+                                                          std::future<Resultado>& futuro) {
+    std::chrono::steady_clock::duration mayor{};
+    while (futuro.wait_for(20ms) != std::future_status::ready) {
+        const auto inicio = std::chrono::steady_clock::now();
+        std::promise<void> hecho;
+        auto llegado = hecho.get_future();
+        app.hilo_principal().publicar([&hecho] { hecho.set_value(); });
+        llegado.wait();
+        mayor = std::max(mayor, std::chrono::steady_clock::now() - inicio);
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(mayor);
+}
+
+TEST(ColasCups, UnServidorColgadoDaUnErrorEnSegundosSinPararElHiloPrincipal) {
+    Receptor receptor;
+    crear_cola("recibos", receptor.puerto);
+    prueba::ConCaja c;
+    c.app.colas_en_memoria().reenviar_a(std::make_shared<escritorio::ColasCups>());
+    c.escribir_caja(R"({"impresora": {"tipo": "cola", "nombre": "recibos"}})");
+    const Json ticket =
+        json::leer(archivo::leer(std::string(QUENLORA_DATOS_PRUEBA "/caja/ticket_qr.json")).value())
+            .value();
+    ServidorParado parado;
+    ASSERT_GT(parado.pid, 0) << "run through tests/linux/con_cups.sh";
+    for (const auto& [comando, argumentos] : std::vector<std::pair<std::string, Json>>{
+             {"listar_impresoras", Json::object()},
+             {"imprimir_documento", {{"documento", ticket}}}}) {
+        SCOPED_TRACE(comando);
+        const auto inicio = std::chrono::steady_clock::now();
+        auto futuro = c.app.invocar(prueba::vista_de_caja, comando, argumentos);
+        const auto espera = mayor_espera_del_hilo_principal(c.app, futuro);
+        const auto tardado = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - inicio);
+        const Resultado r = futuro.get();
+        std::printf("%s with the server stopped: answered in %lld ms, longest main-thread "
+                    "stall %lld ms: %s\n",
+                    comando.c_str(), static_cast<long long>(tardado.count()),
+                    static_cast<long long>(espera.count()),
+                    r ? "(no error)" : json::compacto(r.error()).c_str());
+        EXPECT_FALSE(r) << json::compacto(*r);
+        EXPECT_LT(tardado, 12s);
+        EXPECT_LT(espera, 500ms);
+    }
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "acceso/apoyo_acceso.hpp"
 #include "acceso/llavero.hpp"
+#include "acceso/salida_pendiente.hpp"
+#include "acceso/sesion.hpp"
 #include "plataforma/linux/credenciales_libsecret.hpp"
 
 namespace quenlora {
@@ -88,6 +91,56 @@ TEST(LlaveroSinServicio, CadaOperacionFallaComoErrorDelLlavero) {
     }
     // Never a plain file in place of the store.
     EXPECT_FALSE(algun_archivo_contiene(secreto));
+}
+
+// The program's session commands on the real store, run after run in one configuration folder.
+struct ProgramaSobreElLlavero {
+    prueba::CarpetaTemporal carpeta;
+    std::shared_ptr<CredencialesLibsecret> llavero = std::make_shared<CredencialesLibsecret>();
+    std::unique_ptr<memoria::AplicacionEnMemoria> app;
+
+    // A new run of the program.
+    void arrancar() {
+        app = std::make_unique<memoria::AplicacionEnMemoria>(carpeta.carpetas(),
+                                                             prueba::estados_de_acceso());
+        app->anadir_ventana("main");
+        app->fijar_despachador([](Llamada& ll) { return prueba::tabla_de_acceso().despachar(ll); });
+        app->credenciales_en_memoria().reenviar_a(llavero);
+    }
+    Resultado invocar(const std::string& comando) {
+        return prueba::invocar(*app, comando, Json::object());
+    }
+};
+
+TEST(LlaveroSinServicio, UnaSalidaSinLlaveroSeDiceYElSiguienteArranqueNoReanudaNada) {
+    ProgramaSobreElLlavero p;
+    p.arrancar();
+    const Tokens tokens{prueba::token_de_identidad_sin_firmar(prueba::afirmaciones_de_ana()),
+                        "acceso-1", std::nullopt, 600};
+    ASSERT_TRUE(guardar_tokens(*p.app, *p.app->estado<Sesion>(), tokens));
+    const Resultado salida = p.invocar("cerrar_sesion");
+    ASSERT_FALSE(salida);
+    EXPECT_EQ(salida.error()["kind"], "interno");
+    EXPECT_TRUE(
+        salida.error()["message"].get<std::string>().starts_with("error interno: llavero: "))
+        << salida.error();
+    EXPECT_TRUE(hay_salida_pendiente(*p.app));
+
+    // Neither locked nor an error: nobody is signed in.
+    p.arrancar();
+    EXPECT_EQ(p.invocar("sesion_actual"), Resultado(Json(nullptr)));
+}
+
+TEST(LlaveroReal, UnaSalidaPendienteBorraElTokenEnCuantoElLlaveroResponde) {
+    ProgramaSobreElLlavero p;
+    ASSERT_TRUE(guardar_credencial(*p.llavero, entrada_refresco, secreto));
+    p.arrancar();
+    // As a sign-out left it while the store did not answer.
+    ASSERT_TRUE(marcar_salida_pendiente(*p.app));
+    p.arrancar();
+    EXPECT_EQ(p.invocar("sesion_actual"), Resultado(Json(nullptr)));
+    EXPECT_EQ(leido(*p.llavero, entrada_refresco), std::nullopt);
+    EXPECT_FALSE(hay_salida_pendiente(*p.app));
 }
 
 } // namespace

@@ -2,9 +2,14 @@
 // on the main frame only, no new windows, the till bridge, and cookies kept across restarts.
 // The sites are TLS servers on 127.0.0.1 whose certificates only these tests trust.
 
+#include <signal.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <future>
 #include <mutex>
+#include <set>
 
 #include "dobles/servidor_de_prueba.hpp"
 #include "espacio/scripts_de_producto.hpp"
@@ -354,6 +359,144 @@ document.title = 'informe:' + JSON.stringify({ global: '__QUENLORA__' in window,
         << en_caja;
     EXPECT_EQ(usuario.registro().find("[caja]"), std::string::npos);
     EXPECT_EQ(leer(en_otro), Json({{"global", false}, {"interno", false}})) << en_otro;
+}
+
+// The web processes of WebKit running below this process (the sandbox may sit in between).
+std::set<pid_t> procesos_web() {
+    auto padre_de = [](pid_t pid) -> pid_t {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string linea;
+        std::getline(stat, linea);
+        const auto fin = linea.rfind(')');
+        if (fin == std::string::npos) return 0;
+        std::istringstream resto(linea.substr(fin + 2));
+        char estado = 0;
+        pid_t padre = 0;
+        resto >> estado >> padre;
+        return padre;
+    };
+    std::set<pid_t> r;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string nombre = e.path().filename().string();
+        if (nombre.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream linea_de_ordenes(e.path() / "cmdline");
+        std::string orden;
+        std::getline(linea_de_ordenes, orden, '\0');
+        if (!orden.ends_with("WebKitWebProcess")) continue;
+        const pid_t pid = std::stoi(nombre);
+        for (pid_t p = padre_de(pid); p > 1; p = padre_de(p))
+            if (p == ::getpid()) {
+                r.insert(pid);
+                break;
+            }
+    }
+    return r;
+}
+
+// The visible text of a view's document, or "<sin respuesta>".
+std::string texto_de(AplicacionGtk& app, const std::string& etiqueta) {
+    auto promesa = std::make_shared<std::promise<std::string>>();
+    auto futuro = promesa->get_future();
+    (void)app.en_hilo_principal_y_esperar([&] {
+        auto v = app.vista_gtk(etiqueta);
+        if (!v) return false;
+        webkit_web_view_evaluate_javascript(
+            v->widget(), "document.documentElement ? document.documentElement.innerText : ''", -1,
+            nullptr, nullptr, nullptr,
+            +[](GObject* o, GAsyncResult* r, gpointer datos) {
+                auto* p = static_cast<std::shared_ptr<std::promise<std::string>>*>(datos);
+                JSCValue* valor =
+                    webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(o), r, nullptr);
+                std::string texto = "<sin respuesta>";
+                if (valor != nullptr) {
+                    char* c = jsc_value_to_string(valor);
+                    texto = c;
+                    g_free(c);
+                    g_object_unref(valor);
+                }
+                (*p)->set_value(texto);
+                delete p;
+            },
+            new std::shared_ptr<std::promise<std::string>>(promesa));
+        return true;
+    });
+    if (futuro.wait_for(limite) != std::future_status::ready) return "<sin respuesta>";
+    return futuro.get();
+}
+
+TEST(VistaDeProducto, UnProcesoWebMatadoSeAvisaYLaVistaRecargadaVuelve) {
+    Usuario usuario;
+    Registro r;
+    std::mutex m;
+    std::vector<FalloDeVista> fallos;
+    std::shared_ptr<VistaWeb> vista;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        const auto antes = procesos_web();
+        DescripcionVista d = vista_de_producto("data:text/html,<title>vivo</title><p>producto</p>",
+                                               r, [](const std::string&) { return true; });
+        // As the program does for its products, the handler reloads the view.
+        d.al_fallar = [&](FalloDeVista f) {
+            std::lock_guard l(m);
+            fallos.push_back(f);
+            if (vista) (void)vista->recargar();
+        };
+        auto creada = abrir_en_la_zona_de_prueba(app, std::move(d));
+        ASSERT_TRUE(creada.has_value()) << creada.error();
+        {
+            std::lock_guard l(m);
+            vista = *creada;
+        }
+        ASSERT_TRUE(esperar_que([&] { return r.cargas >= 1; }));
+        std::set<pid_t> suyos;
+        for (pid_t p : procesos_web())
+            if (!antes.contains(p)) suyos.insert(p);
+        ASSERT_FALSE(suyos.empty()) << "no se encontró el proceso web de la vista";
+        for (pid_t p : suyos)
+            ::kill(p, SIGKILL);
+        EXPECT_TRUE(esperar_que([&] {
+            std::lock_guard l(m);
+            return !fallos.empty();
+        }));
+        EXPECT_TRUE(esperar_que([&] { return r.cargas >= 2; }));
+        EXPECT_TRUE(esperar_que([&] { return titulo_de(app, "producto-prueba") == "vivo"; }));
+        EXPECT_EQ(texto_de(app, "producto-prueba"), "producto");
+        {
+            std::lock_guard l(m);
+            vista.reset();
+        }
+        app.salir(0);
+    });
+    EXPECT_EQ(codigo, 0);
+    std::lock_guard l(m);
+    EXPECT_EQ(fallos, std::vector<FalloDeVista>{FalloDeVista::proceso_terminado});
+}
+
+TEST(VistaDeProducto, UnCertificadoNoValidoSeAvisaSinLaPaginaDeErrorDeWebKit) {
+    AutoridadDePrueba autoridad;
+    ServidorDePrueba sitio(autoridad);
+    sitio.responder("GET", "/", html("<p>no debería verse</p>"));
+    Usuario usuario;
+    Registro r;
+    std::atomic<int> certificados = 0;
+    std::string texto;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        // The site's authority is not trusted here.
+        DescripcionVista d =
+            vista_de_producto(sitio.origen() + "/", r, [](const std::string&) { return true; });
+        d.al_fallar = [&](FalloDeVista f) {
+            if (f == FalloDeVista::certificado_no_valido) ++certificados;
+        };
+        auto creada = abrir_en_la_zona_de_prueba(app, std::move(d));
+        ASSERT_TRUE(creada.has_value()) << creada.error();
+        ASSERT_TRUE(esperar_que([&] { return certificados >= 1 && r.cargas >= 1; }));
+        // Time for an error page to load, were one shown.
+        std::this_thread::sleep_for(500ms);
+        texto = texto_de(app, "producto-prueba");
+        app.salir(0);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(certificados, 1);
+    EXPECT_EQ(texto, "");
 }
 
 TEST(VistaDeProducto, UnaCookieDelProductoSeLeeDesdeLaVistaPrincipalTrasReiniciar) {

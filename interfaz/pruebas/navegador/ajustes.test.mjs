@@ -73,6 +73,40 @@ describe('ajustes', () => {
     await pagina.close();
   });
 
+  it('un guardado que no llega al disco se avisa en la barra y el tema vuelve a lo guardado', async () => {
+    const { pagina, avisos } = await entorno.abrir(
+      '/',
+      dentro({ ajustes_guardar: { $rechazo: { kind: 'interno', message: 'error interno: No space left on device (os error 28)' } } }),
+    );
+    await pagina.getByRole('heading', { name: /Ana/ }).waitFor();
+    await pagina.keyboard.press('Control+Comma');
+    const dialogo = pagina.getByRole('dialog', { name: ES.ajustes.titulo });
+    await dialogo.waitFor();
+    const oscuro = dialogo.getByRole('radio', { name: ES.ajustes.tema.oscuro });
+    await oscuro.click();
+    await pagina.locator('header').getByRole('alert').getByText(ES.guardado.ajustes).waitFor();
+    await pagina.waitForFunction(() => !document.documentElement.classList.contains('dark'));
+    assert.equal(await oscuro.getAttribute('aria-checked'), 'false');
+    assert.equal(await dialogo.getByRole('radio', { name: ES.ajustes.tema[AJUSTES.tema] }).getAttribute('aria-checked'), 'true');
+    await pagina.keyboard.press('Escape');
+    await dialogo.waitFor({ state: 'detached' });
+    await pagina.screenshot({ path: `${CAPTURAS}ajustes-sin-guardar.png` });
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+
+  it('un último producto que no se pudo recordar se avisa en la barra', async () => {
+    const { pagina, avisos } = await entorno.abrir('/', dentro());
+    await pagina.getByRole('heading', { name: /Ana/ }).waitFor();
+    await pagina.waitForFunction(() =>
+      window.__llamadas.some((l) => l.clave === 'plugin:event|listen' && l.argumentos.evento === 'guardado-fallido'),
+    );
+    await pagina.evaluate(() => window.__emitir('guardado-fallido', 'ultimo-producto'));
+    await pagina.locator('header').getByRole('alert').getByText(ES.guardado.ultimoProducto).waitFor();
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+
   it('sin sesión solo tema, bandeja y zooms; el fondo cierra solo si la pulsación empieza en él', async () => {
     const { pagina } = await entorno.abrir('/', respuestas({
         sesion_actual: null,

@@ -71,6 +71,23 @@ describe('panel de inicio', () => {
     });
   }
 
+  it('mientras llega la lista de productos dice que está cargando, no que no hay ninguno', async () => {
+    const tabla = dentro('claro');
+    tabla.productos_de_la_persona = { $pendiente: true };
+    const { pagina, avisos } = await entorno.abrir('/', tabla);
+    const main = pagina.locator('main');
+    await main.getByRole('heading', { name: /Ana/ }).waitFor();
+    assert.equal(await main.getByText(ES.home.cargandoProductos).count(), 2);
+    assert.equal(await main.getByText(ES.home.sinProductos).count(), 0);
+    await pagina.waitForTimeout(1200);
+    await pagina.screenshot({ path: `${CAPTURAS}inicio-cargando.png` });
+    await pagina.evaluate(() => window.__soltar('productos_de_la_persona', []));
+    await main.getByText(ES.home.sinProductos).first().waitFor();
+    assert.equal(await main.getByText(ES.home.cargandoProductos).count(), 0);
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+
   it('la tarjeta de lo no incluido se abre y lleva a la web; "Caja" abre la caja de Facturación', async () => {
     const { pagina } = await entorno.abrir('/', dentro('claro'));
     const tareas = pagina.locator('main button[aria-expanded]', { hasText: 'Tareas' });

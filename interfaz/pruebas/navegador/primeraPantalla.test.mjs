@@ -131,7 +131,7 @@ describe('primera pantalla escrita al construir', () => {
     await saludo.waitFor();
     assert.equal(await pagina.locator('[data-primera="panel"]').count(), 1);
     const fecha = await main.locator('[data-relleno="fecha"]').textContent();
-    assert.ok(await main.getByRole('status', { name: ES.login.cargando }).isVisible());
+    assert.ok(await main.getByRole('status').filter({ hasText: ES.home.cargandoProductos }).isVisible());
     await quieta(pagina);
     await pagina.screenshot({ path: `${CAPTURAS}primera-panel-escrito.png` });
 

@@ -198,4 +198,24 @@ describe('anfitrión de producto a 1,5 píxeles por unidad', () => {
     await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'recargar_producto'));
     await pagina.close();
   });
+
+  it('un proceso web caído y un certificado no válido, en la cubierta del producto', async () => {
+    const { pagina, avisos } = await entorno.abrir('/', dentro({ abrir_producto: true, recargar_producto: null }));
+    await pagina.locator('main').getByRole('button', { name: /Tareas/ }).first().click();
+    await pagina.waitForFunction(() =>
+      window.__llamadas.some((l) => l.clave === 'plugin:event|listen' && l.argumentos.evento === 'producto-interrumpido'),
+    );
+    const caso = async (carga, texto, captura) => {
+      await pagina.evaluate((c) => window.__emitir('producto-interrumpido', c), carga);
+      await pagina.getByText(texto).waitFor();
+      await pagina.waitForTimeout(500);
+      await pagina.screenshot({ path: CAPTURAS + captura });
+    };
+    await caso({ clave: 'tareas', motivo: 'proceso', recarga: true }, ES.producto.caido.replace('{{nombre}}', 'Tareas'), 'producto-caido.png');
+    await caso({ clave: 'tareas', motivo: 'certificado', recarga: false }, ES.producto.certificadoAyuda, 'producto-certificado.png');
+    await pagina.getByRole('button', { name: ES.red.reintentar }).click();
+    await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'recargar_producto'));
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
 });

@@ -155,7 +155,54 @@ describe('bloqueo al abrir', () => {
   });
 });
 
+describe('un panel que no responde al arrancar', () => {
+  it('no es salir: dice que no responde, reintenta solo y con el botón, y sigue al volver el panel', async () => {
+    const { pagina, avisos } = await entorno.abrir(
+      '/',
+      sinSesion({ sesion_actual: { $rechazo: { kind: 'panel', message: 'estado 500' } } }),
+    );
+    await pagina.getByRole('heading', { name: ES.login.sinPanel.titulo }).waitFor();
+    assert.equal(
+      await pagina.getByRole('alert').textContent(),
+      `${ES.login.errores.panel} ${ES.login.sinPanel.cuerpo}`,
+    );
+    assert.equal(await pagina.getByRole('heading', { name: ES.bienvenida.titulo }).count(), 0);
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}sesion-sin-panel.png` });
+    // The first automatic retry comes two seconds later.
+    await pagina.waitForFunction(() => window.__llamadas.filter((l) => l.clave === 'sesion_actual').length >= 2);
+    await pagina.getByRole('button', { name: ES.red.reintentar }).click();
+    await pagina.waitForFunction(() => window.__llamadas.filter((l) => l.clave === 'sesion_actual').length >= 3);
+    await cambiarRespuestas(pagina, { sesion_actual: ANA, productos_de_la_persona: [] });
+    await pagina.getByRole('heading', { name: SALUDO }).waitFor({ timeout: 10_000 });
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+});
+
 describe('menú de cuenta', () => {
+  it('una salida que no se completó lo dice y se puede repetir', async () => {
+    const tabla = sinSesion({
+      sesion_actual: ANA,
+      bloqueo_estado: { disponible: false, activo: false },
+      cerrar_sesion: { $rechazo: { kind: 'interno', message: 'error interno: llavero: sin servicio' } },
+    });
+    const { pagina, avisos } = await entorno.abrir('/', tabla);
+    await pagina.getByRole('button', { name: ES.nav.account }).click();
+    await pagina.getByRole('menu').getByRole('menuitem', { name: ES.login.salir }).click();
+    await pagina.getByRole('heading', { name: ES.bienvenida.titulo }).waitFor();
+    assert.equal(await pagina.getByRole('alert').textContent(), ES.login.errores.salida);
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}salida-incompleta.png` });
+    await cambiarRespuestas(pagina, { cerrar_sesion: null });
+    await pagina.getByRole('button', { name: ES.login.reintentarSalida }).click();
+    await pagina.getByRole('alert').waitFor({ state: 'detached' });
+    assert.equal((await llamadasDe(pagina, 'cerrar_sesion')).length, 2);
+    assert.equal(await pagina.getByRole('button', { name: ES.login.reintentarSalida }).count(), 0);
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+
   it('cambia el bloqueo tras la verificación y, al salir, la siguiente entrada pide otra cuenta', async () => {
     const tabla = sinSesion({
       sesion_actual: ANA,

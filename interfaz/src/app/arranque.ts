@@ -1,4 +1,5 @@
 import { registrarAvisoDeDescargas } from '../documentos/avisoDeDescarga';
+import { registrarAvisoDeGuardado } from '../estado/avisoDeGuardado';
 import { useProductos, seguirSesion } from '../estado/productos';
 import { seguirConexion, useRed } from '../estado/red';
 import { useSesion } from '../estado/sesion';
@@ -13,6 +14,7 @@ export function arrancarPaginaDeApp(): void {
   useRed.setState({ enLinea: navigator.onLine });
   seguirConexion(useRed, useProductos, window);
   registrarAvisoDeDescargas();
+  registrarAvisoDeGuardado();
   void useSesion.getState().recuperar();
   import('../actualizacion/actualizacion').then(
     (modulo) => modulo.vigilarActualizaciones(),

@@ -27,8 +27,8 @@ afterEach(() => {
 });
 
 /** A store whose first read has answered with the file's record. */
-async function almacenLeido(registro: Ajustes = DEL_ARCHIVO) {
-  const almacen = crearAlmacenDeAjustes();
+async function almacenLeido(registro: Ajustes = DEL_ARCHIVO, avisar = vi.fn()) {
+  const almacen = crearAlmacenDeAjustes({ avisar });
   const carga = almacen.getState().cargar();
   falso.pendiente('ajustes_leer').resolver(registro);
   await carga;
@@ -85,13 +85,31 @@ describe('guardado de los ajustes', () => {
     expect(falso.de('ajustes_guardar')[1].argumentos.ajustes).toMatchObject({ zoomUi: 1.5 });
   });
 
-  it('un guardado fallido deja los valores cambiados en el almacén', async () => {
-    const almacen = await almacenLeido();
+  it('un guardado fallido se avisa y los controles vuelven a lo guardado, salvo lo cambiado después', async () => {
+    const avisar = vi.fn();
+    const almacen = await almacenLeido(DEL_ARCHIVO, avisar);
+    almacen.getState().cambiar({ zoomUi: 1.25, tema: 'claro' });
+    vi.advanceTimersByTime(300);
+    falso.pendiente('ajustes_guardar').rechazar({ kind: 'interno', message: 'No space left on device (os error 28)' });
+    await vaciarCola();
+    expect(avisar).toHaveBeenCalledWith('ajustes');
+    almacen.getState().cambiar({ tema: 'sistema' });
+    falso.pendiente('ajustes_leer').resolver(DEL_ARCHIVO);
+    await vaciarCola();
+    expect(almacen.getState()).toMatchObject({ zoomUi: 1.1, tema: 'sistema' });
+  });
+
+  it('si tampoco se puede leer lo guardado, lo mostrado se queda y el aviso se da igual', async () => {
+    const avisar = vi.fn();
+    const almacen = await almacenLeido(DEL_ARCHIVO, avisar);
     almacen.getState().cambiar({ tema: 'claro' });
     vi.advanceTimersByTime(300);
     falso.pendiente('ajustes_guardar').rechazar({ kind: 'interno', message: 'disco lleno' });
     await vaciarCola();
+    falso.pendiente('ajustes_leer').rechazar({ kind: 'interno', message: 'ilegible' });
+    await vaciarCola();
     expect(almacen.getState().tema).toBe('claro');
+    expect(avisar).toHaveBeenCalledTimes(1);
   });
 });
 

@@ -2,6 +2,7 @@ import { create } from 'zustand';
 import { invocar } from '../puente';
 import type { Ajustes } from '../registros';
 import { tomarAdelantada } from './adelantadas';
+import { useAvisoDeGuardado, type AlmacenDeAvisoDeGuardado } from './avisoDeGuardado';
 
 export type { Ajustes, ElementoPortapapeles, TemaElegido } from '../registros';
 
@@ -40,9 +41,10 @@ function soloAjustes(valor: unknown): Partial<Ajustes> {
  * setting at once, since the native close handler reads it from the file). Saves are held until
  * the first read has answered: a save before that would overwrite the file with start-up
  * defaults, the saved clipboard entries among them. A change made while a read or a save is on
- * its way is not undone by that answer.
+ * its way is not undone by that answer. A save that fails (a full disk) is told to the person
+ * and the controls go back to what the file holds, so nothing looks kept that is not.
  */
-export function crearAlmacenDeAjustes() {
+export function crearAlmacenDeAjustes(avisos: Pick<AlmacenDeAvisoDeGuardado, 'avisar'> = useAvisoDeGuardado.getState()) {
   let temporizador: ReturnType<typeof setTimeout> | null = null;
   let leido = false;
   let guardadoRetenido = false;
@@ -74,7 +76,13 @@ export function crearAlmacenDeAjustes() {
         const respuesta = await invocar('ajustes_guardar', { ajustes });
         set(sinTocarDesde(soloAjustes(respuesta), antes));
       } catch {
-        // The values stay in the store for this page; the next save writes them.
+        avisos.avisar('ajustes');
+        try {
+          const guardados = await invocar('ajustes_leer', {});
+          set(sinTocarDesde(soloAjustes(guardados), antes));
+        } catch {
+          // With nothing read, the values shown stay; the next save writes them.
+        }
       }
     };
 

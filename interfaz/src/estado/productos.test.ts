@@ -24,6 +24,7 @@ function sesionDePrueba() {
     error: null,
     detalle: null,
     recuperar,
+    reintentar: async () => {},
     entrar: async () => {},
     reautenticar: async () => 'error' as const,
     cancelar: async () => {},

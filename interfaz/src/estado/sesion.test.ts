@@ -1,11 +1,11 @@
-import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { TFunction } from 'i18next';
 import { crearTraducciones } from '../idioma';
 import { fijarTransporte } from '../puente';
 import { crearTransporteFalso, vaciarCola, type TransporteFalso } from '../pruebas/transporteFalso';
 import { mensajeDeSesion } from '../sesion/mensajeDeSesion';
 import { tablas } from '../traducciones';
-import { crearAlmacenDeSesion, type AlmacenDeSesion } from './sesion';
+import { crearAlmacenDeSesion, ESPERAS_DE_REINTENTO_MS, type AlmacenDeSesion } from './sesion';
 import { adelantarSesion } from './sesionAdelantada';
 
 const ANA = { email: 'ana@quenlora.example', nombre: 'Ana Ruiz' };
@@ -56,7 +56,8 @@ describe('tabla de transiciones de la sesión', () => {
     ['arrancando → bloqueada, la verificación se cancela', {}, recuperar,
       { sesion_actual: { rechazo: error('bloqueada') }, desbloquear: { rechazo: error('cancelado') } },
       { estado: 'bloqueada', persona: null, error: null }, ['sesion_actual', 'desbloquear']],
-    ['arrancando → sin red', {}, recuperar, { sesion_actual: { rechazo: error('red') } }, { estado: 'fuera', error: 'red' }, ['sesion_actual']],
+    ['arrancando → sin red: no es salir', {}, recuperar, { sesion_actual: { rechazo: error('red') } }, { estado: 'sinPanel', error: 'red' }, ['sesion_actual']],
+    ['arrancando → el panel falla: no es salir', {}, recuperar, { sesion_actual: { rechazo: error('panel') } }, { estado: 'sinPanel', error: 'panel' }, ['sesion_actual']],
     ['una persona que ya estaba dentro y caduca', DENTRO, recuperar,
       { sesion_actual: null, aviso_de_sesion: { motivo: 'caducada', nombre: '' } },
       { ...FUERA, error: 'caducada', detalle: '' }, ['sesion_actual', 'aviso_de_sesion']],
@@ -66,9 +67,10 @@ describe('tabla de transiciones de la sesión', () => {
     ['bloqueada → desbloqueada con persona', { estado: 'bloqueada' }, desbloquear, { desbloquear: ANA }, { estado: 'dentro', persona: ANA }, ['desbloquear']],
     ['bloqueada → sin sesión que renovar', { estado: 'bloqueada' }, desbloquear, { desbloquear: null }, { estado: 'fuera', persona: null, error: null }, ['desbloquear']],
     ['bloqueada → verificación rechazada', { estado: 'bloqueada' }, desbloquear, { desbloquear: { rechazo: error('bloqueada') } }, { estado: 'bloqueada', error: null }, ['desbloquear']],
-    ['bloqueada → la renovación falla en la red', { estado: 'bloqueada' }, desbloquear, { desbloquear: { rechazo: error('red') } }, { estado: 'fuera', error: 'red' }, ['desbloquear']],
+    ['bloqueada → la renovación falla en la red', { estado: 'bloqueada' }, desbloquear, { desbloquear: { rechazo: error('red') } }, { estado: 'sinPanel', error: 'red' }, ['desbloquear']],
     ['bloqueada → otra cuenta', { estado: 'bloqueada' }, salir, { cerrar_sesion: null }, { estado: 'fuera', persona: null, error: null }, ['cerrar_sesion']],
-    ['dentro → salir aunque cerrar_sesion falle', DENTRO, salir, { cerrar_sesion: { rechazo: error('interno') } }, { estado: 'fuera', persona: null, error: null }, ['cerrar_sesion']],
+    ['dentro → salir, cerrar_sesion falla y se dice', DENTRO, salir, { cerrar_sesion: { rechazo: error('interno') } }, { estado: 'fuera', persona: null, error: 'salida' }, ['cerrar_sesion']],
+    ['fuera tras una salida incompleta → salir de nuevo', { estado: 'fuera', error: 'salida' }, salir, { cerrar_sesion: null }, FUERA, ['cerrar_sesion']],
   ];
 
   it.each(casos)('%s', async (_nombre, inicial, accion, respuestas, esperado, ordenes) => {
@@ -108,6 +110,81 @@ describe('la sesión pedida desde el script de entrada', () => {
     await sesion.getState().recuperar();
     expect(sesion.getState().estado).toBe('fuera');
     expect(falso.de('sesion_actual')).toHaveLength(2);
+  });
+});
+
+describe('una sesión que no se pudo recuperar', () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  /** `sesion_actual` answers each call with the next of `respuestas`. */
+  function enOrden(respuestas: unknown[]) {
+    let i = 0;
+    falso.automaticas.set('sesion_actual', () => {
+      const r = respuestas[Math.min(i++, respuestas.length - 1)];
+      if (r !== null && typeof r === 'object' && 'rechazo' in r) throw r.rechazo;
+      return r;
+    });
+  }
+
+  it('se vuelve a pedir sola, cada vez más espaciada, hasta que el panel responde', async () => {
+    enOrden([{ rechazo: error('panel') }, { rechazo: error('red') }, { rechazo: error('red') }, ANA]);
+    const sesion = crearAlmacenDeSesion();
+    await sesion.getState().recuperar();
+    expect(sesion.getState()).toMatchObject({ estado: 'sinPanel', error: 'panel' });
+    for (const [i, espera] of ESPERAS_DE_REINTENTO_MS.slice(0, 3).entries()) {
+      await vi.advanceTimersByTimeAsync(espera - 1);
+      expect(falso.de('sesion_actual')).toHaveLength(i + 1);
+      await vi.advanceTimersByTimeAsync(1);
+      await vaciarCola();
+      expect(falso.de('sesion_actual')).toHaveLength(i + 2);
+    }
+    expect(sesion.getState()).toMatchObject({ estado: 'dentro', persona: ANA, error: null });
+    await vi.advanceTimersByTimeAsync(120_000);
+    expect(falso.de('sesion_actual')).toHaveLength(4);
+  });
+
+  it('la espera no pasa de la última y el botón pregunta al momento', async () => {
+    enOrden([{ rechazo: error('red') }]);
+    const sesion = crearAlmacenDeSesion();
+    await sesion.getState().recuperar();
+    await vi.advanceTimersByTimeAsync(ESPERAS_DE_REINTENTO_MS.reduce((a, b) => a + b, 0));
+    const llamadas = falso.de('sesion_actual').length;
+    expect(llamadas).toBe(ESPERAS_DE_REINTENTO_MS.length + 1);
+    await vi.advanceTimersByTimeAsync(ESPERAS_DE_REINTENTO_MS.at(-1)!);
+    expect(falso.de('sesion_actual')).toHaveLength(llamadas + 1);
+    await sesion.getState().reintentar();
+    expect(falso.de('sesion_actual')).toHaveLength(llamadas + 2);
+    // The button starts the waits over.
+    await vi.advanceTimersByTimeAsync(ESPERAS_DE_REINTENTO_MS[0]);
+    expect(falso.de('sesion_actual')).toHaveLength(llamadas + 3);
+  });
+
+  it('un token rechazado por el panel sí es salir, y ya no se pregunta más', async () => {
+    enOrden([{ rechazo: error('red') }, null]);
+    contestar({ aviso_de_sesion: null });
+    const sesion = crearAlmacenDeSesion();
+    await sesion.getState().recuperar();
+    await vi.advanceTimersByTimeAsync(ESPERAS_DE_REINTENTO_MS[0]);
+    await vaciarCola();
+    expect(sesion.getState()).toMatchObject({ estado: 'fuera', error: null });
+    await vi.advanceTimersByTimeAsync(120_000);
+    expect(falso.de('sesion_actual')).toHaveLength(2);
+  });
+
+  it('entrar con otra cuenta mientras tanto detiene los reintentos', async () => {
+    enOrden([{ rechazo: error('red') }]);
+    contestar({ login_quenlora: LUIS });
+    const sesion = crearAlmacenDeSesion();
+    await sesion.getState().recuperar();
+    await sesion.getState().entrar(true);
+    await vi.advanceTimersByTimeAsync(120_000);
+    expect(falso.de('sesion_actual')).toHaveLength(1);
+    expect(sesion.getState()).toMatchObject({ estado: 'dentro', persona: LUIS });
   });
 });
 
@@ -185,6 +262,7 @@ describe('mensaje de la pantalla de bienvenida', () => {
   it.each([
     [null, null, null],
     ['red', null, 'No se pudo llegar a Quenlora. Revisa tu conexión.'],
+    ['salida', null, 'No se pudo cerrar la sesión del todo: el llavero del sistema no responde. La sesión no se volverá a abrir sola.'],
     ['caducada', '', 'Tu sesión ha caducado. Vuelve a entrar y seguirás donde estabas.'],
     ['reentrada', 'Facturación', 'No hemos podido abrir Facturación. Vuelve a entrar.'],
     ['sin_verificacion', null, 'Algo ha fallado al entrar. Inténtalo de nuevo.'],

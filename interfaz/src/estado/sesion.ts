@@ -8,7 +8,17 @@ import { tomarSesionAdelantada } from './sesionAdelantada';
 
 export type { Persona } from '../registros';
 
-export type EstadoDeSesion = 'arrancando' | 'fuera' | 'entrando' | 'dentro' | 'bloqueada';
+/**
+ * `sinPanel`: a stored session could not be resumed because the panel (or the secret store) did
+ * not answer; the person is not signed out, and the store asks again by itself.
+ */
+export type EstadoDeSesion = 'arrancando' | 'fuera' | 'entrando' | 'dentro' | 'bloqueada' | 'sinPanel';
+
+/** Waits before each automatic retry of a session that could not be resumed; the last repeats. */
+export const ESPERAS_DE_REINTENTO_MS = [2000, 4000, 8000, 16000, 30000] as const;
+
+/** The error of a sign-out whose stored session the native side could not delete yet. */
+export const SALIDA_INCOMPLETA = 'salida';
 
 export type ResultadoDeReautenticar = 'ok' | 'otra' | 'cancelado' | 'error';
 
@@ -20,6 +30,8 @@ export interface AlmacenDeSesion {
   /** The product named by a session notice ("" when the native side does not know it). */
   detalle: string | null;
   recuperar(): Promise<void>;
+  /** Asks again now for a session that could not be resumed. */
+  reintentar(): Promise<void>;
   entrar(otraCuenta?: boolean): Promise<void>;
   reautenticar(): Promise<ResultadoDeReautenticar>;
   cancelar(): Promise<void>;
@@ -47,87 +59,126 @@ export function mismoCorreo(anterior: string | null | undefined, nuevo: string):
  * ends in one of the states; the screens only read them.
  */
 export function crearAlmacenDeSesion() {
-  return create<AlmacenDeSesion>()((set, get) => ({
-    estado: 'arrancando',
-    persona: null,
-    error: null,
-    detalle: null,
+  let reintento: ReturnType<typeof setTimeout> | null = null;
+  let fallidos = 0;
+  const anularReintento = () => {
+    if (reintento !== null) clearTimeout(reintento);
+    reintento = null;
+  };
 
-    async recuperar() {
-      let persona: Persona | null;
-      try {
-        persona = await (tomarSesionAdelantada() ?? invocar('sesion_actual', {}));
-      } catch (rechazo) {
-        const tipo = tipoDeError(rechazo);
-        if (tipo === 'bloqueada') {
-          set({ persona: null, estado: 'bloqueada', error: null });
-          // The verification prompt opens without waiting for a click.
-          void get().desbloquear();
-        } else {
-          set({ persona: null, estado: 'fuera', error: tipo });
+  return create<AlmacenDeSesion>()((set, get) => {
+    // Only the panel's refusal of the token signs out (the native side then answers null): any
+    // other failure leaves the stored session in place, so it is asked for again, less often
+    // each time, for as long as nothing else changed the session meanwhile.
+    const sinPanel = (tipo: string) => {
+      set({ estado: 'sinPanel', error: tipo });
+      anularReintento();
+      const espera = ESPERAS_DE_REINTENTO_MS[Math.min(fallidos, ESPERAS_DE_REINTENTO_MS.length - 1)];
+      fallidos += 1;
+      reintento = setTimeout(() => {
+        reintento = null;
+        if (get().estado === 'sinPanel') void get().recuperar();
+      }, espera);
+    };
+
+    return {
+      estado: 'arrancando',
+      persona: null,
+      error: null,
+      detalle: null,
+
+      async recuperar() {
+        anularReintento();
+        let persona: Persona | null;
+        try {
+          persona = await (tomarSesionAdelantada() ?? invocar('sesion_actual', {}));
+        } catch (rechazo) {
+          const tipo = tipoDeError(rechazo);
+          if (tipo === 'bloqueada') {
+            set({ persona: null, estado: 'bloqueada', error: null });
+            // The verification prompt opens without waiting for a click.
+            void get().desbloquear();
+          } else {
+            sinPanel(tipo);
+          }
+          return;
         }
-        return;
-      }
-      if (persona) {
-        set({ persona, estado: 'dentro', error: null, detalle: null });
-        return;
-      }
-      set({ persona: null, estado: 'fuera', error: null, detalle: null });
-      // The native side hands a notice out once; a failure counts as none.
-      const aviso = await invocar('aviso_de_sesion', {}).catch(() => null);
-      if (aviso) set({ error: aviso.motivo, detalle: aviso.nombre });
-    },
+        fallidos = 0;
+        if (persona) {
+          set({ persona, estado: 'dentro', error: null, detalle: null });
+          return;
+        }
+        set({ persona: null, estado: 'fuera', error: null, detalle: null });
+        // The native side hands a notice out once; a failure counts as none.
+        const aviso = await invocar('aviso_de_sesion', {}).catch(() => null);
+        if (aviso) set({ error: aviso.motivo, detalle: aviso.nombre });
+      },
 
-    async entrar(otraCuenta = false) {
-      if (get().estado === 'entrando') return;
-      const pedirCuenta = otraCuenta || cuentaForzada();
-      set({ estado: 'entrando', error: null });
-      try {
-        const persona = await invocar('login_quenlora', { textos: textosDeVuelta(), otraCuenta: pedirCuenta });
-        olvidarCuentaForzada();
-        set({ persona, estado: 'dentro' });
-      } catch (rechazo) {
-        const tipo = tipoDeError(rechazo);
-        set({ persona: null, estado: 'fuera', error: tipo === 'cancelado' ? null : tipo });
-      }
-    },
+      async reintentar() {
+        fallidos = 0;
+        await get().recuperar();
+      },
 
-    async reautenticar() {
-      const anterior = get().persona?.email;
-      try {
-        const persona = await invocar('login_quenlora', { textos: textosDeVuelta(), otraCuenta: true });
-        // The native side is now signed in as whoever answered.
-        set({ persona });
-        return mismoCorreo(anterior, persona.email) ? 'ok' : 'otra';
-      } catch (rechazo) {
-        return tipoDeError(rechazo) === 'cancelado' ? 'cancelado' : 'error';
-      }
-    },
+      async entrar(otraCuenta = false) {
+        if (get().estado === 'entrando') return;
+        anularReintento();
+        const pedirCuenta = otraCuenta || cuentaForzada();
+        set({ estado: 'entrando', error: null });
+        try {
+          const persona = await invocar('login_quenlora', { textos: textosDeVuelta(), otraCuenta: pedirCuenta });
+          olvidarCuentaForzada();
+          set({ persona, estado: 'dentro' });
+        } catch (rechazo) {
+          const tipo = tipoDeError(rechazo);
+          set({ persona: null, estado: 'fuera', error: tipo === 'cancelado' ? null : tipo });
+        }
+      },
 
-    async cancelar() {
-      await invocar('cancelar_login', {}).catch(() => {});
-    },
+      async reautenticar() {
+        const anterior = get().persona?.email;
+        try {
+          const persona = await invocar('login_quenlora', { textos: textosDeVuelta(), otraCuenta: true });
+          // The native side is now signed in as whoever answered.
+          set({ persona });
+          return mismoCorreo(anterior, persona.email) ? 'ok' : 'otra';
+        } catch (rechazo) {
+          return tipoDeError(rechazo) === 'cancelado' ? 'cancelado' : 'error';
+        }
+      },
 
-    async desbloquear() {
-      set({ error: null });
-      try {
-        const persona = await invocar('desbloquear', { mensaje: traducir('bloqueo.mensaje') });
-        set(persona ? { persona, estado: 'dentro' } : { persona: null, estado: 'fuera' });
-      } catch (rechazo) {
-        const tipo = tipoDeError(rechazo);
-        // A refused or cancelled verification keeps the lock screen, whose button tries again.
-        if (tipo === 'bloqueada' || tipo === 'cancelado') set({ estado: 'bloqueada', error: null });
-        else set({ persona: null, estado: 'fuera', error: tipo });
-      }
-    },
+      async cancelar() {
+        await invocar('cancelar_login', {}).catch(() => {});
+      },
 
-    async salir() {
-      await invocar('cerrar_sesion', {}).catch(() => {});
-      // Only after the native clean-up, which clears this page's storage too.
-      forzarCuenta();
-      set({ persona: null, estado: 'fuera', error: null });
-    },
-  }));
+      async desbloquear() {
+        set({ error: null });
+        try {
+          const persona = await invocar('desbloquear', { mensaje: traducir('bloqueo.mensaje') });
+          set(persona ? { persona, estado: 'dentro' } : { persona: null, estado: 'fuera' });
+        } catch (rechazo) {
+          const tipo = tipoDeError(rechazo);
+          // A refused or cancelled verification keeps the lock screen, whose button tries again.
+          if (tipo === 'bloqueada' || tipo === 'cancelado') set({ estado: 'bloqueada', error: null });
+          // Verified, but the renewal did not get through: the session is still there.
+          else sinPanel(tipo);
+        }
+      },
+
+      async salir() {
+        anularReintento();
+        // The native side has forgotten the person either way; a failure means the stored
+        // session is not deleted yet (it will not be resumed), which the person is told, with a
+        // way to try again.
+        const hecha = await invocar('cerrar_sesion', {}).then(
+          () => true,
+          () => false,
+        );
+        // Only after the native clean-up, which clears this page's storage too.
+        forzarCuenta();
+        set({ persona: null, estado: 'fuera', error: hecha ? null : SALIDA_INCOMPLETA, detalle: null });
+      },
+    };
+  });
 }
 
 export type AlmacenSesion = ReturnType<typeof crearAlmacenDeSesion>;

@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { useLocation, useNavigate } from 'react-router';
 import { Search } from 'lucide-react';
 import { AvisoDeDescarga } from '../documentos/AvisoDeDescarga';
+import { AvisoDeGuardado } from './AvisoDeGuardado';
 import { useInterfaz } from '../estado/interfaz';
 import { useProductos } from '../estado/productos';
 import { useRed } from '../estado/red';
@@ -74,6 +75,7 @@ export function BarraSuperior() {
       {enProducto && <ControlesDeProducto />}
       {!enLinea && <IndicadorDeRed />}
       <AvisoDeDescarga />
+      <AvisoDeGuardado />
       <Diferida cargar={cargarActualizacionBoton} mientras={null} />
       <BotonDeBusqueda />
       <MenuDeCuenta />

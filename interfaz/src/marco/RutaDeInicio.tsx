@@ -2,6 +2,7 @@ import { useTranslation } from 'react-i18next';
 import { LoaderCircle } from 'lucide-react';
 import { useSesion } from '../estado/sesion';
 import { PantallaDeBienvenida } from '../sesion/PantallaDeBienvenida';
+import { PantallaSinPanel } from '../sesion/PantallaSinPanel';
 import { Diferida } from './Diferida';
 
 // The first screen of a person who is not signed in comes with the layout; the others load
@@ -27,6 +28,8 @@ export function RutaDeInicio() {
       return <Diferida cargar={cargarBloqueo} mientras={<Cargando />} />;
     case 'dentro':
       return <Diferida cargar={cargarPanel} mientras={<Cargando />} />;
+    case 'sinPanel':
+      return <PantallaSinPanel />;
     default:
       return <PantallaDeBienvenida />;
   }

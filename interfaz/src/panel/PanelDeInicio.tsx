@@ -42,9 +42,10 @@ function SinProductos() {
   return (
     <div className="flex min-h-36 flex-col items-center justify-center gap-3 rounded-xl border border-dashed border-fg/15 p-6 text-center">
       {cargando ? (
-        <span role="status" aria-label={t('login.cargando')}>
-          <LoaderCircle className="size-6 animate-spin text-faint" aria-hidden="true" />
-        </span>
+        <p role="status" className="flex items-center gap-2 text-sm text-muted">
+          <LoaderCircle className="size-5 animate-spin text-faint" aria-hidden="true" />
+          {t('home.cargandoProductos')}
+        </p>
       ) : (
         <>
           <PackageOpen className="size-7 text-faint" aria-hidden="true" />
@@ -114,9 +115,16 @@ export default function PanelDeInicio() {
             <h1 data-relleno="saludo" className="text-3xl font-semibold tracking-tight">
               {t(`panel.saludo.${periodoDelDia(ahora)}`, { nombre: nombreDeSaludo(persona) })}
             </h1>
-            <p className="text-muted">
-              {lista.length > 0 ? t('panel.listos', { count: lista.length }) : t('home.sinProductos')}
-            </p>
+            {/* A failed load is told once, by the product section with its retry. */}
+            {(lista.length > 0 || error === null) && (
+              <p className="text-muted">
+                {lista.length > 0
+                  ? t('panel.listos', { count: lista.length })
+                  : cargando
+                    ? t('home.cargandoProductos')
+                    : t('home.sinProductos')}
+              </p>
+            )}
           </div>
 
           {continuar.length > 0 && (

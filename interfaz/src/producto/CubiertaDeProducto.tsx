@@ -1,12 +1,12 @@
 import { useTranslation } from 'react-i18next';
-import { Hourglass, RotateCw, WifiOff } from 'lucide-react';
+import { Hourglass, RotateCw, ShieldAlert, TriangleAlert, WifiOff } from 'lucide-react';
 import { entrada } from '../animacion/entrada';
 import { BOTON_DISCRETO } from '../botones';
 import { FondoAnimado } from '../FondoAnimado';
 import { claseDeServicio } from '../panel/servicios';
 import { TeselaDeServicio } from '../panel/TeselaDeServicio';
 import type { Producto } from '../registros';
-import type { EstadoDeCarga } from './carga';
+import type { EstadoDeCubierta } from './carga';
 
 function BarraIndeterminada() {
   return (
@@ -36,7 +36,7 @@ export function CubiertaDeProducto({
   alReintentar,
 }: {
   producto: Producto;
-  estado: EstadoDeCarga;
+  estado: EstadoDeCubierta;
   alReintentar(): void;
 }) {
   const { t } = useTranslation();
@@ -57,14 +57,21 @@ export function CubiertaDeProducto({
         )}
         {estado === 'lento' && <TeselaDeServicio tono={servicio.tono} icono={Hourglass} />}
         {estado === 'sinConexion' && <WifiOff className="size-8 text-warn" aria-hidden="true" />}
-        <p className="text-center font-medium">
+        {(estado === 'caido' || estado === 'caidoDeNuevo') && <TriangleAlert className="size-8 text-warn" aria-hidden="true" />}
+        {estado === 'certificado' && <ShieldAlert className="size-8 text-bad" aria-hidden="true" />}
+        <p className="max-w-md text-center font-medium text-balance">
           {estado === 'cargando' && t('producto.abriendo', { nombre: producto.nombre })}
           {estado === 'lento' && t('producto.lento', { nombre: producto.nombre })}
           {estado === 'sinConexion' && t('red.sinConexion')}
+          {estado === 'caido' && t('producto.caido', { nombre: producto.nombre })}
+          {estado === 'caidoDeNuevo' && t('producto.caidoDeNuevo', { nombre: producto.nombre })}
+          {estado === 'certificado' && t('producto.certificado', { nombre: producto.nombre })}
         </p>
-        {estado === 'cargando' && <BarraIndeterminada />}
+        {(estado === 'cargando' || estado === 'caido') && <BarraIndeterminada />}
         {estado === 'lento' && <Reintentar ayuda={t('producto.lentoAyuda')} alReintentar={alReintentar} />}
         {estado === 'sinConexion' && <Reintentar ayuda={t('red.sinConexionAyuda')} alReintentar={alReintentar} />}
+        {estado === 'caidoDeNuevo' && <Reintentar ayuda={t('producto.caidoAyuda')} alReintentar={alReintentar} />}
+        {estado === 'certificado' && <Reintentar ayuda={t('producto.certificadoAyuda')} alReintentar={alReintentar} />}
       </div>
     </div>
   );

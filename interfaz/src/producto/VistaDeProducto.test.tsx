@@ -189,6 +189,39 @@ describe('cubierta de carga', () => {
     expect(falso.de('recargar_producto')).toHaveLength(0);
   });
 
+  it('una página que se fue vuelve a la cubierta con su motivo hasta que el producto está listo otra vez', async () => {
+    await abrirEn('/p/crm');
+    await hacer(() => falso.pendiente('abrir_producto').resolver(true));
+    expect(cubierta()).toBeNull();
+    const interrumpir = (carga: unknown) => hacer(() => falso.emitir('producto-interrumpido', carga));
+
+    // Another product's, or a payload that says nothing known, changes nothing.
+    await interrumpir({ clave: 'tareas', motivo: 'proceso', recarga: true });
+    await interrumpir({ clave: 'crm', motivo: 'otro', recarga: true });
+    expect(cubierta()).toBeNull();
+
+    await interrumpir({ clave: 'crm', motivo: 'proceso', recarga: true });
+    expect(cubierta()?.getAttribute('data-estado')).toBe('caido');
+    expect(cubierta()?.textContent).toContain('CRM se ha cerrado de forma inesperada. Volviendo a abrirlo…');
+    expect(cubierta()?.querySelector('button')).toBeNull();
+    // Still that while the reload takes long.
+    await hacer(() => vi.advanceTimersByTime(10_000));
+    expect(cubierta()?.getAttribute('data-estado')).toBe('caido');
+    await hacer(() => falso.emitir('producto-listo', 'crm'));
+    expect(cubierta()).toBeNull();
+
+    await interrumpir({ clave: 'crm', motivo: 'proceso', recarga: false });
+    expect(cubierta()?.getAttribute('data-estado')).toBe('caidoDeNuevo');
+    expect(cubierta()?.textContent).toContain('CRM se ha cerrado varias veces seguidas.');
+    await hacer(() => cubierta()!.querySelector('button')!.click());
+    expect(falso.de('recargar_producto')).toHaveLength(1);
+
+    await interrumpir({ clave: 'crm', motivo: 'certificado', recarga: false });
+    expect(cubierta()?.getAttribute('data-estado')).toBe('certificado');
+    expect(cubierta()?.textContent).toContain('No se pudo abrir CRM de forma segura.');
+    expect(cubierta()?.textContent).toContain('El certificado del sitio no es válido.');
+  });
+
   it('si abrir_producto contesta true la cubierta se va en seguida', async () => {
     await abrirEn('/p/crm');
     expect(cubierta()).not.toBeNull();

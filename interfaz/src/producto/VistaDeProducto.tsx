@@ -8,7 +8,7 @@ import { useSesion } from '../estado/sesion';
 import { useEventoNativo } from '../useEventoNativo';
 import { invocar } from '../puente';
 import type { Producto } from '../registros';
-import { estadoDeCarga, useAlVolverLaConexion, useSegundosDeEspera } from './carga';
+import { estadoDeCubierta, leerInterrupcion, useAlVolverLaConexion, useSegundosDeEspera, type Interrupcion } from './carga';
 import { CubiertaDeProducto } from './CubiertaDeProducto';
 import { CLAVE_DE_BAJA } from './irAProducto';
 import { useVistaNativa } from './useVistaNativa';
@@ -19,16 +19,34 @@ const recargar = () => void invocar('recargar_producto', {}).catch(() => {});
 function AnfitrionDeProducto({ producto, ruta }: { producto: Producto; ruta: string | null }) {
   const elemento = useRef<HTMLDivElement>(null);
   const [listo, fijarListo] = useState(false);
+  const [interrupcion, fijarInterrupcion] = useState<Interrupcion | null>(null);
   const segundos = useSegundosDeEspera(!listo);
   const enLinea = useRed((s) => s.enLinea);
+  const mostrado = () => {
+    fijarListo(true);
+    fijarInterrupcion(null);
+  };
+  const reintentar = () => {
+    fijarInterrupcion(null);
+    recargar();
+  };
 
-  useVistaNativa(producto.clave, elemento, ruta, () => fijarListo(true));
-  useEventoNativo('producto-listo', (carga) => carga === producto.clave && fijarListo(true), !listo);
+  useVistaNativa(producto.clave, elemento, ruta, mostrado);
+  useEventoNativo('producto-listo', (carga) => carga === producto.clave && mostrado(), !listo);
+  // The native side hid the view whose page went away; the cover says why until it is back.
+  useEventoNativo('producto-interrumpido', (carga) => {
+    const leida = leerInterrupcion(carga, producto.clave);
+    if (!leida) return;
+    fijarListo(false);
+    fijarInterrupcion(leida);
+  });
   useAlVolverLaConexion(enLinea, !listo, recargar);
 
   return (
     <div ref={elemento} data-producto={producto.clave} className="absolute inset-0">
-      {!listo && <CubiertaDeProducto producto={producto} estado={estadoDeCarga(enLinea, segundos)} alReintentar={recargar} />}
+      {!listo && (
+        <CubiertaDeProducto producto={producto} estado={estadoDeCubierta(interrupcion, enLinea, segundos)} alReintentar={reintentar} />
+      )}
     </div>
   );
 }

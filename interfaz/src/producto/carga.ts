@@ -2,6 +2,31 @@ import { useEffect, useRef, useState } from 'react';
 
 export type EstadoDeCarga = 'cargando' | 'lento' | 'sinConexion';
 
+/** Why the native side took a product's view away ("producto-interrumpido"). */
+export interface Interrupcion {
+  motivo: 'proceso' | 'certificado';
+  /** The view is being reloaded by itself. */
+  recarga: boolean;
+}
+
+/** What the cover says: loading as usual, or why the product's page is not there. */
+export type EstadoDeCubierta = EstadoDeCarga | 'caido' | 'caidoDeNuevo' | 'certificado';
+
+/** The interruption of `clave` that an event's payload reports, or null for any other payload. */
+export function leerInterrupcion(carga: unknown, clave: string): Interrupcion | null {
+  if (carga === null || typeof carga !== 'object') return null;
+  const { clave: deQuien, motivo, recarga } = carga as Record<string, unknown>;
+  if (deQuien !== clave || typeof recarga !== 'boolean') return null;
+  if (motivo !== 'proceso' && motivo !== 'certificado') return null;
+  return { motivo, recarga };
+}
+
+export function estadoDeCubierta(interrupcion: Interrupcion | null, enLinea: boolean, segundos: number): EstadoDeCubierta {
+  if (interrupcion?.motivo === 'certificado') return 'certificado';
+  if (interrupcion) return interrupcion.recarga ? 'caido' : 'caidoDeNuevo';
+  return estadoDeCarga(enLinea, segundos);
+}
+
 /** After this many counted seconds a product that is not ready is called slow. */
 export const SEGUNDOS_HASTA_LENTO = 8;
 

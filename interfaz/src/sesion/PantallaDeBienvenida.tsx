@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { ArrowRight, LoaderCircle } from 'lucide-react';
 import { BOTON_DE_MARCA, BOTON_ENLACE } from '../botones';
 import { entrada } from '../animacion/entrada';
-import { useSesion } from '../estado/sesion';
+import { SALIDA_INCOMPLETA, useSesion } from '../estado/sesion';
 import { FondoAnimado } from '../FondoAnimado';
 import { Escaparate } from '../panel/Escaparate';
 import { useTomarPrimeraPantalla } from '../primera/useTomarPrimeraPantalla';
@@ -37,7 +37,7 @@ export function PantallaDeBienvenida() {
   const detalle = useSesion((s) => s.detalle);
   const entrando = estado === 'entrando';
   const mensaje = mensajeDeSesion(t, error, detalle);
-  const { entrar, cancelar } = useSesion.getState();
+  const { entrar, cancelar, salir } = useSesion.getState();
   const estiloDePrimera = useTomarPrimeraPantalla();
   const botones = useEntradaTerminada();
 
@@ -87,6 +87,11 @@ export function PantallaDeBienvenida() {
               <p role="alert" className="max-w-md text-sm text-bad">
                 {mensaje}
               </p>
+            )}
+            {error === SALIDA_INCOMPLETA && (
+              <button type="button" className={BOTON_ENLACE} onClick={() => void salir()}>
+                {t('login.reintentarSalida')}
+              </button>
             )}
           </div>
 

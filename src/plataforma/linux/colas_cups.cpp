@@ -1,5 +1,6 @@
 #include "plataforma/linux/colas_cups.hpp"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -8,9 +9,14 @@
 namespace quenlora::escritorio {
 namespace {
 
-// How long connecting to the server may take, so that a server that does not answer cannot
-// hold the window for long.
-constexpr int limite_de_conexion_ms = 10000;
+using Reloj = std::chrono::steady_clock;
+
+// One call to the server (connecting, the request, the job's data and its answers) ends within
+// this time all told: a server that takes the connection and then stops answering, as a hung
+// cupsd does, gives an error instead of holding the till for libcups's minute per wait.
+constexpr auto plazo_de_cada_llamada = std::chrono::seconds(8);
+// libcups waits this long at a time, and asks whether to go on between waits.
+constexpr double segundos_por_espera = 0.5;
 
 struct CerrarHttp {
     void operator()(http_t* h) const { httpClose(h); }
@@ -24,16 +30,36 @@ std::string ultimo_error() {
     return texto != nullptr ? texto : "error de CUPS";
 }
 
-std::unique_ptr<http_t, CerrarHttp> conectar() {
-    return std::unique_ptr<http_t, CerrarHttp>(httpConnect2(cupsServer(), ippPort(), nullptr,
-                                                            AF_UNSPEC, cupsEncryption(), 1,
-                                                            limite_de_conexion_ms, nullptr));
-}
+// A connection to the server whose every wait stops at one deadline. It stays where it was
+// made, since libcups keeps a pointer to that deadline.
+class Conexion {
+  public:
+    Conexion() : fin_(Reloj::now() + plazo_de_cada_llamada) {
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(plazo_de_cada_llamada).count();
+        http_.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                 static_cast<int>(ms), nullptr));
+        if (http_) httpSetTimeout(http_.get(), segundos_por_espera, &seguir, &fin_);
+    }
+    Conexion(const Conexion&) = delete;
+    Conexion& operator=(const Conexion&) = delete;
+
+    http_t* get() const { return http_.get(); }
+    explicit operator bool() const { return static_cast<bool>(http_); }
+
+  private:
+    static int seguir(http_t*, void* fin) {
+        return Reloj::now() < *static_cast<const Reloj::time_point*>(fin) ? 1 : 0;
+    }
+
+    Reloj::time_point fin_;
+    std::unique_ptr<http_t, CerrarHttp> http_;
+};
 
 } // namespace
 
 std::expected<std::vector<std::string>, FalloDeColas> ColasCups::listar() {
-    auto http = conectar();
+    Conexion http;
     if (!http) return std::unexpected(FalloDeColas{true, ultimo_error()});
     // The queues the server has, by name; printers merely discovered on the network are not
     // queues a raw job can be sent to.
@@ -58,7 +84,7 @@ std::expected<void, FalloDeTrabajo> ColasCups::imprimir_en_bruto(std::string_vie
                                                                  std::string_view documento,
                                                                  std::string_view bytes) {
     using Paso = FalloDeTrabajo::Paso;
-    auto http = conectar();
+    Conexion http;
     if (!http) return std::unexpected(FalloDeTrabajo{Paso::abrir, ultimo_error()});
     const std::string nombre(cola), titulo(documento);
     const int trabajo = cupsCreateJob(http.get(), nombre.c_str(), titulo.c_str(), 0, nullptr);

@@ -125,6 +125,7 @@ std::expected<std::vector<std::string>, std::string> PuertosTermios::listar() {
 std::expected<void, FalloDePuerto> PuertosTermios::escribir(std::string_view puerto,
                                                             std::string_view bytes) {
     using Paso = FalloDePuerto::Paso;
+    std::lock_guard turno(escribiendo_);
     const auto limite =
         Reloj::now() + base_ +
         std::chrono::duration_cast<Reloj::duration>(por_byte_ * static_cast<long>(bytes.size()));

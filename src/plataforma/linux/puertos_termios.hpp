@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 
 #include "plataforma/puertos_serie.hpp"
 
@@ -32,6 +33,9 @@ class PuertosTermios final : public PuertosSerie {
     std::filesystem::path clase_tty_;
     std::chrono::milliseconds base_;
     std::chrono::microseconds por_byte_;
+    // Writes run on worker threads: one at a time, so that a ticket and a drawer pulse sent
+    // together never interleave on the line.
+    std::mutex escribiendo_;
 };
 
 } // namespace quenlora::escritorio

@@ -118,6 +118,10 @@ VistaWebGtk::VistaWebGtk(AplicacionGtk& app, std::weak_ptr<VentanaGtk> ventana,
     g_signal_connect(widget_, "decide-policy", G_CALLBACK(&VistaWebGtk::al_decidir), this);
     g_signal_connect(widget_, "create", G_CALLBACK(&VistaWebGtk::al_crear), this);
     g_signal_connect(widget_, "destroy", G_CALLBACK(&VistaWebGtk::al_destruir), this);
+    g_signal_connect(widget_, "web-process-terminated",
+                     G_CALLBACK(&VistaWebGtk::al_terminar_proceso), this);
+    g_signal_connect(widget_, "load-failed-with-tls-errors",
+                     G_CALLBACK(&VistaWebGtk::al_fallar_certificado), this);
 }
 
 VistaWebGtk::~VistaWebGtk() {
@@ -249,9 +253,12 @@ gboolean VistaWebGtk::al_fallar_carga(WebKitWebView*, WebKitLoadEvent, char* uri
         g_error_matches(error, WEBKIT_POLICY_ERROR,
                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
         return FALSE;
-    const std::string direccion = uri;
-    if (yo->comprometida_ || yo->decidida_ == direccion) return FALSE;
-    return yo->navegar_puede(direccion, yo->avisos_.por_la_persona(direccion)) ? FALSE : TRUE;
+    return yo->rechazada_sin_respuesta(uri) ? TRUE : FALSE;
+}
+
+bool VistaWebGtk::rechazada_sin_respuesta(const std::string& direccion) {
+    if (comprometida_ || decidida_ == direccion) return false;
+    return !navegar_puede(direccion, avisos_.por_la_persona(direccion));
 }
 
 gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -306,6 +313,25 @@ gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
     }
     if (marco == Marco::principal) yo->decidida_ = direccion;
     return FALSE;
+}
+
+void VistaWebGtk::al_terminar_proceso(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                      void* datos) {
+    auto* yo = static_cast<VistaWebGtk*>(datos);
+    if (yo->descripcion_.al_fallar) yo->descripcion_.al_fallar(FalloDeVista::proceso_terminado);
+}
+
+gboolean VistaWebGtk::al_fallar_certificado(WebKitWebView*, char* uri, GTlsCertificate*,
+                                            GTlsCertificateFlags, void* datos) {
+    auto* yo = static_cast<VistaWebGtk*>(datos);
+    // A navigation the view does not take (another site, reached by a script's own
+    // navigation) is no failure of its page.
+    if (uri != nullptr && yo->rechazada_sin_respuesta(uri)) return TRUE;
+    if (!yo->descripcion_.al_fallar) return FALSE;
+    // Handled: no exception is ever made for the certificate, and WebKit's own error page (in
+    // English, whatever the person reads) is not shown; the view's owner says what happened.
+    yo->descripcion_.al_fallar(FalloDeVista::certificado_no_valido);
+    return TRUE;
 }
 
 GtkWidget* VistaWebGtk::al_crear(WebKitWebView*, WebKitNavigationAction*, void*) {

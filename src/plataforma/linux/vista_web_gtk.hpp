@@ -74,10 +74,16 @@ class VistaWebGtk final : public VistaWeb, public std::enable_shared_from_this<V
                                  void* yo);
     // Asks the handler about a main-frame navigation; true lets it go.
     bool navegar_puede(const std::string& direccion, bool por_la_persona);
+    // A main-frame navigation left for its answer that got none: whether the handler, asked
+    // now, refuses it (then it shows nothing in place of the page).
+    bool rechazada_sin_respuesta(const std::string& direccion);
     static gboolean al_decidir(WebKitWebView* w, WebKitPolicyDecision* decision,
                                WebKitPolicyDecisionType tipo, void* yo);
     static GtkWidget* al_crear(WebKitWebView* w, WebKitNavigationAction* accion, void* yo);
     static void al_destruir(GtkWidget* w, void* yo);
+    static void al_terminar_proceso(WebKitWebView* w, WebKitWebProcessTerminationReason, void* yo);
+    static gboolean al_fallar_certificado(WebKitWebView* w, char* direccion, GTlsCertificate*,
+                                          GTlsCertificateFlags, void* yo);
     static gboolean al_recibir_mensaje(WebKitUserContentManager* m, JSCValue* valor,
                                        WebKitScriptMessageReply* respuesta, void* yo);
 

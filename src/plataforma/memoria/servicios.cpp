@@ -81,6 +81,7 @@ std::vector<std::string> PortapapelesEnMemoria::duenos() const {
 
 std::expected<std::optional<std::string>, std::string>
 CredencialesEnMemoria::leer(std::string_view servicio, std::string_view entrada) {
+    if (auto real = reenvio()) return real->leer(servicio, entrada);
     if (auto f = fallos_.comprobar("leer"); !f) return std::unexpected(f.error());
     std::lock_guard l(m_);
     auto it = entradas_.find({std::string(servicio), std::string(entrada)});
@@ -91,6 +92,7 @@ CredencialesEnMemoria::leer(std::string_view servicio, std::string_view entrada)
 std::expected<void, std::string> CredencialesEnMemoria::guardar(std::string_view servicio,
                                                                 std::string_view entrada,
                                                                 std::string_view valor) {
+    if (auto real = reenvio()) return real->guardar(servicio, entrada, valor);
     if (auto f = fallos_.comprobar("guardar"); !f) return f;
     std::lock_guard l(m_);
     entradas_[{std::string(servicio), std::string(entrada)}] = std::string(valor);
@@ -99,10 +101,21 @@ std::expected<void, std::string> CredencialesEnMemoria::guardar(std::string_view
 
 std::expected<void, std::string> CredencialesEnMemoria::borrar(std::string_view servicio,
                                                                std::string_view entrada) {
+    if (auto real = reenvio()) return real->borrar(servicio, entrada);
     if (auto f = fallos_.comprobar("borrar"); !f) return f;
     std::lock_guard l(m_);
     entradas_.erase({std::string(servicio), std::string(entrada)});
     return {};
+}
+
+void CredencialesEnMemoria::reenviar_a(std::shared_ptr<Credenciales> real) {
+    std::lock_guard l(m_);
+    real_ = std::move(real);
+}
+
+std::shared_ptr<Credenciales> CredencialesEnMemoria::reenvio() const {
+    std::lock_guard l(m_);
+    return real_;
 }
 
 std::map<std::pair<std::string, std::string>, std::string> CredencialesEnMemoria::entradas() const {
@@ -182,6 +195,7 @@ AbridorEnMemoria::abrir_archivo(const std::filesystem::path& ruta) {
 }
 
 std::expected<std::vector<std::string>, FalloDeColas> ColasDeImpresionEnMemoria::listar() {
+    if (auto real = reenvio()) return real->listar();
     std::lock_guard l(m_);
     if (fallo_listado_) return std::unexpected(*fallo_listado_);
     return colas_;
@@ -190,6 +204,7 @@ std::expected<std::vector<std::string>, FalloDeColas> ColasDeImpresionEnMemoria:
 std::expected<void, FalloDeTrabajo>
 ColasDeImpresionEnMemoria::imprimir_en_bruto(std::string_view cola, std::string_view documento,
                                              std::string_view bytes) {
+    if (auto real = reenvio()) return real->imprimir_en_bruto(cola, documento, bytes);
     std::lock_guard l(m_);
     if (fallo_trabajo_) return std::unexpected(*fallo_trabajo_);
     trabajos_.push_back({std::string(cola), std::string(documento), std::string(bytes)});
@@ -211,6 +226,16 @@ void ColasDeImpresionEnMemoria::fallar_listado(std::optional<std::string> texto,
 void ColasDeImpresionEnMemoria::fallar_trabajo(std::optional<FalloDeTrabajo> fallo) {
     std::lock_guard l(m_);
     fallo_trabajo_ = std::move(fallo);
+}
+
+void ColasDeImpresionEnMemoria::reenviar_a(std::shared_ptr<ColasDeImpresion> real) {
+    std::lock_guard l(m_);
+    real_ = std::move(real);
+}
+
+std::shared_ptr<ColasDeImpresion> ColasDeImpresionEnMemoria::reenvio() const {
+    std::lock_guard l(m_);
+    return real_;
 }
 
 std::vector<TrabajoDeImpresion> ColasDeImpresionEnMemoria::trabajos() const {

@@ -81,10 +81,15 @@ class CredencialesEnMemoria final : public Credenciales {
                                             std::string_view entrada) override;
     Fallos& fallos() { return fallos_; }
     std::map<std::pair<std::string, std::string>, std::string> entradas() const;
+    // Hands every call to `real` from now on, so that a test runs the program on a real store.
+    void reenviar_a(std::shared_ptr<Credenciales> real);
 
   private:
+    std::shared_ptr<Credenciales> reenvio() const;
+
     Fallos fallos_;
     mutable std::mutex m_;
+    std::shared_ptr<Credenciales> real_;
     std::map<std::pair<std::string, std::string>, std::string> entradas_;
 };
 
@@ -157,9 +162,15 @@ class ColasDeImpresionEnMemoria final : public ColasDeImpresion {
     void fallar_listado(std::optional<std::string> texto, bool sin_servicio = false);
     void fallar_trabajo(std::optional<FalloDeTrabajo> fallo);
     std::vector<TrabajoDeImpresion> trabajos() const;
+    // Hands every call to `real` from now on, so that a test drives a real print server
+    // through the program's commands.
+    void reenviar_a(std::shared_ptr<ColasDeImpresion> real);
 
   private:
+    std::shared_ptr<ColasDeImpresion> reenvio() const;
+
     mutable std::mutex m_;
+    std::shared_ptr<ColasDeImpresion> real_;
     std::vector<std::string> colas_;
     std::optional<FalloDeColas> fallo_listado_;
     std::optional<FalloDeTrabajo> fallo_trabajo_;

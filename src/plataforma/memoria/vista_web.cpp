@@ -133,4 +133,10 @@ void VistaWebEnMemoria::simular_carga(FaseDeCarga fase, const std::string& direc
     });
 }
 
+void VistaWebEnMemoria::simular_fallo(FalloDeVista fallo) {
+    hilo_->ejecutar([&] {
+        if (descripcion_.al_fallar) descripcion_.al_fallar(fallo);
+    });
+}
+
 } // namespace quenlora::memoria
