@@ -488,8 +488,9 @@ TEST(VistaDeProducto, UnCertificadoNoValidoSeAvisaSinLaPaginaDeErrorDeWebKit) {
         };
         auto creada = abrir_en_la_zona_de_prueba(app, std::move(d));
         ASSERT_TRUE(creada.has_value()) << creada.error();
-        ASSERT_TRUE(esperar_que([&] { return certificados >= 1 && r.cargas >= 1; }));
-        // Time for an error page to load, were one shown.
+        ASSERT_TRUE(esperar_que([&] { return certificados >= 1; }));
+        // Time for an error page to load, were one shown, and for the failed load to report
+        // itself, were it counted as a page load.
         std::this_thread::sleep_for(500ms);
         texto = texto_de(app, "producto-prueba");
         app.salir(0);
@@ -497,6 +498,7 @@ TEST(VistaDeProducto, UnCertificadoNoValidoSeAvisaSinLaPaginaDeErrorDeWebKit) {
     EXPECT_EQ(codigo, 0);
     EXPECT_EQ(certificados, 1);
     EXPECT_EQ(texto, "");
+    EXPECT_EQ(r.cargas, 0) << "una carga sin documento contó como página cargada";
 }
 
 TEST(VistaDeProducto, UnaCookieDelProductoSeLeeDesdeLaVistaPrincipalTrasReiniciar) {
