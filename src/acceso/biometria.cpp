@@ -20,13 +20,10 @@ template <class T, class F> T en_el_grupo_de_bloqueo(Aplicacion& app, T si_falla
 
 } // namespace
 
-Disponibilidad comprobar_verificacion(Aplicacion& app) {
-    return en_el_grupo_de_bloqueo(app, Disponibilidad::Desconocida,
-                                  [&app] { return app.verificacion().disponible(); });
-}
-
 bool verificacion_disponible(Aplicacion& app) {
-    return comprobar_verificacion(app) == Disponibilidad::Disponible;
+    return en_el_grupo_de_bloqueo(app, Disponibilidad::Desconocida, [&app] {
+               return app.verificacion().disponible();
+           }) == Disponibilidad::Disponible;
 }
 
 ResultadoVerificacion verificar_identidad(Aplicacion& app, const Ventana* ventana,

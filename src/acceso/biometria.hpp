@@ -11,10 +11,8 @@
 
 namespace quenlora {
 
-// What a check of the device's verifier found; `Desconocida` also when the check could not run.
-Disponibilidad comprobar_verificacion(Aplicacion& app);
-
-// Whether the device can verify the person now. False also when the check could not run.
+// Whether the device can show the person a verification now. False also when the check could
+// not run.
 bool verificacion_disponible(Aplicacion& app);
 
 // Asks the person over `ventana` (none: no parent window) with `mensaje`. `NoDisponible` also

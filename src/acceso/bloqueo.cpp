@@ -8,15 +8,14 @@ namespace quenlora {
 
 std::expected<Json, ErrorApp> desbloquear(Aplicacion& app, const Ventana* ventana, Sesion& sesion,
                                           std::string_view mensaje) {
-    const auto resultado = verificar_identidad(app, ventana, mensaje);
-    if (resultado == ResultadoVerificacion::Rechazada)
-        return std::unexpected(ErrorApp::bloqueada());
-    // "Not available" stands for a device without a verifier, which the gate never locks. A
-    // prompt that failed on a device that has one, or whose check fails too, must not open
-    // the lock: only a check that says for certain that there is no verifier does.
-    if (resultado == ResultadoVerificacion::NoDisponible &&
-        comprobar_verificacion(app) != Disponibilidad::Ausente)
-        return std::unexpected(ErrorApp::bloqueada());
+    // The switch was set after a verification, so once it is on (or cannot be read) a
+    // verification that cannot run now means "cannot check", never "nothing to check".
+    if (leer_interruptor_de_bloqueo(app.credenciales()) != std::optional<bool>(false)) {
+        // A refused prompt leaves the application locked; one that cannot be shown says so.
+        if (auto v = exigir_verificacion(app, ventana, mensaje); !v)
+            return std::unexpected(v.error().tipo == TipoError::cancelado ? ErrorApp::bloqueada()
+                                                                          : v.error());
+    }
     sesion.desbloqueada.store(true);
     auto renovada = renovar_sesion(app, sesion);
     if (!renovada) return std::unexpected(renovada.error());

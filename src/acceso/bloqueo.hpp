@@ -11,9 +11,10 @@
 
 namespace quenlora {
 
-// Verifies the person; unless refused, counts this run as unlocked and renews the session:
-// the renewed person, or null. A prompt that could not run opens the lock only when a fresh
-// check succeeds and confirms that the device has no verifier at all.
+// With the lock switched on (or its switch unreadable), verifies the person: refused answers
+// "bloqueada", a prompt that cannot be shown "sin_verificacion", and the lock stays shut. Then
+// counts this run as unlocked and renews the session: the renewed person, or null. A switch
+// that is off asks nothing.
 std::expected<Json, ErrorApp> desbloquear(Aplicacion& app, const Ventana* ventana, Sesion& sesion,
                                           std::string_view mensaje);
 

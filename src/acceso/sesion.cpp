@@ -171,8 +171,9 @@ bool comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion) {
     if (!*interruptor) return false;
     auto refresco = leer_credencial(app.credenciales(), entrada_refresco);
     if (!refresco) return true;
-    if (!*refresco || (*refresco)->empty()) return false;
-    return comprobar_verificacion(app) != Disponibilidad::Ausente;
+    // Whether a verifier can be reached does not matter: a lock switched on after a
+    // verification stays shut when verifying is not possible now.
+    return *refresco && !(*refresco)->empty();
 }
 
 std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Sesion& sesion) {

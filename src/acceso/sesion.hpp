@@ -44,9 +44,8 @@ std::expected<Persona, ErrorApp> guardar_tokens(Aplicacion& app, Sesion& sesion,
 std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, Sesion& sesion);
 
 // True when the person must pass the verification before the stored refresh token may be
-// used: not yet unlocked in this run, the switch on, a refresh token stored and a verifier
-// available. A store that cannot be read, or a check of the verifier that fails, also locks.
-// Prompts nobody.
+// used: not yet unlocked in this run, the switch on and a refresh token stored, whether or not
+// a verification can be shown now. A store that cannot be read also locks. Prompts nobody.
 bool comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion);
 
 // An access token valid for more than 30 seconds from memory, or the one a renewal gives.

@@ -64,23 +64,24 @@ std::vector<Fila> filas_de_caja() {
         [](Llamada& ll, const Vista& v) { return listar_impresoras(*ll.aplicacion, *v); }, vista));
     filas.push_back(fila("modo_tpv_estado", M::asincrono, E::ninguna,
                          [](Llamada& ll) { return modo_tpv_estado(*ll.aplicacion); }));
-    filas.push_back(fila(
+    // Leaving register mode waits for the person at the prompt, as long as they take.
+    filas.push_back(de_espera_larga(fila(
         "modo_tpv_fijar", M::asincrono, E::error_app,
         [](Llamada& ll, bool activar, const Vista& v, const Cerrojo& c) {
             auto ventana = v->ventana();
             return modo_tpv_fijar(*ll.aplicacion, ventana ? ventana->get() : nullptr, *c, activar);
         },
-        Bandera{"activar"}, vista, cerrojo));
+        Bandera{"activar"}, vista, cerrojo)));
     filas.push_back(fila(
         "quiosco_aplicar", M::sincrono, E::error_app,
         [](Llamada&, bool activo, const Vista& v) { return quiosco_aplicar(*v, activo); },
         Bandera{"activo"}, vista));
-    filas.push_back(fila(
+    filas.push_back(de_espera_larga(fila(
         "salir_modo_tpv", M::asincrono, E::error_app,
         [](Llamada& ll, bool desactivar, const Vista& v, const Cerrojo& c) {
             return salir_modo_tpv(*ll.aplicacion, *v, *c, desactivar);
         },
-        Bandera{"desactivar"}, vista, cerrojo));
+        Bandera{"desactivar"}, vista, cerrojo)));
     filas.push_back(fila(
         "salir_quiosco", M::sincrono, E::texto,
         [](Llamada& ll, const Vista& v) { return salir_quiosco(*ll.aplicacion, *v); }, vista));

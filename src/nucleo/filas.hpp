@@ -36,7 +36,8 @@ struct Fila {
     std::vector<argumentos::Descripcion> argumentos;
     std::function<Resultado(Llamada&)> ejecutar;
     // An asynchronous body that waits minutes for something outside the program (the browser
-    // at sign-in) runs on a thread of its own, so that it holds no worker of the pool.
+    // at sign-in, a person at a verification prompt) runs on a thread of its own, so that it
+    // holds no worker of the pool.
     bool espera_larga = false;
 };
 

@@ -1,9 +1,14 @@
 #include "acceso/bloqueo.hpp"
 #include "acceso/sesion.hpp"
 
+#include <functional>
+#include <future>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "apoyo_acceso.hpp"
+#include "base/tiempo_de_ejecucion.hpp"
 
 namespace quenlora {
 namespace {
@@ -64,13 +69,16 @@ TEST_F(Bloqueo, LasOrdenesDelBloqueoSegunLaVerificacion) {
          false},
         {"desbloquear verificado", true, R::Verificada, "1", "desbloquear", Json{{"mensaje", "m"}},
          Json(nullptr), "1", true},
+        // Switched on, the lock stays shut whenever the prompt cannot be shown.
         {"desbloquear sin verificador", false, R::NoDisponible, "1", "desbloquear",
-         Json{{"mensaje", "m"}}, Json(nullptr), "1", true},
+         Json{{"mensaje", "m"}}, std::unexpected(sin_verificacion), "1", false},
         {"desbloquear rechazado", true, R::Rechazada, "1", "desbloquear", Json{{"mensaje", "m"}},
          std::unexpected(bloqueada), "1", false},
-        // A verifier exists, yet the prompt could not be shown: the lock stays shut.
         {"desbloquear con el aviso fallido", true, R::NoDisponible, "1", "desbloquear",
-         Json{{"mensaje", "m"}}, std::unexpected(bloqueada), "1", false},
+         Json{{"mensaje", "m"}}, std::unexpected(sin_verificacion), "1", false},
+        // Only a switch that is off asks nothing.
+        {"desbloquear con el interruptor apagado", false, R::NoDisponible, std::nullopt,
+         "desbloquear", Json{{"mensaje", "m"}}, Json(nullptr), std::nullopt, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -123,7 +131,7 @@ TEST_F(Bloqueo, ConElBloqueoPuestoLaSesionGuardadaEsperaAlDesbloqueo) {
     EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-2");
 }
 
-TEST_F(Bloqueo, SinVerificadorOSinRefrescoNoSeBloquea) {
+TEST_F(Bloqueo, SinRefrescoNoSeBloqueaYSinVerificadorSigueBloqueada) {
     fijar_interruptor("1");
     EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
     guardar_refresco("refresco-1");
@@ -131,8 +139,15 @@ TEST_F(Bloqueo, SinVerificadorOSinRefrescoNoSeBloquea) {
     panel.responder(
         "POST", "/api/oidc/token",
         prueba::con_json(prueba::tokens_de_panel(prueba::afirmaciones_de_ana(), "acceso-1")));
+    // The switch was set after a verification: no verifier now means "cannot check".
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(std::unexpected(bloqueada)));
+    EXPECT_EQ(invocar("desbloquear", {{"mensaje", "m"}}),
+              Resultado(std::unexpected(sin_verificacion)));
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(std::unexpected(bloqueada)));
+    EXPECT_TRUE(peticiones_de_token().empty());
+    // Signing in again opens it, as the lock screen offers.
+    sesion().desbloqueada.store(true);
     EXPECT_EQ(invocar("sesion_actual"), Resultado(prueba::persona_ana));
-    EXPECT_TRUE(app->verificacion_en_memoria().peticiones().empty());
 }
 
 TEST_F(Bloqueo, UnFalloPasajeroNoAbreLaPuerta) {
@@ -160,18 +175,49 @@ TEST_F(Bloqueo, UnFalloPasajeroNoAbreLaPuerta) {
     }
 }
 
-TEST_F(Bloqueo, DesbloquearSinAvisoSoloAbreSiLaComprobacionDiceQueNoHayVerificador) {
-    for (bool falla : {true, false}) {
-        SCOPED_TRACE(falla ? "la comprobación falla" : "no hay verificador");
+TEST_F(Bloqueo, ConElInterruptorPuestoOIlegibleSoloUnaVerificacionAbre) {
+    const struct {
+        std::string_view caso;
+        std::function<void(memoria::AplicacionEnMemoria&)> preparar;
+    } casos[] = {
+        {"no hay verificador", [](auto&) {}},
+        {"la comprobación del verificador falla",
+         [](auto& a) { a.verificacion_en_memoria().fallar_comprobaciones(true); }},
+        {"el interruptor no se puede leer",
+         [](auto& a) { a.credenciales_en_memoria().fallos().fallar("leer", "ocupado"); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
         app = arrancar();
         fijar_interruptor("1");
         app->verificacion_en_memoria().fijar(false, R::NoDisponible);
-        app->verificacion_en_memoria().fallar_comprobaciones(falla);
+        c.preparar(*app);
         const Resultado r = invocar("desbloquear", {{"mensaje", "m"}});
-        EXPECT_EQ(r, falla ? Resultado(std::unexpected(bloqueada)) : Resultado(Json(nullptr)))
+        EXPECT_EQ(r, Resultado(std::unexpected(sin_verificacion)))
             << (r ? r->dump() : r.error().dump());
-        EXPECT_EQ(sesion().desbloqueada.load(), !falla);
+        EXPECT_FALSE(sesion().desbloqueada.load());
     }
+}
+
+TEST_F(Bloqueo, LosAvisosAbiertosNoRetienenALasDemasOrdenes) {
+    // More prompts left open than the pool has workers: each waits on a thread of its own.
+    fijar_interruptor("1");
+    auto& verificacion = app->verificacion_en_memoria();
+    verificacion.retener();
+    const std::size_t avisos = tope_de_tareas() + 1;
+    std::vector<std::future<Resultado>> esperando;
+    for (std::size_t i = 0; i < avisos; ++i)
+        esperando.push_back(
+            i % 2 ? app->invocar("main", "fijar_bloqueo", {{"activar", true}, {"mensaje", "m"}})
+                  : app->invocar("main", "desbloquear", {{"mensaje", "m"}}));
+    prueba::esperar_a([&] { return verificacion.abiertas() + 1 >= avisos; });
+    EXPECT_EQ(invocar("bloqueo_estado"), Resultado(Json{{"disponible", true}, {"activo", true}}));
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
+    prueba::esperar_a([&] { return verificacion.abiertas() == avisos; });
+    verificacion.soltar();
+    for (std::size_t i = 0; i < avisos; ++i)
+        EXPECT_EQ(prueba::obtener(esperando[i]),
+                  i % 2 ? Resultado(Json(true)) : Resultado(Json(nullptr)));
 }
 
 TEST_F(Bloqueo, UnDesbloqueoSinPanelFallaPeroDejaLaAppAbierta) {

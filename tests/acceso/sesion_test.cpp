@@ -231,10 +231,6 @@ TEST_F(Sesiones, TrasLaBajaDeLaCuentaNoQuedaSesionYSeAvisaATodasLasPaginas) {
 
 TEST_F(Sesiones, DosRenovacionesALaVezHacenUnaSolaPeticion) {
     guardar_refresco("refresco-1");
-    // The lock's gate asks for the verifier's availability right before renewing: that is how
-    // the test knows the second renewal has come that far.
-    fijar_interruptor("1");
-    app->verificacion_en_memoria().fijar(false, ResultadoVerificacion::NoDisponible);
     auto primera = con_json(tokens_de_panel(afirmaciones_de_ana(), "acceso-2", "refresco-2"));
     primera.retener = prueba::Retencion::respuesta;
     panel.encolar("POST", "/api/oidc/token", primera);
@@ -243,8 +239,11 @@ TEST_F(Sesiones, DosRenovacionesALaVezHacenUnaSolaPeticion) {
 
     auto a = lanzar("sesion_actual");
     ASSERT_TRUE(panel.esperar_retenidas(1));
+    // The lock's gate reads its switch right before renewing: that is how the test knows the
+    // second renewal has come that far.
+    const int lecturas = app->credenciales_en_memoria().lecturas();
     auto b = lanzar("sesion_actual");
-    prueba::esperar_a([&] { return app->verificacion_en_memoria().comprobaciones() >= 2; });
+    prueba::esperar_a([&] { return app->credenciales_en_memoria().lecturas() > lecturas; });
     panel.liberar();
 
     EXPECT_EQ(prueba::obtener(a), Resultado(prueba::persona_ana));

@@ -1,10 +1,13 @@
 #include "caja/modo_tpv.hpp"
 
+#include <future>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "apoyo_caja.hpp"
+#include "base/tiempo_de_ejecucion.hpp"
 
 namespace quenlora {
 namespace {
@@ -137,6 +140,28 @@ TEST(ModoTpv, SalirFueraDeLaCajaOConLaPantallaCompletaFallidaNoAvisa) {
     c.app.fallos().fallar("emitir", "sin bucle");
     EXPECT_EQ(c.caja("salir_modo_tpv", {{"desactivar", false}}),
               error_app(ErrorApp::interno("sin bucle")));
+}
+
+TEST(ModoTpv, LosAvisosAbiertosNoRetienenALasDemasOrdenes) {
+    // More prompts left open than the pool has workers, from the settings and the till page:
+    // each waits on a thread of its own.
+    ConCaja c;
+    c.escribir_caja(R"({"modo_tpv": true})");
+    auto& verificacion = c.app.verificacion_en_memoria();
+    verificacion.retener();
+    const std::size_t avisos = tope_de_tareas() + 1;
+    std::vector<std::future<Resultado>> esperando;
+    for (std::size_t i = 0; i < avisos; ++i)
+        esperando.push_back(i % 2 ? c.app.invocar("main", "modo_tpv_fijar", {{"activar", false}})
+                                  : c.app.invocar(std::string(prueba::vista_de_caja),
+                                                  "salir_modo_tpv", {{"desactivar", false}}));
+    prueba::esperar_a([&] { return verificacion.abiertas() + 1 >= avisos; });
+    EXPECT_EQ(json::compacto(*prueba::invocar(c.app, "modo_tpv_estado")),
+              R"({"activo":true,"disponible":true})");
+    prueba::esperar_a([&] { return verificacion.abiertas() == avisos; });
+    verificacion.soltar();
+    for (auto& f : esperando)
+        EXPECT_EQ(prueba::obtener(f), nulo);
 }
 
 } // namespace

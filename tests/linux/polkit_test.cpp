@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -273,6 +274,26 @@ class Agente {
 
     // Registers this agent for the process `pid` of the other user.
     std::optional<std::string> registrar_para(pid_t pid) {
+        return conexion_.llamar_a_la_autoridad(
+            "RegisterAuthenticationAgent",
+            g_variant_new("(@(sa{sv})ss)", proceso(pid), "es_ES.UTF-8", ruta_del_agente));
+    }
+    // Withdraws it, as an agent that ends does.
+    std::optional<std::string> retirar_para(pid_t pid) {
+        return conexion_.llamar_a_la_autoridad(
+            "UnregisterAuthenticationAgent",
+            g_variant_new("(@(sa{sv})s)", proceso(pid), ruta_del_agente));
+    }
+
+    std::vector<std::string> mensajes() {
+        std::lock_guard l(m_);
+        return mensajes_;
+    }
+    // The person's next answer.
+    void responder(Modo modo) { modo_ = modo; }
+
+  private:
+    static GVariant* proceso(pid_t pid) {
         GVariantBuilder b;
         g_variant_builder_init(&b, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&b, "{sv}", "pid", g_variant_new_uint32(static_cast<guint32>(pid)));
@@ -280,17 +301,9 @@ class Agente {
                               g_variant_new_uint64(inicio_del_proceso(pid)));
         g_variant_builder_add(&b, "{sv}", "uid",
                               g_variant_new_int32(static_cast<gint32>(otro_usuario)));
-        return conexion_.llamar_a_la_autoridad(
-            "RegisterAuthenticationAgent",
-            g_variant_new("((sa{sv})ss)", "unix-process", &b, "es_ES.UTF-8", ruta_del_agente));
+        return g_variant_new("(sa{sv})", "unix-process", &b);
     }
 
-    std::vector<std::string> mensajes() {
-        std::lock_guard l(m_);
-        return mensajes_;
-    }
-
-  private:
     static void atender(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                         const gchar* metodo, GVariant* parametros, GDBusMethodInvocation* llamada,
                         gpointer yo) {
@@ -323,7 +336,7 @@ class Agente {
     }
 
     Conexion& conexion_;
-    Modo modo_;
+    std::atomic<Modo> modo_;
     GDBusNodeInfo* datos_ = nullptr;
     std::mutex m_;
     std::vector<std::string> mensajes_;
@@ -429,16 +442,94 @@ TEST_F(PolkitReal, ElAgenteQueCancelaRechaza) {
     EXPECT_EQ(agente.mensajes().size(), 1u);
 }
 
-TEST_F(PolkitReal, SinAgenteNoHayVerificacion) {
+TEST_F(PolkitReal, SinAgenteNoHayVerificacionNiSeDaPorDisponible) {
     arrancar_polkitd();
     auto v = verificador();
+    EXPECT_EQ(v->preguntar("disponible"), "Ausente");
     EXPECT_EQ(v->preguntar("verificar"), "NoDisponible");
+    // Checking left nothing registered behind: an agent that comes later takes the process,
+    // is found, and prompts.
+    Agente agente(*conexion_, Agente::Modo::aprobar);
+    ASSERT_EQ(agente.registrar_para(v->pid), std::nullopt);
+    EXPECT_EQ(v->preguntar("disponible"), "Disponible");
+    EXPECT_EQ(v->preguntar("verificar"), "Verificada");
+}
+
+TEST_F(PolkitReal, UnAgenteQueSeFueDejaDeEstarDisponible) {
+    arrancar_polkitd();
+    Agente agente(*conexion_, Agente::Modo::aprobar);
+    auto v = verificador();
+    ASSERT_EQ(agente.registrar_para(v->pid), std::nullopt);
+    EXPECT_EQ(v->preguntar("disponible"), "Disponible");
+    ASSERT_EQ(agente.retirar_para(v->pid), std::nullopt);
+    EXPECT_EQ(v->preguntar("disponible"), "Ausente");
+    EXPECT_EQ(v->preguntar("verificar"), "NoDisponible");
+    EXPECT_TRUE(agente.mensajes().empty());
 }
 
 TEST_F(PolkitReal, SinPolkitdNoHayVerificacionYSeSabeQueNoLaHay) {
     auto v = verificador();
     EXPECT_EQ(v->preguntar("disponible"), "Ausente");
     EXPECT_EQ(v->preguntar("verificar"), "NoDisponible");
+}
+
+// The program's commands, with this verifier, as the lock screen and the settings call them.
+constexpr const char* activar_modo_tpv = R"(orden modo_tpv_fijar {"activar":true})";
+constexpr const char* desactivar_modo_tpv = R"(orden modo_tpv_fijar {"activar":false})";
+constexpr const char* sesion_actual = "orden sesion_actual {}";
+constexpr const char* desbloquear = R"(orden desbloquear {"mensaje":"m"})";
+const std::string bloqueada = R"(error {"kind":"bloqueada")";
+const std::string sin_verificacion = R"(error {"kind":"sin_verificacion")";
+
+// A stored session behind a lock switched on earlier, after a verification.
+void con_el_bloqueo_puesto(Proceso& v) {
+    ASSERT_EQ(v.preguntar("guardar bloqueo-al-abrir 1"), "ok");
+    ASSERT_EQ(v.preguntar("guardar panel-refresh refresco-1"), "ok");
+}
+
+TEST_F(PolkitReal, SinAgenteNiPolkitdElModoTpvNoSeActivaYElBloqueoSigueCerrado) {
+    for (const bool con_polkitd : {true, false}) {
+        SCOPED_TRACE(con_polkitd ? "polkitd sin agente" : "sin polkitd");
+        if (con_polkitd) arrancar_polkitd();
+        auto v = verificador();
+        EXPECT_TRUE(v->preguntar(activar_modo_tpv).value_or("").starts_with(sin_verificacion));
+        EXPECT_EQ(v->preguntar("modo_tpv"), "false");
+
+        con_el_bloqueo_puesto(*v);
+        EXPECT_TRUE(v->preguntar(sesion_actual).value_or("").starts_with(bloqueada));
+        EXPECT_TRUE(v->preguntar(desbloquear).value_or("").starts_with(sin_verificacion));
+        EXPECT_TRUE(v->preguntar(sesion_actual).value_or("").starts_with(bloqueada));
+        EXPECT_EQ(v->preguntar("orden bloqueo_estado {}"),
+                  R"(ok {"disponible":false,"activo":true})");
+        polkitd_.reset();
+    }
+}
+
+TEST_F(PolkitReal, ConAgenteElModoTpvSeActivaSinAvisoYSoloSeSaleConElAvisoAprobado) {
+    arrancar_polkitd();
+    Agente agente(*conexion_, Agente::Modo::cancelar);
+    auto v = verificador();
+    ASSERT_EQ(agente.registrar_para(v->pid), std::nullopt);
+    EXPECT_EQ(v->preguntar(activar_modo_tpv), "ok null");
+    EXPECT_EQ(v->preguntar("modo_tpv"), "true");
+    EXPECT_TRUE(agente.mensajes().empty());
+
+    EXPECT_TRUE(
+        v->preguntar(desactivar_modo_tpv).value_or("").starts_with(R"(error {"kind":"cancelado")"));
+    EXPECT_EQ(v->preguntar("modo_tpv"), "true");
+    agente.responder(Agente::Modo::aprobar);
+    EXPECT_EQ(v->preguntar(desactivar_modo_tpv), "ok null");
+    EXPECT_EQ(v->preguntar("modo_tpv"), "false");
+    EXPECT_EQ(agente.mensajes().size(), 2u);
+
+    // The lock opens only after an approved prompt (the renewal that follows has no panel).
+    con_el_bloqueo_puesto(*v);
+    EXPECT_TRUE(v->preguntar(sesion_actual).value_or("").starts_with(bloqueada));
+    const auto abierta = v->preguntar(desbloquear).value_or("");
+    EXPECT_FALSE(abierta.starts_with(bloqueada) || abierta.starts_with(sin_verificacion))
+        << abierta;
+    EXPECT_FALSE(v->preguntar(sesion_actual).value_or("").starts_with(bloqueada));
+    EXPECT_EQ(agente.mensajes().size(), 3u);
 }
 
 } // namespace

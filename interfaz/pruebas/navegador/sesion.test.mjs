@@ -155,6 +155,37 @@ describe('bloqueo al abrir', () => {
   });
 });
 
+describe('bloqueo sin verificación posible', () => {
+  it('dice que no se puede verificar, sigue bloqueada y ofrece entrar de nuevo en el navegador', async () => {
+    const tabla = sinSesion({
+      sesion_actual: { $rechazo: { kind: 'bloqueada', message: 'la app está bloqueada' } },
+      desbloquear: { $rechazo: { kind: 'sin_verificacion', message: 'sin verificación' } },
+      login_quenlora: { $pendiente: true },
+    });
+    const { pagina, avisos } = await entorno.abrir('/', tabla);
+    const aviso = pagina.getByRole('alert');
+    await aviso.waitFor();
+    assert.equal(await aviso.textContent(), ES.bloqueo.sinVerificacion);
+    assert.ok(await pagina.getByRole('heading', { name: ES.bloqueo.titulo }).isVisible());
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}bloqueo-sin-verificacion.png` });
+
+    // Trying again asks once more, and keeps the message while it still cannot be shown.
+    await pagina.getByRole('button', { name: ES.bloqueo.reintentar }).click();
+    await pagina.waitForFunction(() => window.__llamadas.filter((l) => l.clave === 'desbloquear').length === 2);
+    await aviso.waitFor();
+
+    // The way out: signing in again through the browser, asking for the account.
+    await pagina.getByRole('button', { name: ES.bloqueo.entrarEnElNavegador }).click();
+    await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'login_quenlora'));
+    assert.deepEqual(await llamadasDe(pagina, 'login_quenlora'), [{ textos: TEXTOS_DE_VUELTA, otraCuenta: true }]);
+    await soltar(pagina, 'login_quenlora', ANA);
+    await pagina.getByRole('heading', { name: SALUDO }).waitFor();
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+});
+
 describe('un panel que no responde al arrancar', () => {
   it('no es salir: dice que no responde, reintenta solo y con el botón, y sigue al volver el panel', async () => {
     const { pagina, avisos } = await entorno.abrir(

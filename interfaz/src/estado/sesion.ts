@@ -157,8 +157,10 @@ export function crearAlmacenDeSesion() {
           set(persona ? { persona, estado: 'dentro' } : { persona: null, estado: 'fuera' });
         } catch (rechazo) {
           const tipo = tipoDeError(rechazo);
-          // A refused or cancelled verification keeps the lock screen, whose button tries again.
+          // A refused or cancelled verification keeps the lock screen, whose button tries again;
+          // one that cannot be shown keeps it too, saying so and offering the browser instead.
           if (tipo === 'bloqueada' || tipo === 'cancelado') set({ estado: 'bloqueada', error: null });
+          else if (tipo === 'sin_verificacion') set({ estado: 'bloqueada', error: tipo });
           // Verified, but the renewal did not get through: the session is still there.
           else sinPanel(tipo);
         }

@@ -4,10 +4,15 @@ import { entrada } from '../animacion/entrada';
 import { BOTON_DE_MARCA, BOTON_ENLACE } from '../botones';
 import { useSesion } from '../estado/sesion';
 
-/** The home route while the lock on open waits for the person's verification. */
+/**
+ * The home route while the lock on open waits for the person's verification. When this device
+ * cannot show the verification now, it says so and offers signing in again through the browser,
+ * which asks for the account's password and opens the lock too.
+ */
 export default function PantallaDeBloqueo() {
   const { t } = useTranslation();
-  const { desbloquear, salir } = useSesion.getState();
+  const { desbloquear, entrar, salir } = useSesion.getState();
+  const sinVerificacion = useSesion((s) => s.error === 'sin_verificacion');
   return (
     <div className="grid h-full place-items-center overflow-y-auto p-6">
       <div
@@ -19,11 +24,28 @@ export default function PantallaDeBloqueo() {
         </span>
         <div className="flex flex-col gap-1.5">
           <h1 className="text-xl font-semibold">{t('bloqueo.titulo')}</h1>
-          <p className="text-muted">{t('bloqueo.cuerpo')}</p>
+          {sinVerificacion ? (
+            <p role="alert" className="text-muted">
+              {t('bloqueo.sinVerificacion')}
+            </p>
+          ) : (
+            <p className="text-muted">{t('bloqueo.cuerpo')}</p>
+          )}
         </div>
-        <button type="button" className={BOTON_DE_MARCA} onClick={() => void desbloquear()}>
-          {t('bloqueo.desbloquear')}
-        </button>
+        {sinVerificacion ? (
+          <>
+            <button type="button" className={BOTON_DE_MARCA} onClick={() => void entrar(true)}>
+              {t('bloqueo.entrarEnElNavegador')}
+            </button>
+            <button type="button" className={BOTON_ENLACE} onClick={() => void desbloquear()}>
+              {t('bloqueo.reintentar')}
+            </button>
+          </>
+        ) : (
+          <button type="button" className={BOTON_DE_MARCA} onClick={() => void desbloquear()}>
+            {t('bloqueo.desbloquear')}
+          </button>
+        )}
         {/* Drops the stored session: the next sign-in asks for the account. */}
         <button type="button" className={BOTON_ENLACE} onClick={() => void salir()}>
           {t('bloqueo.otraCuenta')}

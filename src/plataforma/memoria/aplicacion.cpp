@@ -6,7 +6,8 @@
 namespace quenlora::memoria {
 namespace {
 
-PartesDeLaPlataforma partes_en_memoria(Carpetas carpetas, AlFallarUnaTarea al_fallar) {
+PartesDeLaPlataforma partes_en_memoria(Carpetas carpetas, AlFallarUnaTarea al_fallar,
+                                       std::unique_ptr<Verificacion> verificacion) {
     auto hilo = std::make_shared<HiloPrincipalEnMemoria>();
     PartesDeLaPlataforma p;
     p.hilo = hilo;
@@ -17,7 +18,8 @@ PartesDeLaPlataforma partes_en_memoria(Carpetas carpetas, AlFallarUnaTarea al_fa
     p.bandeja = std::make_unique<BandejaEnMemoria>(hilo);
     p.portapapeles = std::make_unique<PortapapelesEnMemoria>();
     p.credenciales = std::make_unique<CredencialesEnMemoria>();
-    p.verificacion = std::make_unique<VerificacionEnMemoria>();
+    p.verificacion =
+        verificacion ? std::move(verificacion) : std::make_unique<VerificacionEnMemoria>();
     p.notificaciones = std::make_unique<NotificacionesEnMemoria>();
     p.abridor = std::make_unique<AbridorEnMemoria>();
     p.colas_de_impresion = std::make_unique<ColasDeImpresionEnMemoria>();
@@ -28,14 +30,16 @@ PartesDeLaPlataforma partes_en_memoria(Carpetas carpetas, AlFallarUnaTarea al_fa
 
 } // namespace
 
-AplicacionEnMemoria::AplicacionEnMemoria(Carpetas carpetas, EstadosGestionados estados)
-    : Aplicacion(partes_en_memoria(std::move(carpetas),
-                                   // No task runs before the double is built.
-                                   [this](std::string_view hilo, std::string_view texto) {
-                                       std::lock_guard l(m_);
-                                       fallos_de_tareas_.push_back(std::string(hilo) + ": " +
-                                                                   std::string(texto));
-                                   }),
+AplicacionEnMemoria::AplicacionEnMemoria(Carpetas carpetas, EstadosGestionados estados,
+                                         std::unique_ptr<Verificacion> verificacion)
+    : Aplicacion(partes_en_memoria(
+                     std::move(carpetas),
+                     // No task runs before the double is built.
+                     [this](std::string_view hilo, std::string_view texto) {
+                         std::lock_guard l(m_);
+                         fallos_de_tareas_.push_back(std::string(hilo) + ": " + std::string(texto));
+                     },
+                     std::move(verificacion)),
                  std::move(estados)) {}
 
 AplicacionEnMemoria::~AplicacionEnMemoria() {
@@ -205,7 +209,9 @@ CredencialesEnMemoria& AplicacionEnMemoria::credenciales_en_memoria() {
     return static_cast<CredencialesEnMemoria&>(credenciales());
 }
 VerificacionEnMemoria& AplicacionEnMemoria::verificacion_en_memoria() {
-    return static_cast<VerificacionEnMemoria&>(verificacion());
+    auto* doble = dynamic_cast<VerificacionEnMemoria*>(&verificacion());
+    if (doble == nullptr) std::abort(); // the test gave a verifier of its own
+    return *doble;
 }
 NotificacionesEnMemoria& AplicacionEnMemoria::notificaciones_en_memoria() {
     return static_cast<NotificacionesEnMemoria&>(notificaciones());

@@ -27,7 +27,10 @@ struct Emision {
 
 class AplicacionEnMemoria final : public Aplicacion {
   public:
-    explicit AplicacionEnMemoria(Carpetas carpetas = {}, EstadosGestionados estados = {});
+    // `verificacion`, when given, stands in for the verification double (a test of a real
+    // verifier); `verificacion_en_memoria` is then not to be asked for.
+    explicit AplicacionEnMemoria(Carpetas carpetas = {}, EstadosGestionados estados = {},
+                                 std::unique_ptr<Verificacion> verificacion = nullptr);
     ~AplicacionEnMemoria() override;
 
     // The client set with `fijar_cliente_http`; without one, a failure, so that no test

@@ -81,6 +81,10 @@ std::vector<std::string> PortapapelesEnMemoria::duenos() const {
 
 std::expected<std::optional<std::string>, std::string>
 CredencialesEnMemoria::leer(std::string_view servicio, std::string_view entrada) {
+    {
+        std::lock_guard l(m_);
+        ++lecturas_;
+    }
     if (auto real = reenvio()) return real->leer(servicio, entrada);
     if (auto f = fallos_.comprobar("leer"); !f) return std::unexpected(f.error());
     std::lock_guard l(m_);
@@ -106,6 +110,11 @@ std::expected<void, std::string> CredencialesEnMemoria::borrar(std::string_view 
     std::lock_guard l(m_);
     entradas_.erase({std::string(servicio), std::string(entrada)});
     return {};
+}
+
+int CredencialesEnMemoria::lecturas() const {
+    std::lock_guard l(m_);
+    return lecturas_;
 }
 
 void CredencialesEnMemoria::reenviar_a(std::shared_ptr<Credenciales> real) {
@@ -137,11 +146,30 @@ void VerificacionEnMemoria::fallar_comprobaciones(bool fallar) {
 
 ResultadoVerificacion VerificacionEnMemoria::verificar(const Ventana* ventana,
                                                        std::string_view mensaje) {
-    std::lock_guard l(m_);
+    std::unique_lock l(m_);
     // Without a verifier nothing is shown to the person.
     if (!disponible_) return ResultadoVerificacion::NoDisponible;
     peticiones_.emplace_back(std::string(mensaje), ventana ? ventana->etiqueta() : "");
+    ++abiertas_;
+    cambios_.wait(l, [&] { return !retenidas_; });
+    --abiertas_;
     return respuesta_;
+}
+
+void VerificacionEnMemoria::retener() {
+    std::lock_guard l(m_);
+    retenidas_ = true;
+}
+
+void VerificacionEnMemoria::soltar() {
+    std::lock_guard l(m_);
+    retenidas_ = false;
+    cambios_.notify_all();
+}
+
+std::size_t VerificacionEnMemoria::abiertas() const {
+    std::lock_guard l(m_);
+    return abiertas_;
 }
 
 void VerificacionEnMemoria::fijar(bool disponible, ResultadoVerificacion respuesta) {

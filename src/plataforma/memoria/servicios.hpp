@@ -2,6 +2,7 @@
 // Doubles of the platform services. Each keeps what it was given, answers what the test set,
 // and fails when told to.
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,6 +82,8 @@ class CredencialesEnMemoria final : public Credenciales {
                                             std::string_view entrada) override;
     Fallos& fallos() { return fallos_; }
     std::map<std::pair<std::string, std::string>, std::string> entradas() const;
+    // How many entries were read, failed reads included.
+    int lecturas() const;
     // Hands every call to `real` from now on, so that a test runs the program on a real store.
     void reenviar_a(std::shared_ptr<Credenciales> real);
 
@@ -91,6 +94,7 @@ class CredencialesEnMemoria final : public Credenciales {
     mutable std::mutex m_;
     std::shared_ptr<Credenciales> real_;
     std::map<std::pair<std::string, std::string>, std::string> entradas_;
+    int lecturas_ = 0;
 };
 
 // Answers what the test set; keeps each prompt's message and parent window label.
@@ -102,11 +106,20 @@ class VerificacionEnMemoria final : public Verificacion {
     void fijar(bool disponible, ResultadoVerificacion respuesta);
     // While set, every availability check fails (answers `Desconocida`).
     void fallar_comprobaciones(bool fallar);
+    // While held, each prompt stays open, as before a person who has not answered yet, until
+    // `soltar` lets them all answer.
+    void retener();
+    void soltar();
+    // How many prompts are open now.
+    std::size_t abiertas() const;
     std::vector<std::pair<std::string, std::string>> peticiones() const;
     int comprobaciones() const;
 
   private:
     mutable std::mutex m_;
+    mutable std::condition_variable cambios_;
+    bool retenidas_ = false;
+    std::size_t abiertas_ = 0;
     bool disponible_ = true;
     bool fallar_ = false;
     ResultadoVerificacion respuesta_ = ResultadoVerificacion::Verificada;

@@ -1,6 +1,7 @@
 # Step 6b: the lock on open. Switched on from the account menu (a verification first), a restart
 # shows the lock screen and asks for verification before any session or product: cancelled, the
-# lock screen stays and the session stays refused; approved, the home panel. The lock is then
+# lock screen stays and the session stays refused; approved, the home panel. With no
+# authentication agent, a restart keeps the lock shut and says so. The lock is then
 # switched off again, as the steps after this one expect. The verification double answers (see
 # step 3); the program started by step 6 already finds it.
 
@@ -65,6 +66,27 @@ esperar_panel_de_inicio
   fallar "se desbloqueó sin verificación aprobada"
 [ "$(renovaciones)" -gt "$antes" ] || fallar "al desbloquear no se renovó la sesión en el panel"
 captura desbloqueado
+
+# No authentication agent in the session (a minimal desktop, or the agent died): a restart keeps
+# the lock shut, says in plain words that the verification cannot be done and offers the
+# browser; once an agent is back, trying again opens it.
+echo sin-agente >"$RESPUESTA_VERIFICACION"
+antes=$(renovaciones)
+parar_programa
+arrancar_programa
+esperar_en_pagina "el aviso de que no se puede verificar" \
+  'return con_texto("[role=alert]", "No se puede verificar tu identidad").some(opaco) &&
+    con_texto("button", "Iniciar sesión en el navegador").some(opaco)'
+[ "$(pagina 'return window.__QUENLORA__.invoke("sesion_actual", {}).then(() => "abierta", (e) => e.kind)')" = '"bloqueada"' ] ||
+  fallar "sin agente de autenticación la sesión no sigue bloqueada"
+[ "$(renovaciones)" = "$antes" ] || fallar "sin agente de autenticación la sesión se renovó en el panel"
+captura sin-agente
+echo aprobar >"$RESPUESTA_VERIFICACION"
+aprobadas=$(comprobaciones 'interactiva autorizada')
+clic_en button "Volver a intentar la verificación"
+esperar_panel_de_inicio
+[ "$(comprobaciones 'interactiva autorizada')" = $((aprobadas + 1)) ] ||
+  fallar "se desbloqueó sin verificación aprobada tras volver el agente"
 
 # Switched off again (a verification first), so later starts open without asking.
 cambiar_bloqueo true

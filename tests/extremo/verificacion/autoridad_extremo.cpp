@@ -2,8 +2,11 @@
 // system bus. The program runs as root there, and a real polkitd authorizes root without any
 // prompt (so it would report no verification at all); this one answers as polkitd answers an
 // ordinary user: a check without interaction asks for a challenge, and an interactive check is
-// decided as the step says in the answer file ("aprobar", or anything else for a person who
-// cancels the prompt). Every check is written as one line to the log file.
+// decided as the step says in the answer file ("aprobar", "sin-agente" for a session where no
+// authentication agent is registered, or anything else for a person who cancels the prompt).
+// As polkitd does, it refuses to register a second agent for a scope that has one (the
+// person's agent, unless "sin-agente"), and with no agent an interactive check answers the
+// challenge again. Every check is written as one line to the log file.
 // Usage: autoridad_extremo ACCION RESPUESTA REGISTRO (the system bus from DBUS_SYSTEM_BUS_ADDRESS).
 
 #include <gio/gio.h>
@@ -31,6 +34,15 @@ constexpr const char* xml = R"XML(<node>
     </method>
     <method name="CancelCheckAuthorization">
       <arg type="s" name="cancellation_id" direction="in"/>
+    </method>
+    <method name="RegisterAuthenticationAgent">
+      <arg type="(sa{sv})" name="subject" direction="in"/>
+      <arg type="s" name="locale" direction="in"/>
+      <arg type="s" name="object_path" direction="in"/>
+    </method>
+    <method name="UnregisterAuthenticationAgent">
+      <arg type="(sa{sv})" name="subject" direction="in"/>
+      <arg type="s" name="object_path" direction="in"/>
     </method>
     <property type="s" name="BackendName" access="read"/>
     <property type="s" name="BackendVersion" access="read"/>
@@ -69,7 +81,18 @@ void al_llamar(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
                                               g_variant_new("(a(ssssssuuua{ss}))", &acciones));
         return;
     }
-    if (m == "CancelCheckAuthorization") {
+    const bool sin_agente = leer(e.respuesta) == "sin-agente";
+    if (m == "RegisterAuthenticationAgent") {
+        anotar(e, sin_agente ? "registrar-agente aceptado" : "registrar-agente ya-hay");
+        if (sin_agente)
+            g_dbus_method_invocation_return_value(llamada, nullptr);
+        else
+            g_dbus_method_invocation_return_dbus_error(
+                llamada, "org.freedesktop.PolicyKit1.Error.Failed",
+                "An authentication agent already exists for the given subject");
+        return;
+    }
+    if (m == "CancelCheckAuthorization" || m == "UnregisterAuthenticationAgent") {
         g_dbus_method_invocation_return_value(llamada, nullptr);
         return;
     }
@@ -85,7 +108,7 @@ void al_llamar(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
     const bool interactiva = (opciones & 1u) != 0;
     const bool conocida = e.accion == accion;
     bool autorizada = false, desafio = false, descartada = false;
-    if (conocida && !interactiva)
+    if (conocida && (!interactiva || sin_agente))
         desafio = true;
     else if (conocida)
         (leer(e.respuesta) == "aprobar" ? autorizada : descartada) = true;
