@@ -39,6 +39,7 @@ EstadosGestionados estados_iniciales() {
     estados.gestionar(std::make_shared<CacheDelPortapapeles>());
     estados.gestionar(std::make_shared<CerrojoCaja>());
     estados.gestionar(std::make_shared<ReentradasRecientes>());
+    estados.gestionar(std::make_shared<AperturasRecientes>());
     estados.gestionar(std::make_shared<ListasPublicas>());
     return estados;
 }

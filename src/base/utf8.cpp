@@ -1,5 +1,7 @@
 #include "base/utf8.hpp"
 
+#include <utility>
+
 namespace quenlora::utf8 {
 namespace {
 
@@ -141,6 +143,22 @@ bool es_espacio_blanco(char32_t c) {
 
 bool es_control(char32_t c) {
     return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
+}
+
+bool es_invisible(char32_t c) {
+    // Ranges of Unicode 15.1's general category Cf and Default_Ignorable_Code_Point, merged.
+    static constexpr std::pair<char32_t, char32_t> rangos[] = {
+        {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},
+        {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
+        {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},
+        {0x202A, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},
+        {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},   {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+        {0xE0000, 0xE0FFF},
+    };
+    for (const auto& [desde, hasta] : rangos)
+        if (c >= desde && c <= hasta) return true;
+    return false;
 }
 
 std::size_t contar(std::string_view texto) {

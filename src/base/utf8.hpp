@@ -63,6 +63,11 @@ bool es_espacio_blanco(char32_t c);
 // The control characters (general category Cc): U+0000 to U+001F and U+007F to U+009F.
 bool es_control(char32_t c);
 
+// Characters that show nothing yet change what a text is: the format characters (general
+// category Cf, the bidi controls among them) and the other default-ignorable code points
+// (variation selectors, Hangul fillers, tags).
+bool es_invisible(char32_t c);
+
 // Number of scalar values of valid UTF-8 text.
 std::size_t contar(std::string_view texto);
 // The first `n` scalar values of valid UTF-8 text.

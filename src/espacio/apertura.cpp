@@ -13,29 +13,23 @@
 #include "espacio/zona.hpp"
 
 namespace quenlora {
-namespace {
 
-// The view's handlers, bound to its key. The policy decides every main-frame navigation; a
-// request for a new window is decided as one for the view itself, and never opens a window;
-// downloads go through the download policy.
 void poner_manejadores(Aplicacion& app, DescripcionVista& d, const std::string& clave,
                        const GanchosDeNavegacion& ganchos) {
     auto reentradas = app.estado<ReentradasRecientes>();
     if (!reentradas) reentradas = std::make_shared<ReentradasRecientes>();
-    auto decidir = [&app, ganchos, reentradas, clave](const std::string& direccion,
-                                                      const std::optional<std::string>& destino) {
+    auto aperturas = app.estado<AperturasRecientes>();
+    if (!aperturas) aperturas = std::make_shared<AperturasRecientes>();
+    auto decidir = [&app, ganchos, reentradas, aperturas,
+                    clave](const Navegacion& n, const std::optional<std::string>& destino) {
         auto productos = app.estado<Productos>();
-        auto leida = url::analizar(direccion);
+        auto leida = url::analizar(n.direccion);
         if (!productos || !leida) return false;
-        return decidir_navegacion_producto(app, *productos, *reentradas, ganchos, *leida, destino,
-                                           clave);
+        return decidir_navegacion_producto(app, *productos, {*reentradas, *aperturas}, ganchos,
+                                           *leida, destino, clave, n.por_la_persona);
     };
-    d.al_navegar = [decidir](const std::string& direccion) {
-        return decidir(direccion, std::nullopt);
-    };
-    d.al_pedir_ventana = [decidir, clave](const std::string& direccion) {
-        (void)decidir(direccion, clave);
-    };
+    d.al_navegar = [decidir](const Navegacion& n) { return decidir(n, std::nullopt); };
+    d.al_pedir_ventana = [decidir, clave](const Navegacion& n) { (void)decidir(n, clave); };
     d.al_cargar = [&app, ganchos, clave](const EventoCarga& e) {
         if (e.fase == FaseDeCarga::empezada)
             if (auto productos = app.estado<Productos>()) productos->quitar_fallido(clave);
@@ -46,6 +40,8 @@ void poner_manejadores(Aplicacion& app, DescripcionVista& d, const std::string& 
     };
     d.al_descargar = [&app](EventoDescarga& e) { return gestionar_descarga(app, e); };
 }
+
+namespace {
 
 // Shows the product once the wait has passed, as a finished load would, but only while the
 // view it was started for is still the product's view: a view closed and made again in the

@@ -35,6 +35,12 @@ std::expected<Producto, ErrorApp>
 url_con_ruta(const Producto& producto, const std::optional<std::string>& ruta,
              const std::function<bool(std::string_view)>& ruta_valida);
 
+// The handlers of the product view `clave`: the policy decides every main-frame navigation; a
+// request for a new window is decided as one for the view itself, and never opens a window;
+// downloads go through the download policy.
+void poner_manejadores(Aplicacion& app, DescripcionVista& d, const std::string& clave,
+                       const GanchosDeNavegacion& ganchos);
+
 struct PeticionDeApertura {
     std::string clave;
     Zona zona;

@@ -20,11 +20,15 @@ namespace {
 constexpr std::string_view nombre_por_defecto = "descarga";
 constexpr std::size_t maximo_nombre = 120;
 constexpr std::size_t maximo_extension = 16;
+// A Linux file name holds 255 bytes; a taken name gets " (n)" with n up to a process id.
+constexpr std::size_t maximo_bytes = 255 - std::string_view(" (2147483647)").size();
 constexpr std::size_t maximo_recientes = 12;
 constexpr std::string_view texto_no_disponible = "el documento ya no está disponible";
 
 bool caracter_prohibido(char32_t c) {
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+    // An invisible character would hide what follows it ("factura.exe" + U+200B is typed as a
+    // program by the desktop) or reorder what is shown (U+202E).
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || utf8::es_invisible(c)) return true;
     return c == U'"' || c == U'*' || c == U':' || c == U'<' || c == U'>' || c == U'?' || c == U'|';
 }
 
@@ -180,6 +184,9 @@ std::string nombre_seguro_de_descarga(const std::optional<std::filesystem::path>
     if (extension.size() > maximo_extension) extension.resize(maximo_extension);
     if (raiz.size() > maximo_nombre - extension.size())
         raiz.resize(maximo_nombre - extension.size());
+    const std::size_t bytes_extension = a_texto(extension, 0, extension.size()).size();
+    while (!raiz.empty() && a_texto(raiz, 0, raiz.size()).size() + bytes_extension > maximo_bytes)
+        raiz.pop_back();
     std::string prefijo = en_lista(nombres_reservados, en_minusculas(raiz, 0)) ? "_" : "";
     while (!raiz.empty() && utf8::es_espacio_blanco(raiz.back()))
         raiz.pop_back();

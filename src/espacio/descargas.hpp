@@ -19,11 +19,16 @@
 namespace quenlora {
 
 // Extensions of files that a product view may never download (lower case, without the dot):
-// programs, scripts, installers and shortcuts that one click would run.
-inline constexpr std::array<std::string_view, 31> extensiones_bloqueadas = {
-    "exe",    "msi",  "msp",  "bat", "cmd", "com", "scr", "pif", "cpl", "ps1", "psm1",
-    "vbs",    "vbe",  "js",   "jse", "wsf", "wsh", "hta", "lnk", "dll", "jar", "reg",
-    "gadget", "appx", "msix", "sh",  "app", "dmg", "pkg", "apk", "iso"};
+// programs, scripts, installers and shortcuts that one click would run, on Windows and on a
+// Linux desktop (launchers, self-extracting installers, packages and what installs them,
+// shell and interpreter scripts).
+inline constexpr std::array<std::string_view, 52> extensiones_bloqueadas = {
+    "exe", "msi",     "msp",        "bat",         "cmd",     "com",      "scr",  "pif", "cpl",
+    "ps1", "psm1",    "vbs",        "vbe",         "js",      "jse",      "wsf",  "wsh", "hta",
+    "lnk", "dll",     "jar",        "reg",         "gadget",  "appx",     "msix", "sh",  "app",
+    "dmg", "pkg",     "apk",        "iso",         "desktop", "appimage", "run",  "bin", "deb",
+    "rpm", "flatpak", "flatpakref", "flatpakrepo", "snap",    "bash",     "zsh",  "csh", "tcsh",
+    "ksh", "fish",    "py",         "pyw",         "pl",      "rb",       "jnlp"};
 
 // Device names a file's stem may not be on Windows (lower case).
 inline constexpr std::array<std::string_view, 22> nombres_reservados = {
@@ -41,7 +46,8 @@ struct AvisoDescarga {
 Json serializar_aviso_descarga(const AvisoDescarga& aviso);
 
 // The name a download is stored under, made from the file name the web view proposes: no path,
-// no characters a file name may not hold, at most 120 characters, never a device name, and
+// no characters a file name may not hold nor invisible ones, at most 120 characters and few
+// enough bytes that a numbered name still fits a Linux file name, never a device name, and
 // "descarga" when nothing is left.
 std::string nombre_seguro_de_descarga(const std::optional<std::filesystem::path>& propuesta);
 

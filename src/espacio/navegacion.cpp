@@ -1,6 +1,9 @@
 #include "espacio/navegacion.hpp"
 
+#include <algorithm>
+
 #include "acceso/sesion.hpp"
+#include "base/ascii.hpp"
 #include "contexto/configuracion.hpp"
 #include "contexto/panel.hpp"
 #include "espacio/lista_productos.hpp"
@@ -18,6 +21,29 @@ bool es_del_fabricante(std::string_view host) {
 // An https address of the panel's origin (a default port counts as written).
 bool es_del_panel(const std::optional<url::Url>& panel, const url::Url& direccion) {
     return panel && direccion.esquema() == "https" && direccion.origen() == panel->origen();
+}
+
+// At most `maximo` admitted per key within `ventana` (ages in whole seconds); a refusal
+// records nothing.
+bool admitir_en_ventana(Protegido<std::map<std::string, std::deque<RelojMonotono::Instante>>>& t,
+                        const std::string& clave, RelojMonotono::Instante ahora, std::size_t maximo,
+                        std::chrono::seconds ventana) {
+    return t.con([&](auto& tiempos) {
+        auto& lista = tiempos[clave];
+        while (!lista.empty() &&
+               std::chrono::duration_cast<std::chrono::seconds>(ahora - lista.front()) >= ventana)
+            lista.pop_front();
+        if (lista.size() >= maximo) return false;
+        lista.push_back(ahora);
+        return true;
+    });
+}
+
+bool es_campo_de_correo(std::string_view nombre) {
+    std::string n = url::decodificar_porcentajes(nombre);
+    for (char& c : n)
+        c = ascii::a_minuscula(c);
+    return n == "to" || n == "cc" || n == "subject" || n == "body";
 }
 
 } // namespace
@@ -45,22 +71,37 @@ bool comprobar_baja_pedida(const url::Url& direccion) {
 
 bool admitir_reentrada(ReentradasRecientes& reentradas, const std::string& clave,
                        RelojMonotono::Instante ahora) {
-    return reentradas.tiempos.con([&](auto& tiempos) {
-        auto& lista = tiempos[clave];
-        while (!lista.empty() && std::chrono::duration_cast<std::chrono::seconds>(
-                                     ahora - lista.front()) >= ventana_de_reentradas)
-            lista.pop_front();
-        if (lista.size() >= reentradas_por_ventana) return false;
-        lista.push_back(ahora);
-        return true;
-    });
+    return admitir_en_ventana(reentradas.tiempos, clave, ahora, reentradas_por_ventana,
+                              ventana_de_reentradas);
 }
 
-bool decidir_navegacion_producto(Aplicacion& app, Productos& productos,
-                                 ReentradasRecientes& reentradas,
+bool admitir_apertura(AperturasRecientes& aperturas, const std::string& clave,
+                      RelojMonotono::Instante ahora) {
+    return admitir_en_ventana(aperturas.tiempos, clave, ahora, aperturas_por_ventana,
+                              ventana_de_aperturas);
+}
+
+std::string direccion_para_el_abridor(const url::Url& direccion) {
+    if (direccion.esquema() != "mailto") return direccion.href();
+    // The fields are kept as the page wrote them: a mail program reads "+" as itself.
+    std::string campos;
+    const std::string consulta = direccion.consulta_cruda().value_or("");
+    std::string_view resto = consulta;
+    while (!resto.empty()) {
+        const std::size_t fin = std::min(resto.find('&'), resto.size());
+        const std::string_view par = resto.substr(0, fin);
+        resto.remove_prefix(std::min(fin + 1, resto.size()));
+        if (!es_campo_de_correo(par.substr(0, par.find('=')))) continue;
+        campos += campos.empty() ? "?" : "&";
+        campos += par;
+    }
+    return "mailto:" + direccion.ruta() + campos;
+}
+
+bool decidir_navegacion_producto(Aplicacion& app, Productos& productos, LimitesDeNavegacion limites,
                                  const GanchosDeNavegacion& ganchos, const url::Url& direccion,
                                  const std::optional<std::string>& destino,
-                                 const std::string& clave) {
+                                 const std::string& clave, bool por_la_persona) {
     std::optional<url::Url> panel;
     if (auto p = url::analizar(url_del_panel(app.sistema()))) panel = std::move(*p);
 
@@ -76,8 +117,8 @@ bool decidir_navegacion_producto(Aplicacion& app, Productos& productos,
             }
         }
         if (ruta == "/entrar" || ruta.starts_with("/entrar/")) {
-            const bool admitida =
-                admitir_reentrada(reentradas, clave, app.tiempo_de_ejecucion().reloj().ahora());
+            const bool admitida = admitir_reentrada(limites.reentradas, clave,
+                                                    app.tiempo_de_ejecucion().reloj().ahora());
             if (ganchos.reentrar) ganchos.reentrar(app, clave, admitida);
             return false;
         }
@@ -88,7 +129,9 @@ bool decidir_navegacion_producto(Aplicacion& app, Productos& productos,
         if (ganchos.atender_enlace) ganchos.atender_enlace(app, direccion);
         return false;
     case ClaseDeUrl::Fuera:
-        (void)app.abridor().abrir_direccion(direccion.href());
+        if (por_la_persona &&
+            admitir_apertura(limites.aperturas, clave, app.tiempo_de_ejecucion().reloj().ahora()))
+            (void)app.abridor().abrir_direccion(direccion_para_el_abridor(direccion));
         return false;
     case ClaseDeUrl::Dentro:
         if (!destino) return true;

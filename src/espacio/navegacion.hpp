@@ -38,6 +38,17 @@ struct ReentradasRecientes {
     Protegido<std::map<std::string, std::deque<RelojMonotono::Instante>>> tiempos;
 };
 
+// A product view hands addresses to other programs only when the person asked, and at most
+// this many in this window, so that a page cannot launch programs on its own or in a burst.
+inline constexpr std::size_t aperturas_por_ventana = 3;
+inline constexpr auto ventana_de_aperturas = std::chrono::seconds(1);
+
+// Managed state: the times, on the runtime's clock, of the addresses each product view handed
+// to the opener, oldest first.
+struct AperturasRecientes {
+    Protegido<std::map<std::string, std::deque<RelojMonotono::Instante>>> tiempos;
+};
+
 // What the policy hands to sign-in and deep-link handling, which live elsewhere.
 struct GanchosDeNavegacion {
     // Whether the link reader accepts an address of the program's own scheme.
@@ -67,13 +78,29 @@ bool comprobar_baja_pedida(const url::Url& direccion);
 bool admitir_reentrada(ReentradasRecientes& reentradas, const std::string& clave,
                        RelojMonotono::Instante ahora);
 
+// Drops the times a second old or older; with fewer than three left records `ahora` and admits.
+bool admitir_apertura(AperturasRecientes& aperturas, const std::string& clave,
+                      RelojMonotono::Instante ahora);
+
+// What of an outside address goes to the opener: a "mailto" address keeps its recipients and
+// only the "to", "cc", "subject" and "body" fields (never "attach", "bcc" or others a page could
+// slip in); any other address goes as it is.
+std::string direccion_para_el_abridor(const url::Url& direccion);
+
+// The limits the policy keeps across decisions.
+struct LimitesDeNavegacion {
+    ReentradasRecientes& reentradas;
+    AperturasRecientes& aperturas;
+};
+
 // True lets the view load the address. Without `destino` it decides a navigation of the view
 // `clave`; with it, a new-window request, whose allowed address then loads in the view
-// "producto-" + `destino` instead. Runs on the main thread; the work it starts runs as tasks.
-bool decidir_navegacion_producto(Aplicacion& app, Productos& productos,
-                                 ReentradasRecientes& reentradas,
+// "producto-" + `destino` instead. An outside address goes to the opener only when the person
+// started the navigation (`por_la_persona`). Runs on the main thread; the work it starts runs
+// as tasks.
+bool decidir_navegacion_producto(Aplicacion& app, Productos& productos, LimitesDeNavegacion limites,
                                  const GanchosDeNavegacion& ganchos, const url::Url& direccion,
                                  const std::optional<std::string>& destino,
-                                 const std::string& clave);
+                                 const std::string& clave, bool por_la_persona);
 
 } // namespace quenlora

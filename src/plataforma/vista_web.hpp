@@ -38,6 +38,13 @@ struct EventoDescarga {
     bool exito = false;
 };
 
+// A navigation, or a request for a new window, of a page.
+struct Navegacion {
+    std::string direccion;
+    // The person started it (a click, a key), not a page's script on its own.
+    bool por_la_persona = false;
+};
+
 // Why a view could not show its page.
 enum class FalloDeVista : std::uint8_t {
     proceso_terminado,     // the page's web process ended (it crashed or was killed)
@@ -55,15 +62,18 @@ struct DescripcionVista {
     std::int32_t x = 0, y = 0;
     std::uint32_t ancho = 0, alto = 0;
     // Whether the main frame may go to an address: its first load, links, scripts, forms and
-    // server redirects alike; never asked for a sub-frame. An address that a platform can only
-    // tell as the main frame's once its answer comes (https on WebKitGTK) has been requested
-    // by then; its answer is dropped when refused.
-    std::function<bool(const std::string& direccion)> al_navegar;
+    // server redirects alike; never asked for a sub-frame. Links and forms the main frame's
+    // document follows are asked before anything is requested; a navigation that a platform
+    // can only tell as the main frame's once its answer comes (a script's own on WebKitGTK)
+    // has been requested by then, and its answer, or its failure, is dropped when refused.
+    std::function<bool(const Navegacion&)> al_navegar;
     // When set, the view never loads anything from another origin: a top-level navigation
     // elsewhere (a dropped file, a script) is refused, and so is a frame of another origin.
     std::optional<std::string> origen_fijo;
     // The page asks for a new window; none is ever opened.
-    std::function<void(const std::string& direccion)> al_pedir_ventana;
+    std::function<void(const Navegacion&)> al_pedir_ventana;
+    // Loads of the main frame that show a document: a navigation refused or cancelled before
+    // its document came reports nothing.
     std::function<void(const EventoCarga&)> al_cargar;
     std::function<bool(EventoDescarga&)> al_descargar;
     // The view could not show its page; called on the main thread. The platform shows no page

@@ -82,6 +82,7 @@ TEST(Arranque, LosEstadosSeRegistranEnSuOrden) {
                                                     typeid(CacheDelPortapapeles),
                                                     typeid(CerrojoCaja),
                                                     typeid(ReentradasRecientes),
+                                                    typeid(AperturasRecientes),
                                                     typeid(ListasPublicas)};
     EXPECT_EQ(a.shell.estados_al_construir(), iniciales);
     auto con_monitor = iniciales;

@@ -276,7 +276,12 @@ class ServidorDePrueba::Conexion {
 ServidorDePrueba::ServidorDePrueba(const AutoridadDePrueba& autoridad)
     : ServidorDePrueba(autoridad.emitir_para_localhost(), 0) {}
 
-ServidorDePrueba::ServidorDePrueba(const CredencialTls& credencial, std::uint16_t puerto) {
+ServidorDePrueba::ServidorDePrueba(const AutoridadDePrueba& autoridad, std::uint8_t octeto)
+    : ServidorDePrueba(autoridad.emitir_para_localhost(), 0, octeto) {}
+
+ServidorDePrueba::ServidorDePrueba(const CredencialTls& credencial, std::uint16_t puerto,
+                                   std::uint8_t octeto)
+    : octeto_(octeto) {
     certificado_pem_ = credencial.certificado_pem;
     tls_ = SSL_CTX_new(TLS_server_method());
     if (tls_ == nullptr) throw std::runtime_error("servidor de prueba: sin contexto TLS");
@@ -312,7 +317,7 @@ void ServidorDePrueba::arrancar(std::uint16_t puerto) {
     oyente_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in dir{};
     dir.sin_family = AF_INET;
-    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    dir.sin_addr.s_addr = htonl((INADDR_LOOPBACK & 0xFFFFFF00u) | octeto_);
     dir.sin_port = htons(puerto);
     socklen_t largo = sizeof dir;
     const int si = 1;
@@ -322,7 +327,8 @@ void ServidorDePrueba::arrancar(std::uint16_t puerto) {
         ::getsockname(oyente_, reinterpret_cast<sockaddr*>(&dir), &largo) != 0) {
         if (oyente_ >= 0) ::close(oyente_);
         if (tls_ != nullptr) SSL_CTX_free(tls_);
-        throw std::runtime_error("servidor de prueba: no se pudo escuchar en 127.0.0.1");
+        throw std::runtime_error("servidor de prueba: no se pudo escuchar en 127.0.0." +
+                                 std::to_string(octeto_));
     }
     puerto_ = ntohs(dir.sin_port);
     aceptador_ = std::thread([this] { aceptar(); });
@@ -346,8 +352,8 @@ ServidorDePrueba::~ServidorDePrueba() {
 }
 
 std::string ServidorDePrueba::origen() const {
-    return std::string(tls_ != nullptr ? "https" : "http") +
-           "://127.0.0.1:" + std::to_string(puerto_);
+    return std::string(tls_ != nullptr ? "https" : "http") + "://127.0.0." +
+           std::to_string(octeto_) + ":" + std::to_string(puerto_);
 }
 
 void ServidorDePrueba::responder(std::string metodo, std::string ruta, RespuestaDePrueba r) {

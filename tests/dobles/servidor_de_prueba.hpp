@@ -75,14 +75,18 @@ class ServidorDePrueba {
     // Over TLS, with a certificate for 127.0.0.1 and localhost signed by `autoridad`.
     explicit ServidorDePrueba(const AutoridadDePrueba& autoridad);
     explicit ServidorDePrueba(SinTls);
-    // Over TLS with that certificate, on that port of 127.0.0.1 (0: any free one).
-    ServidorDePrueba(const CredencialTls& credencial, std::uint16_t puerto);
+    // Over TLS with that certificate, on that port of 127.0.0.`octeto` (0: any free one).
+    ServidorDePrueba(const CredencialTls& credencial, std::uint16_t puerto,
+                     std::uint8_t octeto = 1);
+    // Over TLS as above, on 127.0.0.`octeto`: a site on another host for the program, whose
+    // certificate a client must accept for that address itself.
+    ServidorDePrueba(const AutoridadDePrueba& autoridad, std::uint8_t octeto);
     ~ServidorDePrueba();
     ServidorDePrueba(const ServidorDePrueba&) = delete;
     ServidorDePrueba& operator=(const ServidorDePrueba&) = delete;
 
     std::uint16_t puerto() const { return puerto_; }
-    // "https://127.0.0.1:PORT" (or "http://..."), without a final "/".
+    // "https://127.0.0.1:PORT" (or "http://...", or another 127.0.0.N), without a final "/".
     std::string origen() const;
     // The server's own certificate in PEM (empty without TLS), for a client that trusts this
     // one server only.
@@ -119,6 +123,7 @@ class ServidorDePrueba {
     enum class Fin { seguir, cerrar, cortar };
     Fin enviar(Conexion& conexion, const RespuestaDePrueba& respuesta);
 
+    std::uint8_t octeto_ = 1;
     SSL_CTX* tls_ = nullptr;
     std::string certificado_pem_;
     int oyente_ = -1;

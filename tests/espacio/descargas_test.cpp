@@ -8,6 +8,7 @@
 
 #include "apoyo/carpeta_temporal.hpp"
 #include "apoyo_espacio.hpp"
+#include "base/utf8.hpp"
 
 namespace quenlora {
 namespace {
@@ -84,12 +85,50 @@ TEST(Descargas, ElNombreSeLimpiaDeRutaCaracteresProhibidosYNombresDeDispositivo)
         {estrofa200 + ".pdf", std::string(116, 'a') + ".pdf"},
         {"x." + std::string(26, 'e'), "x." + std::string(15, 'e')},
         {"\xff\xfe.pdf", "descarga"},
+        // Invisible and bidi characters go, so what is shown is what the desktop types.
+        {"factura.exe\u200b", "factura.exe"},
+        {"fac\u00adtura\u200c\u200d\u2060.pdf\ufeff", "factura.pdf"},
+        {"a\u180e\u3164.exe", "a.exe"},
+        {"factura\u202efdp.exe", "facturafdp.exe"},
+        {"\u2066x\u2069\u061c\U000E0041.pdf", "x.pdf"},
     };
     for (const auto& caso : casos) {
         std::optional<std::filesystem::path> ruta;
         if (caso.propuesto) ruta = std::filesystem::path("/tmp/propuesta") / *caso.propuesto;
         if (caso.propuesto && caso.propuesto->empty()) ruta = std::filesystem::path("/tmp/");
         EXPECT_EQ(nombre_seguro_de_descarga(ruta), caso.nombre) << caso.propuesto.value_or("-");
+    }
+}
+
+std::string repetir(const std::string& texto, int veces) {
+    std::string r;
+    for (int i = 0; i < veces; ++i)
+        r += texto;
+    return r;
+}
+
+// A Linux file name holds at most 255 bytes; a collision adds " (n)" with n up to a process id.
+TEST(Descargas, ElNombreCabeEnLosBytesDeUnNombreDeArchivoConSuNumero) {
+    const std::string griego = "λ";         // two bytes
+    const std::string cjk = "文";           // three bytes
+    const std::string emoji = "\U0001F4C4"; // four bytes
+    const struct {
+        std::string propuesto;
+        std::string nombre;
+    } casos[] = {
+        // 116 + 4 characters: 232 + 4 bytes fit whole.
+        {repetir(griego, 116) + ".pdf", repetir(griego, 116) + ".pdf"},
+        // 116 characters of three bytes: cut to 79 (237 bytes) + ".pdf".
+        {repetir(cjk, 116) + ".pdf", repetir(cjk, 79) + ".pdf"},
+        // Four-byte characters: never half of one.
+        {repetir(emoji, 100) + ".txt", repetir(emoji, 59) + ".txt"},
+    };
+    for (const auto& caso : casos) {
+        const std::string nombre =
+            nombre_seguro_de_descarga(std::filesystem::path("/tmp") / caso.propuesto);
+        EXPECT_EQ(nombre, caso.nombre) << caso.propuesto.size();
+        EXPECT_TRUE(utf8::es_valido(nombre));
+        EXPECT_LE(nombre.size() + std::string(" (2147483647)").size(), 255u);
     }
 }
 
@@ -118,7 +157,11 @@ TEST(Descargas, SoloSeAdmitenDireccionesHttpsDeHostsPermitidosYExtensionesInofen
         EXPECT_EQ(origen_de_descarga_admitido(caso.direccion, hosts), caso.admitida)
             << caso.direccion;
 
-    for (std::string nombre : {"setup.EXE", "archivo.tar.exe", "x.ps1", "x.pKg", "x.p\u212Ag"})
+    for (std::string nombre :
+         {"setup.EXE",     "archivo.tar.exe", "x.ps1",  "x.pKg", "x.p\u212Ag", "a.desktop",
+          "a.AppImage",    "a.run",           "a.bin",  "a.deb", "a.rpm",      "a.flatpakref",
+          "a.flatpakrepo", "a.flatpak",       "a.snap", "a.sh",  "a.bash",     "a.zsh",
+          "a.csh",         "a.ksh",           "a.fish", "a.py",  "a.pl",       "a.rb"})
         EXPECT_TRUE(extension_bloqueada(nombre)) << nombre;
     for (std::string nombre : {"Factura.PDF", "exe", "bashrc", "x.exe1", "x.tar.gz"})
         EXPECT_FALSE(extension_bloqueada(nombre)) << nombre;

@@ -16,13 +16,14 @@ TEST(GanchosDeNavegacion, UnEnlacePropioQueSigueUnaPaginaDeProductoQuedaPendient
     memoria::AplicacionEnMemoria app({}, std::move(estados));
     app.anadir_ventana("main");
     ReentradasRecientes reentradas;
+    AperturasRecientes aperturas;
     const auto ganchos = ganchos_de_navegacion();
     auto decidir = [&](std::string_view direccion) {
         return app.hilo_principal()
             .ejecutar([&] {
-                return decidir_navegacion_producto(app, *app.estado<Productos>(), reentradas,
-                                                   ganchos, url::analizar(direccion).value(),
-                                                   std::nullopt, "crm");
+                return decidir_navegacion_producto(
+                    app, *app.estado<Productos>(), {reentradas, aperturas}, ganchos,
+                    url::analizar(direccion).value(), std::nullopt, "crm", true);
             })
             .value();
     };

@@ -86,6 +86,7 @@ struct ConPolitica {
                             }()};
     std::shared_ptr<Productos> productos = app.estado<Productos>();
     ReentradasRecientes reentradas;
+    AperturasRecientes aperturas;
     std::vector<std::string> hechos;
     GanchosDeNavegacion ganchos;
 
@@ -110,9 +111,9 @@ struct ConPolitica {
     }
 
     bool decidir(std::string_view direccion, std::string clave = "crm",
-                 std::optional<std::string> destino = std::nullopt) {
-        return decidir_navegacion_producto(app, *productos, reentradas, ganchos, u(direccion),
-                                           destino, clave);
+                 std::optional<std::string> destino = std::nullopt, bool por_la_persona = true) {
+        return decidir_navegacion_producto(app, *productos, {reentradas, aperturas}, ganchos,
+                                           u(direccion), destino, clave, por_la_persona);
     }
     std::vector<std::string> abiertas() {
         return app.abridor_en_memoria().bitacora().operaciones();
@@ -133,6 +134,30 @@ TEST(DecidirNavegacionProducto, CadaClaseTieneSuEfectoYSuRespuesta) {
     // The panel's pages other than the two special ones load like any allowed page.
     EXPECT_TRUE(p.decidir("https://panel.quenlora.example/entrarx"));
     EXPECT_TRUE(p.decidir("https://panel.quenlora.example/eliminar-cuenta?pedida=1"));
+}
+
+// A page's script cannot launch programs on its own, nor many in a burst, nor hand the mail
+// program more than a message's recipients, subject and text.
+TEST(DecidirNavegacionProducto, SoloLaPersonaAbreFueraYPocasVecesPorSegundo) {
+    ConPolitica p;
+    EXPECT_FALSE(p.decidir("https://otro.com/sin-clic", "crm", std::nullopt, false));
+    EXPECT_FALSE(p.decidir("tel:+34900000000", "crm", "crm", false));
+    EXPECT_EQ(p.abiertas(), std::vector<std::string>{});
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(p.decidir("https://otro.com/" + std::to_string(i)));
+    EXPECT_FALSE(p.decidir("https://otro.com/otra-vista", "cuenta-eliminar"));
+    EXPECT_EQ(p.abiertas(),
+              (std::vector<std::string>{"abrir_direccion https://otro.com/0",
+                                        "abrir_direccion https://otro.com/1",
+                                        "abrir_direccion https://otro.com/2",
+                                        "abrir_direccion https://otro.com/otra-vista"}));
+    p.app.reloj_monotono().avanzar(1s);
+    EXPECT_FALSE(p.decidir("mailto:a@b.example,c@d.example?subject=Hola%20y&Attach=/home/x/.ssh/"
+                           "id_rsa&body=l%C3%ADnea+1&%61ttach=/etc/shadow&cc=e@f.example&bcc="
+                           "espia@g.example&to=h@i.example#x"));
+    EXPECT_EQ(p.abiertas().back(),
+              "abrir_direccion mailto:a@b.example,c@d.example?subject=Hola%20y&body=l%C3%ADnea+1&"
+              "cc=e@f.example&to=h@i.example");
 }
 
 TEST(DecidirNavegacionProducto, UnaVentanaNuevaPermitidaCargaEnLaPropiaVista) {

@@ -89,13 +89,14 @@ TEST_F(Reentrada, SinPanelLaVistaEntraPorSuPropiaDireccionSinAviso) {
 TEST_F(Reentrada, LaPoliticaDeNavegacionLanzaLaReentradaComoTarea) {
     panel.responder("POST", "/api/oidc/ticket", prueba::con_cuerpo(200, R"({"ticket":"t-3"})"));
     ReentradasRecientes reentradas;
+    AperturasRecientes aperturas;
     const auto ganchos = ganchos_de_navegacion();
     const bool dejada =
         app.hilo_principal()
             .ejecutar([&] {
                 return decidir_navegacion_producto(
-                    app, productos, reentradas, ganchos,
-                    url::analizar(panel.origen() + "/entrar").value(), std::nullopt, "crm");
+                    app, productos, {reentradas, aperturas}, ganchos,
+                    url::analizar(panel.origen() + "/entrar").value(), std::nullopt, "crm", true);
             })
             .value();
     EXPECT_FALSE(dejada);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "apoyo/carpeta_temporal.hpp"
+#include "espacio/portapapeles.hpp"
 #include "plataforma/linux/abridor_gio.hpp"
 
 #include "plataforma/linux/hilo_principal_gtk.hpp"
@@ -37,6 +38,25 @@ TEST(PortapapelesGtk, LoQueSeCopiaSeLeeYCambiaElNumeroDeSecuencia) {
         g_main_context_iteration(nullptr, FALSE);
     EXPECT_NE(portapapeles.numero_de_secuencia(), antes);
     EXPECT_NE(portapapeles.numero_de_secuencia(), 0u);
+}
+
+// The display reports a new owner only once the main loop runs: a read issued right after a
+// write, before that, must still answer what was written and not the cached text.
+TEST(PortapapelesGtk, UnaLecturaJustoDespuesDeEscribirDaLoEscrito) {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    HiloPrincipalGtk hilo;
+    PortapapelesGtk portapapeles(hilo);
+    CacheDelPortapapeles cache;
+    ASSERT_TRUE(escribir_portapapeles(portapapeles, "primero", nullptr));
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (portapapeles.numero_de_secuencia() == 0 && std::chrono::steady_clock::now() < fin)
+        g_main_context_iteration(nullptr, FALSE);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    ASSERT_EQ(leer_portapapeles(portapapeles, cache), "primero");
+    ASSERT_EQ(leer_portapapeles(portapapeles, cache), "primero"); // from the cache
+    ASSERT_TRUE(escribir_portapapeles(portapapeles, "segundo", nullptr));
+    EXPECT_EQ(leer_portapapeles(portapapeles, cache), "segundo");
 }
 
 TEST(NotificacionesLibnotify, SinServicioDeAvisosMostrarFallaConUnTexto) {

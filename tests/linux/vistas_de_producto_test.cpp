@@ -15,33 +15,10 @@
 #include "espacio/scripts_de_producto.hpp"
 #include "plataforma/linux/vista_web_gtk.hpp"
 #include "programa_de_prueba.hpp"
+#include "sitios_de_prueba.hpp"
 
 namespace quenlora::prueba {
 namespace {
-
-// The web views of this run accept the certificate of `servidor` for 127.0.0.1.
-void confiar_en(AplicacionGtk& app, const ServidorDePrueba& servidor) {
-    ASSERT_TRUE(app.en_hilo_principal_y_esperar([&] {
-        GError* error = nullptr;
-        GTlsCertificate* c =
-            g_tls_certificate_new_from_pem(servidor.certificado_pem().c_str(), -1, &error);
-        if (c == nullptr) {
-            g_error_free(error);
-            return false;
-        }
-        webkit_web_context_allow_tls_certificate_for_host(app.perfil().contexto(), c, "127.0.0.1");
-        g_object_unref(c);
-        return true;
-    }));
-}
-
-RespuestaDePrueba html(std::string cuerpo, Pares cabeceras = {}) {
-    RespuestaDePrueba r;
-    r.cabeceras = {{"Content-Type", "text/html; charset=utf-8"}};
-    r.cabeceras.insert(r.cabeceras.end(), cabeceras.begin(), cabeceras.end());
-    r.cuerpo = "<!doctype html><meta charset=\"utf-8\">" + std::move(cuerpo);
-    return r;
-}
 
 // Records what a view's handlers were asked, and counts its finished loads.
 struct Registro {
@@ -68,11 +45,11 @@ DescripcionVista vista_de_producto(const std::string& direccion, Registro& r,
     d.y = 40;
     d.ancho = 900;
     d.alto = 600;
-    d.al_navegar = [&r, decidir](const std::string& direccion) {
-        r.anotar(r.navegaciones, direccion);
-        return decidir(direccion);
+    d.al_navegar = [&r, decidir](const Navegacion& n) {
+        r.anotar(r.navegaciones, n.direccion);
+        return decidir(n.direccion);
     };
-    d.al_pedir_ventana = [&r](const std::string& direccion) { r.anotar(r.ventanas, direccion); };
+    d.al_pedir_ventana = [&r](const Navegacion& n) { r.anotar(r.ventanas, n.direccion); };
     d.al_cargar = [&r](const EventoCarga& e) {
         if (e.fase == FaseDeCarga::terminada) ++r.cargas;
     };
@@ -511,8 +488,9 @@ TEST(VistaDeProducto, UnCertificadoNoValidoSeAvisaSinLaPaginaDeErrorDeWebKit) {
         };
         auto creada = abrir_en_la_zona_de_prueba(app, std::move(d));
         ASSERT_TRUE(creada.has_value()) << creada.error();
-        ASSERT_TRUE(esperar_que([&] { return certificados >= 1 && r.cargas >= 1; }));
-        // Time for an error page to load, were one shown.
+        ASSERT_TRUE(esperar_que([&] { return certificados >= 1; }));
+        // Time for an error page to load, were one shown, and for the failed load to report
+        // itself, were it counted as a page load.
         std::this_thread::sleep_for(500ms);
         texto = texto_de(app, "producto-prueba");
         app.salir(0);
@@ -520,6 +498,7 @@ TEST(VistaDeProducto, UnCertificadoNoValidoSeAvisaSinLaPaginaDeErrorDeWebKit) {
     EXPECT_EQ(codigo, 0);
     EXPECT_EQ(certificados, 1);
     EXPECT_EQ(texto, "");
+    EXPECT_EQ(r.cargas, 0) << "una carga sin documento contó como página cargada";
 }
 
 TEST(VistaDeProducto, UnaCookieDelProductoSeLeeDesdeLaVistaPrincipalTrasReiniciar) {

@@ -16,7 +16,7 @@ TEST(PlataformaEnMemoria, LasOperacionesDeVentanasYVistasCorrenEnElHiloPrincipal
     std::thread::id hilo_del_manejador;
     DescripcionVista d;
     d.etiqueta = "producto-crm";
-    d.al_navegar = [&](const std::string&) {
+    d.al_navegar = [&](const Navegacion&) {
         hilo_del_manejador = std::this_thread::get_id();
         return app.es_hilo_principal();
     };

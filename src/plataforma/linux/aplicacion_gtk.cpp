@@ -126,11 +126,16 @@ AplicacionGtk::crear_ventana_de_interfaz(DescripcionVentana descripcion, FormaDe
     d.etiqueta = descripcion.etiqueta;
     d.direccion = std::string(configuracion::origen_interno) + "/" + descripcion.pagina;
     if (forma.transparente) d.fondo = Color{0, 0, 0, 0};
-    d.al_navegar = std::move(descripcion.al_navegar);
+    if (descripcion.al_navegar)
+        d.al_navegar = [al_navegar = std::move(descripcion.al_navegar)](const Navegacion& n) {
+            return al_navegar(n.direccion);
+        };
     // The interface opens outside addresses through the opener and frames no other origin;
     // its own page never goes elsewhere.
     d.origen_fijo = std::string(configuracion::origen_interno);
-    d.al_pedir_ventana = std::move(descripcion.al_pedir_ventana);
+    if (descripcion.al_pedir_ventana)
+        d.al_pedir_ventana = [al_pedir = std::move(descripcion.al_pedir_ventana)](
+                                 const Navegacion& n) { al_pedir(n.direccion); };
     auto vista = std::make_shared<VistaWebGtk>(*this, ventana, std::move(d));
     ventana->poner_vista_propia(vista);
     registrar(std::shared_ptr<Ventana>(ventana));

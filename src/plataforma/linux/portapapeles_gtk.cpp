@@ -37,6 +37,9 @@ std::expected<void, FalloPortapapeles> PortapapelesGtk::escribir_texto(std::stri
     auto hecho =
         hilo_.ejecutar([this, t = std::string(texto)]() -> std::expected<void, std::string> {
             gtk_clipboard_set_text(portapapeles_, t.data(), static_cast<gint>(t.size()));
+            // The display tells of the new owner only once the main loop runs again; a read
+            // before that must not be answered from what was read earlier.
+            secuencia_.fetch_add(1);
             // A clipboard manager may keep the text after the program ends.
             gtk_clipboard_set_can_store(portapapeles_, nullptr, 0);
             return {};

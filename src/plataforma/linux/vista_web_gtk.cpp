@@ -1,5 +1,6 @@
 #include "plataforma/linux/vista_web_gtk.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -31,6 +32,9 @@ gboolean decidir_destino(WebKitDownload* d, char* sugerido, void* datos) {
         webkit_download_cancel(d);
         return TRUE;
     }
+    // The file comes from where the last redirect led: that address is the one judged.
+    if (WebKitURIResponse* respuesta = webkit_download_get_response(d))
+        if (const char* final = webkit_uri_response_get_uri(respuesta)) e->direccion = final;
     // The name the server or the page suggests, for the handler to clean.
     std::optional<std::filesystem::path> propuesto;
     if (sugerido != nullptr) propuesto = std::filesystem::path(sugerido);
@@ -70,6 +74,7 @@ VistaWebGtk::VistaWebGtk(AplicacionGtk& app, std::weak_ptr<VentanaGtk> ventana,
                                                            descripcion_.ancho, descripcion_.alto} {
     contenido_ = webkit_user_content_manager_new();
     std::vector<std::string> scripts{puente::script_del_puente(documento_.secreto())};
+    if (descripcion_.al_navegar) scripts.push_back(script_de_navegacion());
     scripts.insert(scripts.end(), descripcion_.scripts_de_inicio.begin(),
                    descripcion_.scripts_de_inicio.end());
     for (const auto& codigo : scripts) {
@@ -84,6 +89,12 @@ VistaWebGtk::VistaWebGtk(AplicacionGtk& app, std::weak_ptr<VentanaGtk> ventana,
         contenido_, manejador.c_str(), nullptr);
     g_signal_connect(contenido_, ("script-message-with-reply-received::" + manejador).c_str(),
                      G_CALLBACK(&VistaWebGtk::al_recibir_mensaje), this);
+    if (descripcion_.al_navegar) {
+        const std::string avisos(manejador_de_navegacion);
+        webkit_user_content_manager_register_script_message_handler(contenido_, avisos.c_str());
+        g_signal_connect(contenido_, ("script-message-received::" + avisos).c_str(),
+                         G_CALLBACK(&VistaWebGtk::al_recibir_aviso), this);
+    }
 
     WebKitSettings* ajustes = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(ajustes, FALSE);
@@ -103,6 +114,7 @@ VistaWebGtk::VistaWebGtk(AplicacionGtk& app, std::weak_ptr<VentanaGtk> ventana,
         webkit_web_view_set_background_color(widget_, &rgba);
     }
     g_signal_connect(widget_, "load-changed", G_CALLBACK(&VistaWebGtk::al_cambiar_carga), this);
+    g_signal_connect(widget_, "load-failed", G_CALLBACK(&VistaWebGtk::al_fallar_carga), this);
     g_signal_connect(widget_, "notify::uri", G_CALLBACK(&VistaWebGtk::al_cambiar_uri), this);
     g_signal_connect(widget_, "decide-policy", G_CALLBACK(&VistaWebGtk::al_decidir), this);
     g_signal_connect(widget_, "create", G_CALLBACK(&VistaWebGtk::al_crear), this);
@@ -152,18 +164,24 @@ void VistaWebGtk::al_cambiar_carga(WebKitWebView* w, WebKitLoadEvent evento, voi
     const std::string direccion = uri != nullptr ? uri : "";
     switch (evento) {
     case WEBKIT_LOAD_STARTED:
-        yo->decidida_.clear(); // a redirect decided for an earlier load decides nothing here
-        if (yo->descripcion_.al_cargar)
-            yo->descripcion_.al_cargar(EventoCarga{FaseDeCarga::empezada, direccion});
+        yo->comprometida_ = false;
         break;
     case WEBKIT_LOAD_REDIRECTED:
         break;
     case WEBKIT_LOAD_COMMITTED:
         // A new document: its address now decides its calls, and it listens to nothing yet.
         yo->documento_.confirmar(direccion);
+        yo->comprometida_ = true;
+        // Reported only now: a navigation refused or cancelled before its document came is no
+        // page load (the page that stays would otherwise be told it loaded again).
+        if (yo->descripcion_.al_cargar)
+            yo->descripcion_.al_cargar(EventoCarga{FaseDeCarga::empezada, direccion});
         break;
     case WEBKIT_LOAD_FINISHED:
-        if (yo->descripcion_.al_cargar)
+        // What was decided for this load decides nothing for a later one. (The view's address
+        // still names the old page when a link's load starts, so the start cannot tell.)
+        yo->decidida_.clear();
+        if (std::exchange(yo->comprometida_, false) && yo->descripcion_.al_cargar)
             yo->descripcion_.al_cargar(EventoCarga{FaseDeCarga::terminada, direccion});
         break;
     }
@@ -190,11 +208,13 @@ bool se_decide_en_la_respuesta(std::string_view direccion) {
 }
 
 // WebKit asks the navigation policy for the navigations of every frame and does not say which
-// frame navigates. A redirect carries its request's destination; a first request does not, and
-// for it only the response policy tells a main frame's document apart. So a navigation to a
-// scheme that gets a response is decided when the main frame's response comes (sub-frames
-// load freely); one to a scheme WebKit does not load (mailto:, tel:, the program's links) or to
-// http (refused before any byte is sent in clear) is decided at once.
+// frame navigates. A redirect carries its request's destination; a link or form of the top
+// document comes announced by its start script (the notice arrives first: both travel in order
+// on the web process's one connection). Any other first request (a script's own navigation)
+// is told apart only by the response policy, so a navigation to a scheme that gets a response
+// is then decided when the main frame's response comes, or when its load fails (sub-frames
+// load freely); one to a scheme WebKit does not load (mailto:, tel:, the program's links) or
+// to http (refused before any byte is sent in clear) is decided at once.
 enum class Marco : std::uint8_t { principal, secundario, desconocido };
 
 Marco marco_de(WebKitNavigationAction* accion) {
@@ -209,6 +229,37 @@ Marco marco_de(WebKitNavigationAction* accion) {
 
 } // namespace
 
+bool VistaWebGtk::navegar_puede(const std::string& direccion, bool por_la_persona) {
+    return !descripcion_.al_navegar || descripcion_.al_navegar({direccion, por_la_persona});
+}
+
+void VistaWebGtk::al_recibir_aviso(WebKitUserContentManager*, WebKitJavascriptResult* aviso,
+                                   void* datos) {
+    JSCValue* valor = webkit_javascript_result_get_js_value(aviso);
+    if (!jsc_value_is_string(valor)) return;
+    char* direccion = jsc_value_to_string(valor);
+    static_cast<VistaWebGtk*>(datos)->avisos_.anotar(direccion, std::chrono::steady_clock::now());
+    g_free(direccion);
+}
+
+// The backstop for a main-frame navigation left for its answer that got none (a host that is
+// down, a certificate refused): a refused one shows no error page in place of the product.
+gboolean VistaWebGtk::al_fallar_carga(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error,
+                                      void* datos) {
+    auto* yo = static_cast<VistaWebGtk*>(datos);
+    if (uri == nullptr ||
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR,
+                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+        return FALSE;
+    return yo->rechazada_sin_respuesta(uri) ? TRUE : FALSE;
+}
+
+bool VistaWebGtk::rechazada_sin_respuesta(const std::string& direccion) {
+    if (comprometida_ || decidida_ == direccion) return false;
+    return !navegar_puede(direccion, avisos_.por_la_persona(direccion));
+}
+
 gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType tipo, void* datos) {
     auto* yo = static_cast<VistaWebGtk*>(datos);
@@ -218,9 +269,9 @@ gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
         const char* uri =
             webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(respuesta));
         std::string direccion = uri != nullptr ? uri : "";
-        // Already decided when its redirect came.
+        // Already decided before its request or when its redirect came.
         if (std::exchange(yo->decidida_, std::string()) == direccion) return FALSE;
-        if (yo->descripcion_.al_navegar && !yo->descripcion_.al_navegar(direccion)) {
+        if (!yo->navegar_puede(direccion, yo->avisos_.por_la_persona(direccion))) {
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }
@@ -231,9 +282,11 @@ gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
         webkit_navigation_policy_decision_get_navigation_action(navegacion);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(accion));
     const std::string direccion = uri != nullptr ? uri : "";
+    const bool por_la_persona = webkit_navigation_action_is_user_gesture(accion);
     if (tipo == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         // The program never opens a window for a page; it may do something else with it.
-        if (yo->descripcion_.al_pedir_ventana) yo->descripcion_.al_pedir_ventana(direccion);
+        if (yo->descripcion_.al_pedir_ventana)
+            yo->descripcion_.al_pedir_ventana({direccion, por_la_persona});
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -244,10 +297,16 @@ gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
-    const Marco marco = marco_de(accion);
+    Marco marco = marco_de(accion);
     if (marco == Marco::secundario) return FALSE;
-    if (marco == Marco::desconocido && se_decide_en_la_respuesta(direccion)) return FALSE;
-    if (yo->descripcion_.al_navegar && !yo->descripcion_.al_navegar(direccion)) {
+    if (marco == Marco::desconocido &&
+        yo->avisos_.tomar(direccion, std::chrono::steady_clock::now()))
+        marco = Marco::principal;
+    if (marco == Marco::desconocido && se_decide_en_la_respuesta(direccion)) {
+        yo->avisos_.dejar_para_la_respuesta(direccion, por_la_persona);
+        return FALSE;
+    }
+    if (!yo->navegar_puede(direccion, por_la_persona)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -261,9 +320,12 @@ void VistaWebGtk::al_terminar_proceso(WebKitWebView*, WebKitWebProcessTerminatio
     if (yo->descripcion_.al_fallar) yo->descripcion_.al_fallar(FalloDeVista::proceso_terminado);
 }
 
-gboolean VistaWebGtk::al_fallar_certificado(WebKitWebView*, char*, GTlsCertificate*,
+gboolean VistaWebGtk::al_fallar_certificado(WebKitWebView*, char* uri, GTlsCertificate*,
                                             GTlsCertificateFlags, void* datos) {
     auto* yo = static_cast<VistaWebGtk*>(datos);
+    // A navigation the view does not take (another site, reached by a script's own
+    // navigation) is no failure of its page.
+    if (uri != nullptr && yo->rechazada_sin_respuesta(uri)) return TRUE;
     if (!yo->descripcion_.al_fallar) return FALSE;
     // Handled: no exception is ever made for the certificate, and WebKit's own error page (in
     // English, whatever the person reads) is not shown; the view's owner says what happened.

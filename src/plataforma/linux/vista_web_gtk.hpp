@@ -10,6 +10,7 @@
 #include <webkit2/webkit2.h>
 
 #include "base/json.hpp"
+#include "plataforma/linux/avisos_de_navegacion.hpp"
 #include "plataforma/vista_web.hpp"
 
 namespace quenlora::escritorio {
@@ -67,6 +68,15 @@ class VistaWebGtk final : public VistaWeb, public std::enable_shared_from_this<V
     Hecho operar(std::function<Hecho()> operacion);
     static void al_cambiar_carga(WebKitWebView* w, WebKitLoadEvent evento, void* yo);
     static void al_cambiar_uri(GObject* w, GParamSpec*, void* yo);
+    static gboolean al_fallar_carga(WebKitWebView* w, WebKitLoadEvent evento, char* direccion,
+                                    GError* error, void* yo);
+    static void al_recibir_aviso(WebKitUserContentManager* m, WebKitJavascriptResult* aviso,
+                                 void* yo);
+    // Asks the handler about a main-frame navigation; true lets it go.
+    bool navegar_puede(const std::string& direccion, bool por_la_persona);
+    // A main-frame navigation left for its answer that got none: whether the handler, asked
+    // now, refuses it (then it shows nothing in place of the page).
+    bool rechazada_sin_respuesta(const std::string& direccion);
     static gboolean al_decidir(WebKitWebView* w, WebKitPolicyDecision* decision,
                                WebKitPolicyDecisionType tipo, void* yo);
     static GtkWidget* al_crear(WebKitWebView* w, WebKitNavigationAction* accion, void* yo);
@@ -84,9 +94,13 @@ class VistaWebGtk final : public VistaWeb, public std::enable_shared_from_this<V
     WebKitUserContentManager* contenido_ = nullptr;
     WebKitWebView* widget_ = nullptr;
     Zona zona_;
-    // The address of the main frame's last redirect that the navigation handler let through,
-    // so that its response is not decided a second time. Main thread only.
+    // The address of the main frame's last navigation or redirect that the navigation handler
+    // let through before its request, so that its answer is not decided a second time. Main
+    // thread only, like the two below.
     std::string decidida_;
+    AvisosDeNavegacion avisos_;
+    // The main frame's current load has shown a document; one that ends before is not reported.
+    bool comprometida_ = false;
 
     mutable std::mutex m_;
     bool cerrada_ = false;

@@ -118,9 +118,11 @@ double VistaWebEnMemoria::zoom() const {
     return zoom_;
 }
 
-bool VistaWebEnMemoria::simular_navegacion(const std::string& direccion) {
+bool VistaWebEnMemoria::simular_navegacion(const std::string& direccion, bool por_la_persona) {
     return hilo_
-        ->ejecutar([&] { return !descripcion_.al_navegar || descripcion_.al_navegar(direccion); })
+        ->ejecutar([&] {
+            return !descripcion_.al_navegar || descripcion_.al_navegar({direccion, por_la_persona});
+        })
         .value_or(false);
 }
 

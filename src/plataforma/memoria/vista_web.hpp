@@ -53,7 +53,7 @@ class VistaWebEnMemoria final : public VistaWeb {
     bool cerrada() const;
     double zoom() const;
     // Page events, delivered to the handlers of the description on the main thread.
-    bool simular_navegacion(const std::string& direccion);
+    bool simular_navegacion(const std::string& direccion, bool por_la_persona = true);
     void simular_carga(FaseDeCarga fase, const std::string& direccion);
     void simular_fallo(FalloDeVista fallo);
 

@@ -1,0 +1,51 @@
+#pragma once
+// Which frame navigates, as far as a product view can tell before anything is requested.
+// WebKit asks whether a navigation may go without saying which frame it is for; a start script
+// in the top frame announces the links and forms that frame follows, and a navigation that
+// matches a fresh notice is the top frame's. The rest are told apart only when their answer
+// comes, and this keeps, for them, whether the person started them. Main thread only.
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace quenlora::escritorio {
+
+// The script message handler the start script posts its notices to.
+inline constexpr std::string_view manejador_de_navegacion = "quenloraNavegacion";
+
+// The start script, for the top frame of a view whose navigations the program decides.
+std::string script_de_navegacion();
+
+class AvisosDeNavegacion {
+  public:
+    using Instante = std::chrono::steady_clock::time_point;
+
+    // The top document is about to follow `direccion`.
+    void anotar(std::string_view direccion, Instante ahora);
+    // Whether a navigation to `direccion` is one the top document announced; the notice is used
+    // up.
+    bool tomar(std::string_view direccion, Instante ahora);
+
+    // A navigation left to be decided when its answer comes.
+    void dejar_para_la_respuesta(std::string_view direccion, bool por_la_persona);
+    // Whether the person started the navigation to `direccion` left for its answer.
+    bool por_la_persona(std::string_view direccion) const;
+
+  private:
+    struct Aviso {
+        std::string direccion;
+        Instante cuando;
+    };
+    struct Pendiente {
+        std::string direccion;
+        bool por_la_persona;
+    };
+    void olvidar_viejos(Instante ahora);
+
+    std::deque<Aviso> avisos_;
+    std::deque<Pendiente> pendientes_;
+};
+
+} // namespace quenlora::escritorio

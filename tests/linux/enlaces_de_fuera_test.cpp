@@ -1,0 +1,223 @@
+// Outside addresses in a product view, on a real display with the product view's own handlers:
+// a link or form of the product page to another host goes to the system's default program once,
+// with the address the person chose, and nothing of it is requested from the view; the product
+// page stays, with no error page and no new load; a frame of another host still loads; a page
+// cannot launch programs without the person, nor many in a burst, nor hand the mail program an
+// attachment. The product is a TLS site on 127.0.0.1; the other host is 127.0.0.2.
+
+#include <fstream>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "espacio/apertura.hpp"
+#include "espacio/navegacion.hpp"
+#include "espacio/productos_estado.hpp"
+#include "programa_de_prueba.hpp"
+#include "sitios_de_prueba.hpp"
+
+namespace quenlora::prueba {
+namespace {
+
+// Stands in for the system's default program of https and mailto addresses: it writes each
+// address it is given on a line. Registered in the test process's own XDG folders (private to
+// the run), which GIO reads when the program hands an address over.
+class AbridorDePrueba {
+  public:
+    AbridorDePrueba() {
+        const auto aplicaciones = std::filesystem::path(g_get_user_data_dir()) / "applications";
+        std::filesystem::create_directories(aplicaciones);
+        std::filesystem::create_directories(g_get_user_config_dir());
+        const auto programa = carpeta_.ruta() / "abrir.sh";
+        std::ofstream(programa) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << bitacora().string()
+                                << "'\n";
+        ::chmod(programa.c_str(), 0755);
+        entrada_ = aplicaciones / "quenlora-abridor-de-prueba.desktop";
+        std::ofstream(entrada_) << "[Desktop Entry]\nType=Application\nName=Abridor de prueba\n"
+                                << "Exec=" << programa.string() << " %u\nNoDisplay=true\n"
+                                << "MimeType=x-scheme-handler/https;x-scheme-handler/mailto;\n";
+        lista_ = std::filesystem::path(g_get_user_config_dir()) / "mimeapps.list";
+        std::ofstream(lista_) << "[Default Applications]\n"
+                              << "x-scheme-handler/https=quenlora-abridor-de-prueba.desktop\n"
+                              << "x-scheme-handler/mailto=quenlora-abridor-de-prueba.desktop\n";
+    }
+    ~AbridorDePrueba() {
+        std::error_code ec;
+        std::filesystem::remove(entrada_, ec);
+        std::filesystem::remove(lista_, ec);
+    }
+    AbridorDePrueba(const AbridorDePrueba&) = delete;
+    AbridorDePrueba& operator=(const AbridorDePrueba&) = delete;
+
+    std::vector<std::string> abiertas() const {
+        std::vector<std::string> lineas;
+        std::ifstream texto(bitacora());
+        for (std::string linea; std::getline(texto, linea);)
+            lineas.push_back(linea);
+        return lineas;
+    }
+
+  private:
+    std::filesystem::path bitacora() const { return carpeta_.ruta() / "abiertas.txt"; }
+
+    CarpetaTemporal carpeta_;
+    std::filesystem::path entrada_, lista_;
+};
+
+// A port of 127.0.0.2 where nothing listens.
+std::uint16_t puerto_cerrado() {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    dir.sin_addr.s_addr = htonl(0x7F000002);
+    socklen_t largo = sizeof dir;
+    ::bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&dir), &largo);
+    ::close(s);
+    return ntohs(dir.sin_port);
+}
+
+std::vector<std::string> rutas_pedidas(const ServidorDePrueba& servidor) {
+    std::vector<std::string> rutas;
+    for (const auto& p : servidor.peticiones())
+        rutas.push_back(p.ruta);
+    return rutas;
+}
+
+TEST(EnlacesDeFuera, SeAbrenFueraSinPedirseDesdeLaVistaYSoloPorLaPersona) {
+    AbridorDePrueba abridor;
+    AutoridadDePrueba autoridad, otra_autoridad;
+    ServidorDePrueba sitio(autoridad);
+    ServidorDePrueba fuera(autoridad, 2);
+    ServidorDePrueba mal_certificado(otra_autoridad, 2);
+    const std::string f = fuera.origen();
+    const std::string caido = "https://127.0.0.2:" + std::to_string(puerto_cerrado()) + "/caido";
+    const std::string correo = "mailto:ana@cliente.example?subject=Hola&attach=/home/ana/.ssh/"
+                               "id_rsa&body=Buenas";
+    sitio.responder("GET", "/inicio",
+                    html(R"(<title>inicio</title>
+<a id="alcanzable" href=")" +
+                         f + R"(/alcanzable">alcanzable</a>
+<a id="caido" href=")" + caido +
+                         R"(">caído</a>
+<a id="certificado" href=")" +
+                         mal_certificado.origen() +
+                         R"(/certificado">certificado</a>
+<a id="redirige" href=")" +
+                         f + R"(/redirige">redirige</a>
+<a id="correo" href=")" + correo +
+                         R"(">correo</a>
+<form method="post" action=")" +
+                         f + R"(/formulario"><input name="importe" value="10">
+<button id="enviar">enviar</button></form>
+<iframe src=")" + f + R"(/marco"></iframe>)"));
+    // The page's own script, with no one's click behind it, follows an outside link.
+    sitio.responder("GET", "/sin-persona", html(R"(<title>sin persona</title>
+<a id="enlace" href=")" + f + R"(/sin-persona">fuera</a>
+<script>
+addEventListener('load', () => setTimeout(() => {
+  document.getElementById('enlace').click();
+  document.title = 'hecho';
+}, 50));
+</script>)"));
+    fuera.responder("GET", "/marco", html("<p>marco de fuera</p>"));
+    RespuestaDePrueba redireccion;
+    redireccion.estado = 302;
+    redireccion.cabeceras = {{"Location", f + "/destino-de-la-redireccion"}};
+    fuera.responder("GET", "/redirige", redireccion);
+
+    Usuario usuario;
+    std::atomic<int> cargas = 0, fallos = 0;
+    int cargas_en_inicio = -1;
+    std::string titulo_en_inicio, direccion_en_inicio;
+    std::size_t abiertas_por_diez = 0, abiertas_antes_sin_persona = 0, abiertas_al_final = 0;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        app.estado<Productos>()->vistas.con([](EstadoDeVistas& v) { v.hosts = {"127.0.0.1"}; });
+        confiar_en(app, sitio);
+        confiar_en(app, fuera);
+        DescripcionVista d;
+        d.etiqueta = "producto-prueba";
+        d.direccion = sitio.origen() + "/inicio";
+        d.ancho = 600;
+        d.alto = 400;
+        poner_manejadores(app, d, "prueba", ganchos_de_navegacion());
+        d.al_cargar = [&cargas, de_la_vista = d.al_cargar](const EventoCarga& e) {
+            if (e.fase == FaseDeCarga::terminada) ++cargas;
+            de_la_vista(e);
+        };
+        d.al_fallar = [&fallos, de_la_vista = d.al_fallar](FalloDeVista f) {
+            ++fallos;
+            de_la_vista(f);
+        };
+        auto vista = app.crear_vista(*app.ventana("main"), std::move(d));
+        ASSERT_TRUE(vista.has_value()) << vista.error();
+        ASSERT_TRUE(esperar_que([&] { return cargas >= 1; }));
+        // A frame of another host inside the product page loads.
+        ASSERT_TRUE(fuera.esperar_peticiones(1));
+
+        auto clic = [&](const std::string& id) {
+            ASSERT_TRUE((*vista)->ejecutar_script("document.getElementById('" + id + "').click()"));
+        };
+        for (std::string id :
+             {"alcanzable", "caido", "certificado", "enviar", "redirige", "correo"}) {
+            const std::size_t antes = abridor.abiertas().size();
+            clic(id);
+            ASSERT_TRUE(esperar_que([&] { return abridor.abiertas().size() > antes; })) << id;
+            // Stays under the limit of openings per second.
+            std::this_thread::sleep_for(400ms);
+        }
+        // A script's own navigation is told apart only once it fails or is answered: the
+        // backstop opens it (the person started it), with no error page and no load either.
+        for (const std::string& destino :
+             {caido + "?script", mal_certificado.origen() + "/por-script", f + "/por-script"}) {
+            const std::size_t antes = abridor.abiertas().size();
+            ASSERT_TRUE((*vista)->ejecutar_script("location.href = '" + destino + "'"));
+            ASSERT_TRUE(esperar_que([&] { return abridor.abiertas().size() > antes; }));
+            std::this_thread::sleep_for(400ms);
+        }
+        std::this_thread::sleep_for(1100ms);
+        const std::size_t antes_de_diez = abridor.abiertas().size();
+        for (int i = 0; i < 10; ++i) {
+            clic("alcanzable");
+            std::this_thread::sleep_for(50ms);
+        }
+        std::this_thread::sleep_for(1s);
+        abiertas_por_diez = abridor.abiertas().size() - antes_de_diez;
+        cargas_en_inicio = cargas;
+        titulo_en_inicio = titulo_de(app, "producto-prueba");
+        direccion_en_inicio = (*vista)->direccion().value_or("");
+
+        abiertas_antes_sin_persona = abridor.abiertas().size();
+        ASSERT_TRUE((*vista)->navegar(sitio.origen() + "/sin-persona"));
+        ASSERT_TRUE(esperar_que([&] { return titulo_de(app, "producto-prueba") == "hecho"; }));
+        std::this_thread::sleep_for(1s);
+        abiertas_al_final = abridor.abiertas().size();
+        app.salir(0);
+    });
+
+    EXPECT_EQ(codigo, 0);
+    const auto abiertas = abridor.abiertas();
+    ASSERT_GE(abiertas.size(), 9u);
+    EXPECT_EQ(
+        std::vector<std::string>(abiertas.begin(), abiertas.begin() + 9),
+        (std::vector<std::string>{
+            f + "/alcanzable", caido, mal_certificado.origen() + "/certificado", f + "/formulario",
+            f + "/redirige", "mailto:ana@cliente.example?subject=Hola&body=Buenas",
+            caido + "?script", mal_certificado.origen() + "/por-script", f + "/por-script"}));
+    EXPECT_EQ(abiertas_por_diez, aperturas_por_ventana);
+    EXPECT_EQ(abiertas_al_final, abiertas_antes_sin_persona) << "se abrió algo sin la persona";
+    // No link, form or redirect left from the view: only the frame, and the script's own
+    // navigation that only its answer told apart, were asked for.
+    EXPECT_EQ(rutas_pedidas(fuera), (std::vector<std::string>{"/marco", "/por-script"}));
+    EXPECT_EQ(rutas_pedidas(mal_certificado), std::vector<std::string>{});
+    // The product page stayed, and no refused navigation counted as a load.
+    EXPECT_EQ(titulo_en_inicio, "inicio");
+    EXPECT_EQ(direccion_en_inicio, sitio.origen() + "/inicio");
+    EXPECT_EQ(cargas_en_inicio, 1);
+    EXPECT_EQ(fallos, 0) << "un sitio de fuera se tomó por un fallo de la página del producto";
+}
+
+} // namespace
+} // namespace quenlora::prueba
