@@ -20,6 +20,10 @@ const dentro = (cambios = {}) =>
     ...cambios,
   });
 
+// The built first screen is a still picture with no keyboard handlers: a shortcut is pressed on
+// the live screen, once it has taken the picture's place.
+const enVivo = (pagina) => pagina.locator('[data-primera]').waitFor({ state: 'detached' });
+
 const enfocado = (pagina) => pagina.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.textContent);
 
 describe('ajustes', () => {
@@ -79,6 +83,7 @@ describe('ajustes', () => {
       dentro({ ajustes_guardar: { $rechazo: { kind: 'interno', message: 'error interno: No space left on device (os error 28)' } } }),
     );
     await pagina.getByRole('heading', { name: /Ana/ }).waitFor();
+    await enVivo(pagina);
     await pagina.keyboard.press('Control+Comma');
     const dialogo = pagina.getByRole('dialog', { name: ES.ajustes.titulo });
     await dialogo.waitFor();
@@ -115,6 +120,7 @@ describe('ajustes', () => {
         cerrar_producto: null,
       }));
     await pagina.getByRole('heading', { name: ES.bienvenida.titulo }).waitFor();
+    await enVivo(pagina);
     await pagina.keyboard.press('Control+Comma');
     const dialogo = pagina.getByRole('dialog', { name: ES.ajustes.titulo });
     await dialogo.waitFor();
