@@ -28,6 +28,10 @@ const dentro = (cambios = {}) =>
     ...cambios,
   });
 
+// The built first screen is a still picture with no keyboard handlers: a shortcut is pressed on
+// the live screen, once it has taken the picture's place.
+const enVivo = (pagina) => pagina.locator('[data-primera]').waitFor({ state: 'detached' });
+
 const enfocado = (pagina) =>
   pagina.evaluate(
     () => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.textContent,
@@ -104,6 +108,7 @@ describe('ajustes', () => {
       }),
     );
     await pagina.getByRole('heading', { name: /Ana/ }).waitFor();
+    await enVivo(pagina);
     await pagina.keyboard.press('Control+Comma');
     const dialogo = pagina.getByRole('dialog', { name: ES.ajustes.titulo });
     await dialogo.waitFor();
@@ -154,6 +159,7 @@ describe('ajustes', () => {
       }),
     );
     await pagina.getByRole('heading', { name: ES.bienvenida.titulo }).waitFor();
+    await enVivo(pagina);
     await pagina.keyboard.press('Control+Comma');
     const dialogo = pagina.getByRole('dialog', { name: ES.ajustes.titulo });
     await dialogo.waitFor();
