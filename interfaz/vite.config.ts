@@ -25,7 +25,10 @@ export default defineConfig({
     rolldownOptions: {
       // The entry page's first script is an entry of its own (the build step of the first
       // screens puts it in the page), so that it does not wait for React to arrive.
-      input: { index: fileURLToPath(new URL('index.html', import.meta.url)), entrada: fileURLToPath(new URL('src/primera/entrada.ts', import.meta.url)) },
+      input: {
+        index: fileURLToPath(new URL('index.html', import.meta.url)),
+        entrada: fileURLToPath(new URL('src/primera/entrada.ts', import.meta.url)),
+      },
       output: {
         // React's renderer in chunks of its own, fetched beside the entry script: the program
         // decodes each embedded file whenever it is asked for, so no one file should be large.

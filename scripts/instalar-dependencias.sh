@@ -40,6 +40,9 @@ if [ "$pruebas" = si ]; then
     evilwm x11-utils
     # the interface's browser tests
     chromium
+    # the static checks of the C++ sources (.clang-tidy); clang 19 is the first of Debian 12's
+    # that reads the standard library's std::expected
+    clang-tidy-19
   )
 fi
 if [ "$fuzz" = si ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the embedded interface and runs its unit tests (Vitest) and its browser tests
-# (Debian's Chromium against dist/, served with the program's content-security policy).
+# Builds the embedded interface, checks its formatting (Prettier; `npm run formato` in
+# interfaz/ rewrites it) and runs its unit tests (Vitest) and its browser tests (Debian's
+# Chromium against dist/, served with the program's content-security policy).
 # Screenshots go to salida-pruebas/interfaz/.
 set -euo pipefail
 raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -9,5 +10,6 @@ source "$raiz/scripts/node-del-proyecto.sh"
 usar_node_del_proyecto
 bash "$raiz/scripts/construir-interfaz.sh"
 cd "$raiz/interfaz"
+npm run --silent formato:comprobar
 npm test --silent
 npm run --silent test:navegador

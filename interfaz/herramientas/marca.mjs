@@ -7,7 +7,10 @@ import { abrirChromium } from '../pruebas/navegador/chromium.mjs';
 const carpeta = fileURLToPath(new URL('../public/marca/', import.meta.url));
 const fuente = readFileSync(
   fileURLToPath(
-    new URL('../node_modules/@fontsource-variable/geist/files/geist-latin-wght-normal.woff2', import.meta.url),
+    new URL(
+      '../node_modules/@fontsource-variable/geist/files/geist-latin-wght-normal.woff2',
+      import.meta.url,
+    ),
   ),
 ).toString('base64');
 
@@ -42,17 +45,26 @@ async function dibujar(svg, ancho, alto, transparente) {
   await hoja.setViewportSize({ width: ancho, height: alto });
   await hoja.setContent(pagina(svg, transparente ? 'transparent' : '#ffffff'));
   await hoja.evaluate(() => document.fonts.ready);
-  return hoja.screenshot({ omitBackground: transparente, clip: { x: 0, y: 0, width: ancho, height: alto } });
+  return hoja.screenshot({
+    omitBackground: transparente,
+    clip: { x: 0, y: 0, width: ancho, height: alto },
+  });
 }
 
-const cuadrado = (lado) => `<svg xmlns="http://www.w3.org/2000/svg" width="${lado}" height="${lado}">${simbolo(lado)}</svg>`;
+const cuadrado = (lado) =>
+  `<svg xmlns="http://www.w3.org/2000/svg" width="${lado}" height="${lado}">${simbolo(lado)}</svg>`;
 
 writeFileSync(carpeta + 'favicon-32.png', await dibujar(cuadrado(32), 32, 32, true));
 writeFileSync(carpeta + 'logo-quenlora.png', await dibujar(logo('#18181b'), 296, 80, true));
 writeFileSync(carpeta + 'logo-quenlora-white.png', await dibujar(logo('#ffffff'), 296, 80, true));
 writeFileSync(
   carpeta + 'app-512.png',
-  await dibujar(`<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512"><rect width="512" height="512" fill="${ROJO}"/>${simbolo(512)}</svg>`, 512, 512, false),
+  await dibujar(
+    `<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512"><rect width="512" height="512" fill="${ROJO}"/>${simbolo(512)}</svg>`,
+    512,
+    512,
+    false,
+  ),
 );
 
 // An ICO container holding one 256 × 256 PNG image.

@@ -7,7 +7,10 @@ import type { PantallaDibujada } from '../src/primera/prerenderizar';
 const escaparAtributo = (texto: string) =>
   texto.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
-export function plantillas(dibujadas: readonly PantallaDibujada[], modulos: Record<string, string>): string {
+export function plantillas(
+  dibujadas: readonly PantallaDibujada[],
+  modulos: Record<string, string>,
+): string {
   return dibujadas
     .map(({ tipo, idioma, html, datos }) => {
       const conModulo = modulos[tipo] ? { ...datos, 'data-modulo': modulos[tipo] } : datos;
@@ -68,10 +71,14 @@ export function primerasPantallas(raiz: string, alias: Record<string, string>): 
         }
         const archivos = Object.values(bundle ?? {});
         const letra = archivos.find((a) => /geist-latin-wght-normal.*\.woff2$/.test(a.fileName));
-        const primera = archivos.find((a) => a.type === 'chunk' && a.isEntry && a.name === 'entrada');
+        const primera = archivos.find(
+          (a) => a.type === 'chunk' && a.isEntry && a.name === 'entrada',
+        );
         if (!primera) throw new Error('falta el guion de entrada de la primera pantalla');
         // The home panel's script loads on demand; its still picture names it, to fetch it early.
-        const panel = archivos.find((a) => a.type === 'chunk' && a.facadeModuleId?.endsWith('/PanelDeInicio.tsx'));
+        const panel = archivos.find(
+          (a) => a.type === 'chunk' && a.facadeModuleId?.endsWith('/PanelDeInicio.tsx'),
+        );
         const modulos: Record<string, string> = panel ? { panel: `/${panel.fileName}` } : {};
         // The first script is the page's only script: it runs as soon as its few bytes have
         // arrived, puts the first screen on the window, and then runs the page's own entry,
@@ -82,12 +89,19 @@ export function primerasPantallas(raiz: string, alias: Record<string, string>): 
         const suyos = primera.type === 'chunk' ? primera.imports : [];
         const cabeza =
           `<script type="module" crossorigin src="/${primera.fileName}"></script>\n` +
-          suyos.map((archivo) => `<link rel="modulepreload" crossorigin href="/${archivo}">\n`).join('') +
+          suyos
+            .map((archivo) => `<link rel="modulepreload" crossorigin href="/${archivo}">\n`)
+            .join('') +
           `<link rel="modulepreload" crossorigin href="${pagina[1]}" id="guion-de-la-pagina">\n` +
-          (letra ? `<link rel="preload" href="/${letra.fileName}" as="font" type="font/woff2" crossorigin>\n` : '');
+          (letra
+            ? `<link rel="preload" href="/${letra.fileName}" as="font" type="font/woff2" crossorigin>\n`
+            : '');
         return html
           .replace(pagina[0], cabeza)
-          .replace('<div id="root"></div>', `<div id="root"></div>\n${plantillas(dibujadas, modulos)}`);
+          .replace(
+            '<div id="root"></div>',
+            `<div id="root"></div>\n${plantillas(dibujadas, modulos)}`,
+          );
       },
     },
   };

@@ -12,7 +12,13 @@ function Rota(): never {
 
 it('un fallo al dibujar cambia la página por la pantalla de error y lo escribe en la consola', async () => {
   crearTraducciones('es', {
-    es: { errorGeneral: { titulo: 'Algo ha fallado', cuerpo: 'La aplicación ha tenido un problema.', reiniciar: 'Reiniciar' } },
+    es: {
+      errorGeneral: {
+        titulo: 'Algo ha fallado',
+        cuerpo: 'La aplicación ha tenido un problema.',
+        reiniciar: 'Reiniciar',
+      },
+    },
     en: {},
     ca: {},
   });

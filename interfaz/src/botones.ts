@@ -13,4 +13,5 @@ export const BOTON_DISCRETO =
   'inline-flex h-8 items-center gap-1.5 rounded-md border border-line bg-card px-3 text-sm font-medium transition-colors hover:bg-hover';
 
 /** A keyboard key hint. */
-export const TECLA = 'rounded border border-line bg-card px-1.5 font-sans text-[11px] leading-5 text-faint';
+export const TECLA =
+  'rounded border border-line bg-card px-1.5 font-sans text-[11px] leading-5 text-faint';

@@ -6,18 +6,29 @@ const TABLAS: Tablas = {
   es: {
     nav: { home: 'Inicio' },
     ajustes: { bandeja: { titulo: 'Bandeja del sistema' } },
-    panel: { listos_one: 'Tienes {{count}} producto listo para abrir.', listos_other: 'Tienes {{count}} productos listos para abrir.' },
+    panel: {
+      listos_one: 'Tienes {{count}} producto listo para abrir.',
+      listos_other: 'Tienes {{count}} productos listos para abrir.',
+    },
     home: { hola: 'Hola, {{nombre}}' },
   },
   en: {
     nav: { home: 'Home' },
     ajustes: { bandeja: { titulo: 'System tray' } },
-    panel: { listos_one: 'You have {{count}} product ready to open.', listos_other: 'You have {{count}} products ready to open.' },
+    panel: {
+      listos_one: 'You have {{count}} product ready to open.',
+      listos_other: 'You have {{count}} products ready to open.',
+    },
     home: { hola: 'Hi, {{nombre}}' },
   },
   ca: {
     ajustes: { bandeja: { titulo: 'Safata del sistema' } },
-    producto: { correo: { noLeidos_one: '{{count}} missatge sense llegir', noLeidos_other: '{{count}} missatges sense llegir' } },
+    producto: {
+      correo: {
+        noLeidos_one: '{{count}} missatge sense llegir',
+        noLeidos_other: '{{count}} missatges sense llegir',
+      },
+    },
   },
 };
 
@@ -53,10 +64,14 @@ describe('traducciones', () => {
     const es = crearTraducciones('es', TABLAS).t;
     expect(es('panel.listos', { count: 0 })).toBe('Tienes 0 productos listos para abrir.');
     expect(es('panel.listos', { count: 1 })).toBe('Tienes 1 producto listo para abrir.');
-    expect(es('panel.listos', { count: 1000000 })).toBe('Tienes 1000000 productos listos para abrir.');
+    expect(es('panel.listos', { count: 1000000 })).toBe(
+      'Tienes 1000000 productos listos para abrir.',
+    );
     const ca = crearTraducciones('ca', TABLAS).t;
     expect(ca('producto.correo.noLeidos', { count: 2 })).toBe('2 missatges sense llegir');
-    expect(ca('producto.correo.noLeidos', { count: 1000000 })).toBe('1000000 missatges sense llegir');
+    expect(ca('producto.correo.noLeidos', { count: 1000000 })).toBe(
+      '1000000 missatges sense llegir',
+    );
     expect(ca('panel.listos', { count: 1 })).toBe('Tienes 1 producto listo para abrir.');
     const en = crearTraducciones('en', TABLAS).t;
     expect(en('panel.listos', { count: 1 })).toBe('You have 1 product ready to open.');

@@ -28,7 +28,10 @@ function marcarIdiomaDelDocumento(idioma: string): void {
  * fallback and values inserted as plain text (the view layer escapes what it shows). A table
  * that comes later is added with `agregarTabla` before anything shows its texts.
  */
-export function crearTraducciones(idioma: Idioma, tablas: Partial<Tablas> & Pick<Tablas, 'es'>): i18n {
+export function crearTraducciones(
+  idioma: Idioma,
+  tablas: Partial<Tablas> & Pick<Tablas, 'es'>,
+): i18n {
   const instancia = i18next.createInstance();
   instancia.use(initReactI18next);
   instancia.on('languageChanged', marcarIdiomaDelDocumento);
@@ -38,7 +41,9 @@ export function crearTraducciones(idioma: Idioma, tablas: Partial<Tablas> & Pick
     supportedLngs: [...IDIOMAS],
     ns: ['common'],
     defaultNS: 'common',
-    resources: Object.fromEntries(Object.entries(tablas).map(([codigo, tabla]) => [codigo, { common: tabla }])),
+    resources: Object.fromEntries(
+      Object.entries(tablas).map(([codigo, tabla]) => [codigo, { common: tabla }]),
+    ),
     interpolation: { escapeValue: false },
     react: { useSuspense: false },
     initAsync: false,
@@ -48,7 +53,9 @@ export function crearTraducciones(idioma: Idioma, tablas: Partial<Tablas> & Pick
   const separador = instancia.options.pluralSeparator ?? '_';
   const original = resolutor.getSuffix.bind(resolutor);
   resolutor.getSuffix = (codigo: string, cuenta: number, opciones?: TOptions) =>
-    opciones?.ordinal ? original(codigo, cuenta, opciones) : `${separador}${formaPlural(codigo, cuenta)}`;
+    opciones?.ordinal
+      ? original(codigo, cuenta, opciones)
+      : `${separador}${formaPlural(codigo, cuenta)}`;
   marcarIdiomaDelDocumento(instancia.language ?? idioma);
   activa = instancia;
   return instancia;

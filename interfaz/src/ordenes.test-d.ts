@@ -12,7 +12,14 @@ export async function llamadasQueLaTablaAdmite(): Promise<void> {
   await invocar('mostrar_calculadora', { titulo: 'Calculadora' });
   // Optional arguments may be left out or sent as null.
   await invocar('abrir_producto', { clave: 'crm', zona, oscuro: false, agente: 'Mozilla/5.0' });
-  await invocar('abrir_producto', { clave: 'crm', zona, oscuro: true, agente: 'x', ruta: null, secuencia: 4 });
+  await invocar('abrir_producto', {
+    clave: 'crm',
+    zona,
+    oscuro: true,
+    agente: 'x',
+    ruta: null,
+    secuencia: 4,
+  });
   await invocar('elegir_impresora', { conexion: { tipo: 'cola', nombre: 'TM-T20' } });
   const tipo: 'mica' | 'none' = await invocar('window_backdrop_kind', {});
   const persona: { email: string } | null = await invocar('sesion_actual', {});

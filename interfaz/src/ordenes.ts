@@ -65,7 +65,8 @@ interface Respuestas {
 
 // The answers name exactly the commands of the native table: a command missing here, or an
 // answer for a name the table does not have, fails the type check on this line.
-export type MismosNombres<T extends Record<keyof ArgumentosDeOrdenes, unknown> & SinSobrantes<T>> = T;
+export type MismosNombres<T extends Record<keyof ArgumentosDeOrdenes, unknown> & SinSobrantes<T>> =
+  T;
 type SinSobrantes<T> = Record<Exclude<keyof T, keyof ArgumentosDeOrdenes>, never>;
 
 /** Every native command by name: its wire arguments and its answer. */

@@ -68,12 +68,18 @@ function llamar<T>(operacion: (objeto: ObjetoDePagina) => Promise<T>): Promise<T
  * Calls a native command with its wire-keyed arguments (`{}` when it takes none). The name, the
  * keys and their types are checked against the native command table.
  */
-export function invocar<N extends NombreDeOrden>(nombre: N, argumentos: ArgumentosDe<N>): Promise<ResultadoDe<N>> {
+export function invocar<N extends NombreDeOrden>(
+  nombre: N,
+  argumentos: ArgumentosDe<N>,
+): Promise<ResultadoDe<N>> {
   return llamar((o) => o.invoke(nombre, argumentos) as Promise<ResultadoDe<N>>);
 }
 
 /** Listens to a named native event from any sender; the answer removes the listener. */
-export function escuchar(evento: string, alRecibir: (carga: unknown) => void): Promise<Desescuchar> {
+export function escuchar(
+  evento: string,
+  alRecibir: (carga: unknown) => void,
+): Promise<Desescuchar> {
   return llamar((o) => o.listen(evento, alRecibir));
 }
 

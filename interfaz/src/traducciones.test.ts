@@ -7,12 +7,19 @@ import { crearTraducciones, type Tabla } from './idioma';
 import { tablas } from './traducciones';
 
 function texto(tabla: Tabla, clave: string): unknown {
-  return clave.split('.').reduce<unknown>((nodo, parte) => (nodo as Record<string, unknown> | undefined)?.[parte], tabla);
+  return clave
+    .split('.')
+    .reduce<unknown>(
+      (nodo, parte) => (nodo as Record<string, unknown> | undefined)?.[parte],
+      tabla,
+    );
 }
 
 /** A key used with a count names a pair of texts, "_one" and "_other". */
 function tipoDeTexto(tabla: Tabla, clave: string): string {
-  const plural = [`${clave}_one`, `${clave}_other`].every((forma) => typeof texto(tabla, forma) === 'string');
+  const plural = [`${clave}_one`, `${clave}_other`].every(
+    (forma) => typeof texto(tabla, forma) === 'string',
+  );
   return plural ? 'string' : typeof texto(tabla, clave);
 }
 
@@ -26,7 +33,10 @@ function clavesUsadas(): string[] {
       if (entrada.isDirectory()) {
         if (entrada.name !== 'pruebas') recorrer(ruta);
       } else if (/\.tsx?$/.test(entrada.name) && !/\.test\.tsx?$/.test(entrada.name)) {
-        for (const m of readFileSync(ruta, 'utf8').matchAll(/\b(?:t|traducir)\('([a-zA-Z0-9_.]+)'/g)) claves.add(m[1]);
+        for (const m of readFileSync(ruta, 'utf8').matchAll(
+          /\b(?:t|traducir)\('([a-zA-Z0-9_.]+)'/g,
+        ))
+          claves.add(m[1]);
       }
     }
   };

@@ -5,7 +5,11 @@ import { escucharMientras } from './puente';
  * Listens to a native event while the calling view is drawn (and `activo` holds). The listener
  * goes with the view; a registration that completes after that is undone at once.
  */
-export function useEventoNativo(evento: string, alRecibir: (carga: unknown) => void, activo = true): void {
+export function useEventoNativo(
+  evento: string,
+  alRecibir: (carga: unknown) => void,
+  activo = true,
+): void {
   const ultimo = useRef(alRecibir);
   useEffect(() => {
     ultimo.current = alRecibir;

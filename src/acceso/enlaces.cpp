@@ -7,12 +7,12 @@
 #include "base/ascii.hpp"
 #include "base/utf8.hpp"
 #include "contexto/configuracion.hpp"
+#include "nucleo/clave_de_producto.hpp"
 #include "nucleo/vista.hpp"
 
 namespace quenlora {
 namespace {
 
-constexpr std::size_t largo_maximo_clave = 40;
 constexpr std::size_t largo_maximo_ruta = 1000;
 constexpr std::size_t largo_maximo_fragmento = 200;
 constexpr std::size_t largo_maximo_param = 20;
@@ -25,15 +25,6 @@ constexpr std::array<std::string_view, 13> simbologias = {
 
 bool contiene(std::string_view texto, std::string_view trozo) {
     return texto.find(trozo) != std::string_view::npos;
-}
-
-bool es_de_clave(char c) {
-    return ascii::es_minuscula(c) || ascii::es_cifra(c) || c == '_' || c == '-';
-}
-
-bool es_clave_valida(std::string_view clave) {
-    return !clave.empty() && clave.size() <= largo_maximo_clave &&
-           std::ranges::all_of(clave, es_de_clave);
 }
 
 // Whether any character of `texto` is one `vetado` refuses; text that is not UTF-8 is
@@ -133,15 +124,15 @@ std::optional<Enlace> leer_enlace_abrir(const url::Url& direccion) {
     // Segments as written, percent escapes included: an escaped key is refused, not decoded.
     const std::string_view resto = std::string_view(ruta).substr(1);
     const auto barra = resto.find('/');
-    const std::string_view clave = resto.substr(0, barra);
-    if (!es_clave_valida(clave)) return std::nullopt;
+    const auto clave = ClaveDeProducto::leer(resto.substr(0, barra));
+    if (!clave) return std::nullopt;
     if (barra != std::string_view::npos) {
         // "/crm/" is the key alone; "/crm/x" asks for more than a product.
         const std::string_view segunda = resto.substr(barra + 1);
         if (!segunda.substr(0, segunda.find('/')).empty()) return std::nullopt;
     }
 
-    EnlaceAbrir enlace{std::string(clave), std::nullopt};
+    EnlaceAbrir enlace{clave->texto(), std::nullopt};
     for (auto& par : direccion.parametros()) {
         if (par.nombre != "ruta") continue;
         if (!validar_ruta_relativa(par.valor)) return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 // The sign-in's one-off HTTP listener on the loopback address. Every wait on a socket can be
-// ended from another thread through a `Senal`, and bounded by a time on the runtime's clock,
-// so a cancel or a time-out never waits for a peer.
+// ended from another thread through a `Senal` (base/descriptor), and bounded by a time on the
+// runtime's clock, so a cancel or a time-out never waits for a peer.
 //
 // Only 127.0.0.1 is bound; every socket is close-on-exec, so a program started meanwhile
 // (the browser) inherits none; writes never raise SIGPIPE, so a peer that closes early cannot
@@ -16,26 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/descriptor.hpp"
 #include "base/tiempo_de_ejecucion.hpp"
 
+struct pollfd;
+
 namespace quenlora {
-
-// A flag that a socket wait can watch: set from any thread, never cleared.
-class Senal {
-  public:
-    static std::expected<Senal, std::string> crear();
-    Senal(Senal&& o) noexcept;
-    Senal& operator=(Senal&&) = delete;
-    ~Senal();
-
-    void activar();
-    bool activa() const;
-    int descriptor() const { return fd_; }
-
-  private:
-    explicit Senal(int fd) : fd_(fd) {}
-    int fd_ = -1;
-};
 
 // Runs `accion` on the timer thread when the runtime's clock reaches `cuando` (with `true`),
 // or at once with `false` when the runtime is closing; never after this object is gone.
@@ -55,21 +41,17 @@ class Temporizador {
 // One accepted connection; closed when destroyed.
 class ConexionLocal {
   public:
-    ConexionLocal(ConexionLocal&& o) noexcept;
-    ConexionLocal& operator=(ConexionLocal&&) = delete;
-    ~ConexionLocal();
-
     // Sends all of `bytes` (giving up on a failure or when `fin` goes off), then ends the
     // sending side. Failures are not reported: the browser's page is a courtesy. The answers
     // are small enough for the socket's buffer, so a peer that does not read holds up nothing.
     void responder(std::string_view bytes, const Senal& fin);
 
-    int descriptor() const { return fd_; }
+    int descriptor() const { return fd_.get(); }
 
   private:
     friend class EscuchaLocal;
-    explicit ConexionLocal(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit ConexionLocal(Descriptor fd) : fd_(std::move(fd)) {}
+    Descriptor fd_;
 };
 
 // A connection with its request head as it stands: whole (it holds CR LF CR LF), cut at the
@@ -100,8 +82,18 @@ class EscuchaLocal {
 
   private:
     struct Pendiente;
-    EscuchaLocal(int fd, std::uint16_t puerto);
-    int fd_ = -1;
+    EscuchaLocal(Descriptor fd, std::uint16_t puerto);
+    // Reads the connections that `esperas` (two entries each, in the order of `pendientes_`:
+    // the connection, then its time) found ready: the index of the first whose head is done
+    // or whose time ran out, if any.
+    std::optional<std::size_t> leer_pendientes(const pollfd* esperas);
+    // Takes one connection from the queue and starts its time. An error is the system's
+    // description of an accept failure that is not passing.
+    std::expected<void, std::string> aceptar(TiempoDeEjecucion& tiempo,
+                                             RelojMonotono::Duracion por_conexion);
+    PeticionLocal terminar(std::size_t i);
+
+    Descriptor fd_;
     std::uint16_t puerto_ = 0;
     // Connections whose head is still arriving, oldest first.
     std::vector<std::unique_ptr<Pendiente>> pendientes_;

@@ -9,8 +9,6 @@
 namespace quenlora {
 namespace {
 
-using Hecho = std::expected<void, std::string>;
-
 bool nombra_este_cliente(const Json& aud) {
     if (aud.is_string()) return aud.get<std::string>() == cliente_oidc;
     if (!aud.is_array()) return false;
@@ -33,29 +31,12 @@ std::string sin_texto_leido(std::string descripcion) {
 }
 
 std::expected<Tokens, std::string> tokens_desde_json(const Json& valor) {
-    using json::Campo;
     constexpr auto omitible = json::Presencia::omitible_en_objeto;
-    static constexpr std::array<Campo, 4> campos = {
+    static constexpr std::array<json::Campo, 4> campos = {
         {{"id_token"}, {"access_token"}, {"refresh_token", omitible}, {"expires_in", omitible}}};
-    Tokens t;
-    auto r = json::leer_registro(valor, "Tokens", campos, [&](std::size_t i, const Json& v) {
-        auto leido = [&]() -> Hecho {
-            switch (i) {
-            case 0:
-                return json::guardar_en(json::como_texto(v), t.id_token);
-            case 1:
-                return json::guardar_en(json::como_texto(v), t.access_token);
-            case 2:
-                return json::guardar_en(json::como_opcional(v, json::como_texto), t.refresh_token);
-            default:
-                return json::guardar_en(json::como_opcional(v, json::como_natural<std::uint64_t>),
-                                        t.expires_in);
-            }
-        }();
-        return json::en_campo(std::move(leido), campos[i].nombre);
-    });
-    if (!r) return std::unexpected(r.error());
-    return t;
+    static constexpr auto miembros = std::make_tuple(&Tokens::id_token, &Tokens::access_token,
+                                                     &Tokens::refresh_token, &Tokens::expires_in);
+    return json::leer_segun_esquema<Tokens>(valor, "Tokens", campos, miembros);
 }
 
 std::expected<Tokens, std::string> leer_tokens(std::string_view cuerpo) {

@@ -28,14 +28,10 @@ Veredicto sin_codigo(const TextosDeVuelta& textos) {
 
 std::expected<TextosDeVuelta, std::string> textos_desde_json(const Json& valor) {
     static constexpr std::array<json::Campo, 3> campos = {{{"titulo"}, {"cuerpo"}, {"error"}}};
-    TextosDeVuelta t;
-    std::array<std::string*, 3> destinos = {&t.titulo, &t.cuerpo, &t.error};
-    auto r =
-        json::leer_registro(valor, "TextosDeVuelta", campos, [&](std::size_t i, const Json& v) {
-            return json::guardar_en(json::como_texto(v), *destinos[i]);
-        });
-    if (!r) return std::unexpected(r.error());
-    return t;
+    static constexpr auto miembros =
+        std::make_tuple(&TextosDeVuelta::titulo, &TextosDeVuelta::cuerpo, &TextosDeVuelta::error);
+    return json::leer_segun_esquema<TextosDeVuelta>(valor, "TextosDeVuelta", campos, miembros,
+                                                    json::NombrarCampo::no);
 }
 
 std::string escapar_html(std::string_view texto) {

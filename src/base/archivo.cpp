@@ -9,16 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/descriptor.hpp"
+
 namespace quenlora::archivo {
 namespace {
-
-// Keeps a descriptor closed on every path.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 constexpr std::string_view marca_temporal = ".tmp-";
 
@@ -46,12 +40,12 @@ bool sigue_vivo(pid_t pid) {
 } // namespace
 
 std::expected<std::string, std::string> leer(const std::filesystem::path& ruta) {
-    Descriptor d{::open(ruta.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (d.fd < 0) return std::unexpected(texto_del_sistema(errno));
+    Descriptor d(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!d.valido()) return std::unexpected(texto_del_sistema(errno));
     std::string contenido;
     char bloque[65536];
     for (;;) {
-        const ssize_t n = ::read(d.fd, bloque, sizeof bloque);
+        const ssize_t n = ::read(d.get(), bloque, sizeof bloque);
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::unexpected(texto_del_sistema(errno));
@@ -74,11 +68,11 @@ std::expected<void, std::string> escribir_atomico(const std::filesystem::path& r
     static std::atomic<unsigned> contador{0};
     std::string plantilla;
     Descriptor d;
-    for (int intento = 0; d.fd < 0; ++intento) {
+    for (int intento = 0; !d.valido(); ++intento) {
         plantilla = ruta.string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                     std::to_string(contador.fetch_add(1));
-        d.fd = ::open(plantilla.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (d.fd < 0 && (errno != EEXIST || intento > 100))
+        d = Descriptor(::open(plantilla.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!d.valido() && (errno != EEXIST || intento > 100))
             return std::unexpected(texto_del_sistema(errno));
     }
     auto fallar = [&](int e) {
@@ -86,22 +80,18 @@ std::expected<void, std::string> escribir_atomico(const std::filesystem::path& r
         return std::unexpected(texto_del_sistema(e));
     };
     // Keep the permissions of the file being replaced.
-    if (existe && ::fchmod(d.fd, actual.st_mode & 07777) != 0) return fallar(errno);
+    if (existe && ::fchmod(d.get(), actual.st_mode & 07777) != 0) return fallar(errno);
     std::size_t escrito = 0;
     while (escrito < contenido.size()) {
-        const ssize_t n = ::write(d.fd, contenido.data() + escrito, contenido.size() - escrito);
+        const ssize_t n = ::write(d.get(), contenido.data() + escrito, contenido.size() - escrito);
         if (n < 0) {
             if (errno == EINTR) continue;
             return fallar(errno);
         }
         escrito += static_cast<std::size_t>(n);
     }
-    if (::fsync(d.fd) != 0) return fallar(errno);
-    if (::close(d.fd) != 0) {
-        d.fd = -1;
-        return fallar(errno);
-    }
-    d.fd = -1;
+    if (::fsync(d.get()) != 0) return fallar(errno);
+    if (d.cerrar() != 0) return fallar(errno);
     if (::rename(plantilla.c_str(), ruta.c_str()) != 0) return fallar(errno);
     return {};
 }

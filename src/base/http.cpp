@@ -287,6 +287,7 @@ std::expected<ClienteHttp, std::string> ClienteHttp::crear(OpcionesClienteHttp o
     return ClienteHttp(std::move(estado));
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::expected<RespuestaHttp, ErrorHttp> ClienteHttp::enviar(const PeticionHttp& peticion) const {
     for (const auto& c : peticion.cabeceras) {
         if (!cabecera_valida(c)) return std::unexpected(ErrorHttp{false, "cabecera no válida"});

@@ -233,7 +233,7 @@ std::expected<fs::path, std::string> preparar(std::string_view paquete, const fs
     quitar_restos(carpeta);
     if (auto admite = admite_actualizaciones(carpeta); !admite) return fallo(admite.error());
 
-    const fs::path nueva =
+    fs::path nueva =
         carpeta.parent_path() /
         (prefijo_de_nuevas(carpeta) + cripto::base64_url(cripto::bytes_aleatorios(9)));
     if (::mkdir(nueva.c_str(), 0755) != 0) return fallo_del_sistema("new folder", errno);

@@ -15,6 +15,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "base/json.hpp"
 
@@ -78,6 +81,21 @@ auto como_opcional(const Json& valor, F como)
     return std::optional<T>(std::move(*leido));
 }
 
+// An array whose elements `como` reads, in order; the first element's fault is the list's.
+template <class F>
+auto como_lista(const Json& valor, F como)
+    -> std::expected<std::vector<typename decltype(como(valor))::value_type>, std::string> {
+    using T = typename decltype(como(valor))::value_type;
+    if (!valor.is_array()) return std::unexpected(tipo_invalido(valor, "a sequence"));
+    std::vector<T> lista;
+    for (const auto& e : valor) {
+        auto elemento = como(e);
+        if (!elemento) return std::unexpected(std::move(elemento.error()));
+        lista.push_back(std::move(*elemento));
+    }
+    return lista;
+}
+
 // Stores what one of the readers above read, or passes its fault on: the step a record's
 // field reader takes for each field.
 template <class T>
@@ -136,6 +154,101 @@ std::expected<void, E> leer_registro(const Json& valor, std::string_view registr
         return leer_registro_en_lista<E>(valor.get_ref<const Json::array_t&>(), registro, campos,
                                          std::forward<F>(leer_campo));
     return std::unexpected(E(tipo_invalido(valor, "struct " + std::string(registro))));
+}
+
+// Records read by schema: a record's fields in the order of its array form and, in the same
+// order, the members they fill. A member's value is read after its type by `leer_valor` (text,
+// flag, number, whole number, optional, list), or by the reader a field names with
+// `con_lector`.
+
+using Hecho = std::expected<void, std::string>;
+
+inline Hecho leer_valor(const Json& v, std::string& d) {
+    return guardar_en(como_texto(v), d);
+}
+inline Hecho leer_valor(const Json& v, bool& d) {
+    return guardar_en(como_bandera(v), d);
+}
+inline Hecho leer_valor(const Json& v, double& d) {
+    return guardar_en(como_numero(v), d);
+}
+template <Natural T> Hecho leer_valor(const Json& v, T& d) {
+    return guardar_en(como_natural<T>(v), d);
+}
+// Null reads as none, anything else as `leer(v, valor)` reads it, whatever its fault type.
+template <class T, class F>
+auto leer_opcional(const Json& v, std::optional<T>& d, F&& leer)
+    -> decltype(leer(v, std::declval<T&>())) {
+    if (v.is_null()) {
+        d.reset();
+        return {};
+    }
+    T valor{};
+    if (auto r = leer(v, valor); !r) return r;
+    d = std::move(valor);
+    return {};
+}
+template <class T> Hecho leer_valor(const Json& v, std::optional<T>& d) {
+    return leer_opcional(v, d, [](const Json& j, T& x) { return leer_valor(j, x); });
+}
+template <class T> Hecho leer_valor(const Json& v, std::vector<T>& d) {
+    return guardar_en(como_lista(v,
+                                 [](const Json& e) -> std::expected<T, std::string> {
+                                     T x{};
+                                     if (auto r = leer_valor(e, x); !r)
+                                         return std::unexpected(std::move(r.error()));
+                                     return x;
+                                 }),
+                      d);
+}
+
+// A field read by a reader of its own: `leer(valor)` answers std::expected<T, std::string>.
+template <class R, class T, class F> struct ConLector {
+    T R::*miembro;
+    F leer;
+};
+template <class R, class T, class F> constexpr ConLector<R, T, F> con_lector(T R::*m, F leer) {
+    return {m, leer};
+}
+
+template <class R, class T> Hecho leer_miembro(const Json& v, R& destino, T R::*miembro) {
+    return leer_valor(v, destino.*miembro);
+}
+template <class R, class T, class F>
+Hecho leer_miembro(const Json& v, R& destino, const ConLector<R, T, F>& campo) {
+    return guardar_en(campo.leer(v), destino.*campo.miembro);
+}
+
+// Calls `f(miembro)` with the entry of field i of `miembros` and answers what it answers.
+template <class Tupla, class F> auto con_miembro(const Tupla& miembros, std::size_t i, F&& f) {
+    decltype(f(std::get<0>(miembros))) r{};
+    std::apply(
+        [&](const auto&... m) {
+            std::size_t k = 0;
+            ((k++ == i ? (r = f(m), true) : false) || ...);
+        },
+        miembros);
+    return r;
+}
+
+// Whether a field's fault names its field ("… in field `y`") or comes as the value's reader
+// gave it.
+enum class NombrarCampo : std::uint8_t { si, no };
+
+// Reads a record called `registro` by its schema, the way `leer_registro` reads it.
+template <class R, std::size_t N, class Tupla>
+std::expected<R, std::string>
+leer_segun_esquema(const Json& valor, std::string_view registro, const std::array<Campo, N>& campos,
+                   const Tupla& miembros, NombrarCampo nombrar = NombrarCampo::si) {
+    static_assert(std::tuple_size_v<Tupla> == N, "one member for each field");
+    R destino{};
+    auto r = leer_registro(valor, registro, campos, [&](std::size_t i, const Json& v) {
+        auto leido =
+            con_miembro(miembros, i, [&](const auto& m) { return leer_miembro(v, destino, m); });
+        return nombrar == NombrarCampo::si ? en_campo(std::move(leido), campos[i].nombre) : leido;
+    });
+    if (!r) return std::unexpected(std::move(r.error()));
+    return destino;
 }
 
 } // namespace quenlora::json

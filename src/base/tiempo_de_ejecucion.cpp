@@ -30,7 +30,7 @@ void avisar_fallo(const AlFallarUnaTarea& al_fallar, std::string_view hilo,
         try {
             al_fallar(hilo, texto);
             return;
-        } catch (...) {
+        } catch (...) { // NOLINT(bugprone-empty-catch)
             // Standard error below is the last place left to say it.
         }
     }
@@ -229,11 +229,9 @@ void Temporizadores::bucle() {
         cambios_.notify_all();
     };
     while (!cerrando_) {
-        if (cola_.empty()) {
-            cv_.wait(l);
-        } else if (cola_.begin()->first <= reloj_.ahora()) {
+        if (!cola_.empty() && cola_.begin()->first <= reloj_.ahora()) {
             ejecutar_primera(true);
-        } else if (reloj_.sigue_el_tiempo_real()) {
+        } else if (!cola_.empty() && reloj_.sigue_el_tiempo_real()) {
             // A copy: the wait reads its deadline again after waking, when `cancelar` may
             // already have erased that timer.
             const Instante plazo = cola_.begin()->first;

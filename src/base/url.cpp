@@ -12,18 +12,19 @@ namespace {
 using namespace ascii;
 
 bool en_conjunto(unsigned char b, Conjunto conjunto) {
+    const auto ch = static_cast<char>(b);
     if (!es_imprimible(b)) return true;
     const auto n = static_cast<int>(conjunto);
     const auto desde = [n](Conjunto c) { return n >= static_cast<int>(c); };
-    if (conjunto == Conjunto::fragmento) return std::string_view(" \"<>`").contains(b);
-    if (std::string_view(" \"#<>").contains(b) && desde(Conjunto::consulta)) return true;
+    if (conjunto == Conjunto::fragmento) return std::string_view(" \"<>`").contains(ch);
+    if (std::string_view(" \"#<>").contains(ch) && desde(Conjunto::consulta)) return true;
     // Only these two sets hold the apostrophe; the path and user information sets do not.
     if (b == '\'')
         return conjunto == Conjunto::consulta_especial || conjunto == Conjunto::formulario;
-    if (std::string_view("?`{}").contains(b) && desde(Conjunto::ruta)) return true;
-    if (std::string_view("/:;=@[\\]^|").contains(b) && desde(Conjunto::usuario)) return true;
-    if (std::string_view("$%&+,").contains(b) && desde(Conjunto::componente)) return true;
-    return std::string_view("!'()~").contains(b) && desde(Conjunto::formulario);
+    if (std::string_view("?`{}").contains(ch) && desde(Conjunto::ruta)) return true;
+    if (std::string_view("/:;=@[\\]^|").contains(ch) && desde(Conjunto::usuario)) return true;
+    if (std::string_view("$%&+,").contains(ch) && desde(Conjunto::componente)) return true;
+    return std::string_view("!'()~").contains(ch) && desde(Conjunto::formulario);
 }
 
 void anadir_codificado(std::string& d, unsigned char b, Conjunto conjunto) {
@@ -279,6 +280,8 @@ class Analizador {
         buf_.clear();
     }
 
+    // Kept whole: the parser's states, one case each, in the order the URL standard walks them.
+    // NOLINTNEXTLINE(readability-function-cognitive-complexity)
     Fallo paso(int c) {
         using enum Estado;
         const bool esp = url_.es_especial();

@@ -17,7 +17,7 @@ namespace {
 using namespace ascii;
 
 bool prohibido_en_host(unsigned char c) {
-    return c == 0 || std::string_view("\t\n\r #/:<>?@[\\]^|").contains(c);
+    return c == 0 || std::string_view("\t\n\r #/:<>?@[\\]^|").contains(static_cast<char>(c));
 }
 
 std::vector<std::string_view> etiquetas(std::string_view dominio) {
@@ -91,6 +91,8 @@ std::expected<std::string, std::string> ipv4(std::string_view dominio) {
     return texto;
 }
 
+// Kept whole: the IPv6 address parser's steps, one loop each, in the order the URL standard walks
+// them. NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::expected<std::string, std::string> ipv6(std::string_view t) {
     const auto error = std::unexpected(std::string("invalid IPv6 address"));
     std::array<std::uint16_t, 8> dir{};

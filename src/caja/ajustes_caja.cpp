@@ -23,23 +23,15 @@ std::expected<AjustesCaja, std::string> leer_ajustes_caja_de_json(const Json& va
     // Only the object form: the file is always written as one.
     if (!valor.is_object())
         return std::unexpected(json::tipo_invalido(valor, "struct AjustesCaja"));
-    AjustesCaja a;
-    auto r = json::leer_registro(
-        valor, "AjustesCaja", campos_caja,
-        [&](std::size_t i, const Json& v) -> std::expected<void, std::string> {
-            switch (i) {
-            case 0:
-                return json::guardar_en(json::como_opcional(v, json::como_natural<std::uint8_t>),
-                                        a.columnas);
-            case 1:
-                return json::guardar_en(json::como_opcional(v, leer_conexion_impresora),
-                                        a.impresora);
-            default:
-                return json::guardar_en(json::como_bandera(v), a.modo_tpv);
-            }
-        });
-    if (!r) return std::unexpected(r.error());
-    return a;
+    static constexpr auto miembros =
+        std::make_tuple(&AjustesCaja::columnas,
+                        json::con_lector(&AjustesCaja::impresora,
+                                         [](const Json& v) {
+                                             return json::como_opcional(v, leer_conexion_impresora);
+                                         }),
+                        &AjustesCaja::modo_tpv);
+    return json::leer_segun_esquema<AjustesCaja>(valor, "AjustesCaja", campos_caja, miembros,
+                                                 json::NombrarCampo::no);
 }
 
 std::string texto_archivo_caja(const AjustesCaja& ajustes) {

@@ -221,6 +221,7 @@ bool puerto_listado(const std::vector<std::string>& puertos, std::string_view pu
     return std::find(puertos.begin(), puertos.end(), puerto) != puertos.end();
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::expected<void, std::string> validar_conexion_impresora(const ConexionImpresora& conexion,
                                                             ColasDeImpresion& colas,
                                                             PuertosSerie& puertos) {

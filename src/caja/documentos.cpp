@@ -204,27 +204,15 @@ template <class T> Lectura leer_valor(const Json& v, std::vector<T>& d) {
 }
 
 template <class T> Lectura leer_valor(const Json& v, std::optional<T>& d) {
-    if (v.is_null()) {
-        d.reset();
-        return {};
-    }
-    T valor{};
-    if (auto r = leer_valor(v, valor); !r) return r;
-    d = std::move(valor);
-    return {};
+    return json::leer_opcional(v, d, [](const Json& j, T& x) { return leer_valor(j, x); });
 }
 
 // Reads field i of a record into its member, the fault's path starting at the field.
 template <Registro R> Lectura leer_campo(std::size_t i, const Json& valor, R& destino) {
     static_assert(std::tuple_size_v<std::remove_const_t<decltype(Esquema<R>::miembros)>> ==
                   Esquema<R>::campos.size());
-    Lectura r;
-    std::apply(
-        [&](auto... miembro) {
-            std::size_t k = 0;
-            ((k++ == i ? (r = leer_valor(valor, destino.*miembro), true) : false) || ...);
-        },
-        Esquema<R>::miembros);
+    Lectura r = json::con_miembro(
+        Esquema<R>::miembros, i, [&](auto miembro) { return leer_valor(valor, destino.*miembro); });
     return dentro_de(std::move(r), std::string(Esquema<R>::campos[i].nombre));
 }
 

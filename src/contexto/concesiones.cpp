@@ -1,11 +1,9 @@
 #include "contexto/concesiones.hpp"
 
-#include <algorithm>
-#include <array>
+#include <span>
 
 #include "base/url.hpp"
 #include "contexto/configuracion.hpp"
-#include "contexto/permisos.hpp"
 
 namespace quenlora::concesiones {
 namespace {
@@ -13,18 +11,62 @@ namespace {
 constexpr std::string_view ventana_principal = configuracion::etiqueta_principal;
 constexpr std::string_view ventana_calculadora = configuracion::etiqueta_calculadora;
 
-// What the calculator page and the shared theme handling call.
-constexpr std::array<std::string_view, 5> de_la_calculadora = {
-    "ajustes_leer", "enfocar_producto", "portapapeles_escribir", "window_backdrop_kind",
-    "window_set_backdrop"};
-
-// The till commands; each also checks its caller itself. The register-mode commands that the
-// interface's settings use are not among them: the till page may not switch register mode.
-constexpr std::array<std::string_view, 9> de_la_caja = {
-    "abrir_cajon",        "elegir_impresora",  "entrar_quiosco", "estado_app",   "fijar_columnas",
-    "imprimir_documento", "listar_impresoras", "salir_modo_tpv", "salir_quiosco"};
-
 constexpr unsigned ambas = principal | calculadora;
+
+// Every command of the program's own table, in name order, with the pages that may call it (a
+// test compares these names with the table's rows). The calculator page calls what it needs and
+// the shared theme handling. The till commands each also check their caller themselves; the
+// register-mode commands that the interface's settings use are not among them: the till page may
+// not switch register mode.
+constexpr Concesion de_los_comandos[] = {
+    {"abrir_cajon", principal | caja},
+    {"abrir_documento", principal},
+    {"abrir_producto", principal},
+    {"ajustes_guardar", principal},
+    {"ajustes_leer", ambas},
+    {"anotar_registro", principal},
+    {"atras_producto", principal},
+    {"aviso_de_sesion", principal},
+    {"bloqueo_estado", principal},
+    {"cancelar_login", principal},
+    {"catalogo_publico", principal},
+    {"cerrar_producto", principal},
+    {"cerrar_sesion", principal},
+    {"correo_no_leidos", principal},
+    {"desbloquear", principal},
+    {"documentos_recientes", principal},
+    {"elegir_impresora", principal | caja},
+    {"enfocar_producto", ambas},
+    {"enlace_pendiente", principal},
+    {"entrar_quiosco", principal | caja},
+    {"estado_app", principal | caja},
+    {"fijar_bloqueo", principal},
+    {"fijar_columnas", principal | caja},
+    {"imprimir_documento", principal | caja},
+    {"listar_impresoras", principal | caja},
+    {"login_quenlora", principal},
+    {"modo_tpv_estado", principal},
+    {"modo_tpv_fijar", principal},
+    {"mostrar_calculadora", principal},
+    {"mostrar_descarga", principal},
+    {"mostrar_documento", principal},
+    {"mover_producto", principal},
+    {"ocultar_producto", principal},
+    {"portapapeles_escribir", ambas},
+    {"portapapeles_leer", principal},
+    {"productos_de_la_persona", principal},
+    {"quiosco_aplicar", principal},
+    {"recargar_producto", principal},
+    {"salir_modo_tpv", principal | caja},
+    {"salir_quiosco", principal | caja},
+    {"sesion_actual", principal},
+    {"soluciones_publicas", principal},
+    {"ultimo_producto", principal},
+    {"ver_catalogo_en_la_web", principal},
+    {"window_backdrop_kind", ambas},
+    {"window_set_backdrop", ambas},
+    {"zoom_producto", principal},
+};
 
 // Remote pages get no plugin command; the calculator page hides its own window, which the main
 // window's page may not.
@@ -51,28 +93,19 @@ constexpr Concesion de_plugins[] = {
     {plugin::instalar_actualizacion, principal},
 };
 
-template <std::size_t N>
-bool contiene(const std::array<std::string_view, N>& lista, std::string_view clave) {
-    return std::find(lista.begin(), lista.end(), clave) != lista.end();
-}
-
 // The grant sets of a key; 0 for a key that is in no table.
 unsigned conjuntos_de(std::string_view clave) {
-    if (contiene(permisos::comandos_propios, clave)) {
-        return principal | (contiene(de_la_calculadora, clave) ? calculadora : 0u) |
-               (contiene(de_la_caja, clave) ? caja : 0u);
-    }
-    for (const Concesion& c : de_plugins)
-        if (c.clave == clave) return c.conjuntos;
+    for (std::span<const Concesion> tabla :
+         {std::span<const Concesion>(de_los_comandos), std::span<const Concesion>(de_plugins)})
+        for (const Concesion& c : tabla)
+            if (c.clave == clave) return c.conjuntos;
     return 0;
 }
 
 } // namespace
 
 std::vector<Concesion> permitidos() {
-    std::vector<Concesion> tabla;
-    for (std::string_view c : permisos::comandos_propios)
-        tabla.push_back({c, conjuntos_de(c)});
+    std::vector<Concesion> tabla(std::begin(de_los_comandos), std::end(de_los_comandos));
     tabla.insert(tabla.end(), std::begin(de_plugins), std::end(de_plugins));
     return tabla;
 }

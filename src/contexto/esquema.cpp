@@ -192,7 +192,8 @@ Respuesta responder(const Tabla& tabla, std::string_view url, std::string_view o
                                                  clave_de(ruta + "/index.html"),
                                                  clave_de("index.html")};
     for (std::size_t i = 0; i < intentos.size(); ++i) {
-        if ((datos = obtener(tabla, intentos[i]))) {
+        datos = obtener(tabla, intentos[i]);
+        if (datos) {
             clave = intentos[i];
             break;
         }

@@ -55,7 +55,8 @@ void marcar_listo_si_sigue(Aplicacion& app, const std::string& clave,
     });
 }
 
-// Step 8 to 10: an existing view brought back.
+// A product whose view is still open: it becomes the most recently used, takes the new place and
+// is shown at once only if its page has loaded (a page still loading shows itself when ready).
 std::expected<bool, ErrorApp> mostrar_existente(Productos& productos, VistaWeb& vista,
                                                 const Producto& producto,
                                                 const PeticionDeApertura& p) {
@@ -75,8 +76,7 @@ std::expected<bool, ErrorApp> mostrar_existente(Productos& productos, VistaWeb& 
 } // namespace
 
 std::string agente_de_producto(std::string_view agente, std::string_view version) {
-    const std::string sufijo =
-        "QuenloraApp/" + version_reducida(version) + " QuenloraPlat/escritorio";
+    std::string sufijo = "QuenloraApp/" + version_reducida(version) + " QuenloraPlat/escritorio";
     const std::string leido = utf8::decodificar_con_perdida(agente);
     std::string base;
     std::size_t caracteres = 0;

@@ -10,6 +10,7 @@
 #include "base/utf8.hpp"
 #include "contexto/configuracion.hpp"
 #include "contexto/panel.hpp"
+#include "nucleo/clave_de_producto.hpp"
 
 namespace quenlora {
 namespace {
@@ -20,11 +21,9 @@ constexpr std::size_t elementos_catalogo = 50;
 constexpr std::size_t elementos_soluciones = 200;
 constexpr std::chrono::milliseconds espera_de_listas{5000};
 
-bool clave_valida(std::string_view clave, bool con_guion) {
-    if (clave.empty() || clave.size() > 40) return false;
-    return std::all_of(clave.begin(), clave.end(), [&](char c) {
-        return ascii::es_minuscula(c) || ascii::es_cifra(c) || c == '_' || (con_guion && c == '-');
-    });
+// A solution's id follows the product key's rule, without "-".
+bool id_de_solucion_valido(std::string_view id) {
+    return es_clave_de_producto(id) && !id.contains('-');
 }
 
 // The body read as JSON, when it is within the limit.
@@ -114,7 +113,7 @@ std::optional<std::vector<EntradaCatalogo>> leer_catalogo(std::string_view cuerp
             continue;
         auto nombre = limpiar_texto_publico(e["nombre"].get_ref<const std::string&>(), 60);
         const auto& clave = e["clave"].get_ref<const std::string&>();
-        if (!nombre || !clave_valida(clave, true) || !vistas.insert(clave).second) continue;
+        if (!nombre || !es_clave_de_producto(clave) || !vistas.insert(clave).second) continue;
         std::optional<std::string> resumen;
         if (e.contains("resumen") && e["resumen"].is_string())
             resumen = limpiar_texto_publico(e["resumen"].get_ref<const std::string&>(), 400);
@@ -135,7 +134,7 @@ std::optional<std::vector<Solucion>> leer_soluciones(std::string_view cuerpo) {
             !e["nombre"].is_string())
             continue;
         const auto& id = e["id"].get_ref<const std::string&>();
-        if (!clave_valida(id, false)) continue;
+        if (!id_de_solucion_valido(id)) continue;
         auto nombre = limpiar_texto_publico(e["nombre"].get_ref<const std::string&>(), 80);
         if (!nombre || !vistas.insert(id).second) continue;
         soluciones.push_back({id, std::move(*nombre)});

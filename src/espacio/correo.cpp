@@ -109,13 +109,15 @@ DestinoCorreo destino_del_correo() {
 std::optional<std::uint64_t> leer_total_no_leidos(std::string_view cuerpo) {
     auto valor = json::leer(cuerpo);
     if (!valor) return std::nullopt;
-    std::uint64_t total = 0;
-    constexpr std::array campos{json::Campo{"total"}};
-    auto leido = json::leer_registro(*valor, "Total", campos, [&](std::size_t, const Json& v) {
-        return json::guardar_en(json::como_natural<std::uint64_t>(v), total);
-    });
-    if (!leido || total > total_maximo) return std::nullopt;
-    return total;
+    struct Total {
+        std::uint64_t total = 0;
+    };
+    static constexpr std::array campos{json::Campo{"total"}};
+    static constexpr auto miembros = std::make_tuple(&Total::total);
+    auto leido =
+        json::leer_segun_esquema<Total>(*valor, "Total", campos, miembros, json::NombrarCampo::no);
+    if (!leido || leido->total > total_maximo) return std::nullopt;
+    return leido->total;
 }
 
 bool validar_cookie_correo(std::string_view valor, std::string_view correo,
@@ -127,16 +129,16 @@ bool validar_cookie_correo(std::string_view valor, std::string_view correo,
     if (punto == std::string::npos) return false;
     auto valor_json = json::leer(std::string_view(texto).substr(0, punto));
     if (!valor_json) return false;
-    std::string de;
-    std::uint64_t vence = 0;
-    constexpr std::array campos{json::Campo{"correo"}, json::Campo{"vence"}};
-    auto leido =
-        json::leer_registro(*valor_json, "CookieSesion", campos, [&](std::size_t i, const Json& v) {
-            if (i == 0) return json::guardar_en(json::como_texto(v), de);
-            return json::guardar_en(json::como_natural<std::uint64_t>(v), vence);
-        });
-    return leido && de.size() == correo.size() && ascii::iguales_sin_mayusculas(de, correo) &&
-           vence > ahora_ms;
+    struct CookieSesion {
+        std::string correo;
+        std::uint64_t vence = 0;
+    };
+    static constexpr std::array campos{json::Campo{"correo"}, json::Campo{"vence"}};
+    static constexpr auto miembros = std::make_tuple(&CookieSesion::correo, &CookieSesion::vence);
+    auto leida = json::leer_segun_esquema<CookieSesion>(*valor_json, "CookieSesion", campos,
+                                                        miembros, json::NombrarCampo::no);
+    return leida && leida->correo.size() == correo.size() &&
+           ascii::iguales_sin_mayusculas(leida->correo, correo) && leida->vence > ahora_ms;
 }
 
 std::optional<Par> leer_cookie_correo(Aplicacion& app, const std::string& url) {

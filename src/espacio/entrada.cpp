@@ -32,7 +32,7 @@ std::expected<std::string, ErrorApp> url_de_entrada_producto(Aplicacion& app, Se
         if (auto correo = url_directa_correo(producto, *direccion, *base)) return *correo;
 
     // A failed ticket never stops a product from opening: it opens at its own address.
-    const std::string propia = direccion->href();
+    std::string propia = direccion->href();
     auto cliente = app.cliente_http();
     if (!cliente) return propia;
     PeticionHttp peticion = peticion_de_ticket(panel, *token);

@@ -7,8 +7,6 @@
 namespace quenlora {
 namespace {
 
-using Hecho = std::expected<void, std::string>;
-
 // A record of one field, read from the whole text.
 template <class T, class F>
 std::expected<T, std::string> leer_envoltorio(std::string_view cuerpo, std::string_view registro,
@@ -24,43 +22,15 @@ std::expected<T, std::string> leer_envoltorio(std::string_view cuerpo, std::stri
     return leido;
 }
 
-std::expected<std::vector<Producto>, std::string> como_productos(const Json& valor) {
-    if (!valor.is_array()) return std::unexpected(json::tipo_invalido(valor, "a sequence"));
-    std::vector<Producto> productos;
-    for (const auto& v : valor) {
-        auto p = producto_desde_json(v);
-        if (!p) return std::unexpected(p.error());
-        productos.push_back(std::move(*p));
-    }
-    return productos;
-}
-
 } // namespace
 
 std::expected<Producto, std::string> producto_desde_json(const Json& valor) {
     constexpr auto omitible = json::Presencia::omitible_en_objeto;
     static constexpr std::array<json::Campo, 5> campos = {
         {{"clave"}, {"nombre"}, {"url"}, {"icono", omitible}, {"servicio", omitible}}};
-    Producto p;
-    auto r = json::leer_registro(valor, "Producto", campos, [&](std::size_t i, const Json& v) {
-        auto leido = [&]() -> Hecho {
-            switch (i) {
-            case 0:
-                return json::guardar_en(json::como_texto(v), p.clave);
-            case 1:
-                return json::guardar_en(json::como_texto(v), p.nombre);
-            case 2:
-                return json::guardar_en(json::como_texto(v), p.url);
-            case 3:
-                return json::guardar_en(json::como_opcional(v, json::como_texto), p.icono);
-            default:
-                return json::guardar_en(json::como_opcional(v, json::como_texto), p.servicio);
-            }
-        }();
-        return json::en_campo(std::move(leido), campos[i].nombre);
-    });
-    if (!r) return std::unexpected(r.error());
-    return p;
+    static constexpr auto miembros = std::make_tuple(
+        &Producto::clave, &Producto::nombre, &Producto::url, &Producto::icono, &Producto::servicio);
+    return json::leer_segun_esquema<Producto>(valor, "Producto", campos, miembros);
 }
 
 Json serializar_producto(const Producto& producto) {
@@ -81,7 +51,9 @@ Json serializar_productos(const std::vector<Producto>& productos) {
 }
 
 std::expected<std::vector<Producto>, std::string> leer_respuesta(std::string_view cuerpo) {
-    return leer_envoltorio<std::vector<Producto>>(cuerpo, "Respuesta", "productos", como_productos);
+    return leer_envoltorio<std::vector<Producto>>(
+        cuerpo, "Respuesta", "productos",
+        [](const Json& v) { return json::como_lista(v, producto_desde_json); });
 }
 
 std::expected<std::string, std::string> leer_ticket_entrada(std::string_view cuerpo) {

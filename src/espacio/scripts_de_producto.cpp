@@ -1,6 +1,5 @@
 #include "espacio/scripts_de_producto.hpp"
 
-#include "base/json.hpp"
 #include "contexto/configuracion.hpp"
 #include "nucleo/puente.hpp"
 #include "plataforma/vista_web.hpp"
@@ -11,20 +10,6 @@ namespace scripts {
 extern const std::string_view plantilla_puente_caja;
 extern const std::string_view plantilla_armazon;
 } // namespace scripts
-
-namespace {
-
-// Puts `valor` as a script string literal where the template holds `"marca"`.
-std::string rellenar(std::string texto, std::string_view marca, std::string_view valor) {
-    const std::string buscada = "\"" + std::string(marca) + "\"";
-    const std::string literal = puente::en_ascii(Json(std::string(valor)));
-    for (auto pos = texto.find(buscada); pos != std::string::npos;
-         pos = texto.find(buscada, pos + literal.size()))
-        texto.replace(pos, buscada.size(), literal);
-    return texto;
-}
-
-} // namespace
 
 std::string version_reducida(std::string_view version) {
     std::string kept;
@@ -38,12 +23,13 @@ std::string version_reducida(std::string_view version) {
 }
 
 std::string script_puente_caja(std::string_view origen) {
-    std::string texto(scripts::plantilla_puente_caja);
-    texto = rellenar(std::move(texto), "@ORIGEN_CAJA@", origen);
-    texto = rellenar(std::move(texto), "@RUTA_CAJA@", ruta_de_caja);
-    texto = rellenar(std::move(texto), "@PREFIJO_CAJA@", std::string(ruta_de_caja) + "/");
-    texto = rellenar(std::move(texto), "@GLOBAL@", global_de_la_pagina);
-    return rellenar(std::move(texto), "@INTERNO@", global_interno_del_puente);
+    const std::string prefijo = std::string(ruta_de_caja) + "/";
+    return puente::rellenar_plantilla(scripts::plantilla_puente_caja,
+                                      {{"@ORIGEN_CAJA@", origen},
+                                       {"@RUTA_CAJA@", ruta_de_caja},
+                                       {"@PREFIJO_CAJA@", prefijo},
+                                       {"@GLOBAL@", global_de_la_pagina},
+                                       {"@INTERNO@", global_interno_del_puente}});
 }
 
 std::string script_puente_caja() {
@@ -51,8 +37,8 @@ std::string script_puente_caja() {
 }
 
 std::string crear_script_armazon(std::string_view version) {
-    return rellenar(std::string(scripts::plantilla_armazon), "@VERSION@",
-                    version_reducida(version));
+    const std::string reducida = version_reducida(version);
+    return puente::rellenar_plantilla(scripts::plantilla_armazon, {{"@VERSION@", reducida}});
 }
 
 } // namespace quenlora

@@ -6,14 +6,12 @@
 #include "base/archivo.hpp"
 #include "base/ascii.hpp"
 #include "base/utf8.hpp"
+#include "nucleo/clave_de_producto.hpp"
 
 namespace quenlora {
 
 bool validar_clave_producto(std::string_view clave) {
-    if (clave.empty() || clave.size() > 40 || clave == "cuenta-eliminar") return false;
-    return std::all_of(clave.begin(), clave.end(), [](char c) {
-        return ascii::es_minuscula(c) || ascii::es_cifra(c) || c == '_' || c == '-';
-    });
+    return es_clave_de_producto(clave) && clave != "cuenta-eliminar";
 }
 
 std::optional<std::filesystem::path> ruta_ultimo_producto(Aplicacion& app) {

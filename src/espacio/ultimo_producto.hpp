@@ -13,7 +13,7 @@
 
 namespace quenlora {
 
-// 1 to 40 bytes of a-z, 0-9, "_" and "-", and not the account-deletion pseudo product.
+// A product key (`es_clave_de_producto`), and not the account-deletion pseudo product.
 bool validar_clave_producto(std::string_view clave);
 
 // "ultimo-producto" in the configuration folder, or none when that folder is unknown.

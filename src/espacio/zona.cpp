@@ -22,14 +22,8 @@ template <class T> T redondear_en_rango(double v, double minimo, T si_nan) {
 
 std::expected<Zona, std::string> zona_desde_json(const Json& valor) {
     static constexpr std::array<json::Campo, 4> campos = {{{"x"}, {"y"}, {"ancho"}, {"alto"}}};
-    Zona z;
-    double* destinos[] = {&z.x, &z.y, &z.ancho, &z.alto};
-    auto r = json::leer_registro(valor, "Zona", campos, [&](std::size_t i, const Json& v) {
-        return json::en_campo(json::guardar_en(json::como_numero(v), *destinos[i]),
-                              campos[i].nombre);
-    });
-    if (!r) return std::unexpected(r.error());
-    return z;
+    static constexpr auto miembros = std::make_tuple(&Zona::x, &Zona::y, &Zona::ancho, &Zona::alto);
+    return json::leer_segun_esquema<Zona>(valor, "Zona", campos, miembros);
 }
 
 Colocacion colocacion_de_zona(const Zona& zona) {

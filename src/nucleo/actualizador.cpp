@@ -135,7 +135,7 @@ Actualizador::pedir_manifiesto(const std::string& url) {
     auto manifiesto = leer_manifiesto(*cuerpo);
     if (!manifiesto)
         return std::unexpected(std::string("the endpoint did not answer a valid release JSON"));
-    return std::optional<Json>(std::move(*manifiesto));
+    return manifiesto;
 }
 
 std::expected<void, std::string> Actualizador::admite_actualizaciones() const {

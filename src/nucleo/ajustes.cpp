@@ -8,24 +8,10 @@
 #include "base/archivo.hpp"
 #include "base/json_registro.hpp"
 #include "base/utf8.hpp"
+#include "nucleo/clave_de_producto.hpp"
 
 namespace quenlora {
 namespace {
-
-using Lectura = std::expected<void, std::string>;
-
-using json::guardar_en;
-
-template <class T, class F> Lectura leer_lista(const Json& v, std::vector<T>& destino, F como) {
-    if (!v.is_array()) return std::unexpected(json::tipo_invalido(v, "a sequence"));
-    destino.clear();
-    for (const auto& e : v) {
-        auto elemento = como(e);
-        if (!elemento) return std::unexpected(std::move(elemento.error()));
-        destino.push_back(std::move(*elemento));
-    }
-    return {};
-}
 
 // Every field may be left out: a missing one keeps its default, and the array form may stop
 // after any field.
@@ -40,13 +26,6 @@ constexpr std::array<Campo, 6> campos_ajustes = {{{"tema", opcional},
 constexpr std::array<Campo, 4> campos_elemento = {
     {{"id", opcional}, {"texto", opcional}, {"etiqueta", opcional}, {"fijado", opcional}}};
 
-bool clave_valida(std::string_view clave) {
-    return !clave.empty() && clave.size() <= 40 &&
-           std::all_of(clave.begin(), clave.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-           });
-}
-
 // Trimmed, cut, and trimmed again: a cut that ends in a blank would otherwise be saved with
 // it, and the next start would trim it to another text (an id that may then equal another).
 std::string limpiar(std::string_view texto, std::size_t limite) {
@@ -56,46 +35,21 @@ std::string limpiar(std::string_view texto, std::size_t limite) {
 } // namespace
 
 std::expected<ElementoPortapapeles, std::string> elemento_desde_json(const Json& v) {
-    ElementoPortapapeles e;
-    auto r = json::leer_registro(
-        v, "ElementoPortapapeles", campos_elemento,
-        [&](std::size_t i, const Json& valor) -> Lectura {
-            switch (i) {
-            case 0:
-                return guardar_en(json::como_texto(valor), e.id);
-            case 1:
-                return guardar_en(json::como_texto(valor), e.texto);
-            case 2:
-                return guardar_en(json::como_opcional(valor, json::como_texto), e.etiqueta);
-            default:
-                return guardar_en(json::como_bandera(valor), e.fijado);
-            }
-        });
-    if (!r) return std::unexpected(r.error());
-    return e;
+    static constexpr auto miembros =
+        std::make_tuple(&ElementoPortapapeles::id, &ElementoPortapapeles::texto,
+                        &ElementoPortapapeles::etiqueta, &ElementoPortapapeles::fijado);
+    return json::leer_segun_esquema<ElementoPortapapeles>(
+        v, "ElementoPortapapeles", campos_elemento, miembros, json::NombrarCampo::no);
 }
 
 std::expected<Ajustes, std::string> ajustes_desde_json(const Json& v) {
-    Ajustes a;
-    auto r = json::leer_registro(
-        v, "Ajustes", campos_ajustes, [&](std::size_t i, const Json& valor) -> Lectura {
-            switch (i) {
-            case 0:
-                return guardar_en(json::como_texto(valor), a.tema);
-            case 1:
-                return guardar_en(json::como_numero(valor), a.zoomUi);
-            case 2:
-                return guardar_en(json::como_opcional(valor, json::como_numero), a.zoomProductos);
-            case 3:
-                return leer_lista(valor, a.recientes, json::como_texto);
-            case 4:
-                return leer_lista(valor, a.portapapeles, elemento_desde_json);
-            default:
-                return guardar_en(json::como_bandera(valor), a.cerrarEnBandeja);
-            }
-        });
-    if (!r) return std::unexpected(r.error());
-    return a;
+    static constexpr auto miembros = std::make_tuple(
+        &Ajustes::tema, &Ajustes::zoomUi, &Ajustes::zoomProductos, &Ajustes::recientes,
+        json::con_lector(&Ajustes::portapapeles,
+                         [](const Json& l) { return json::como_lista(l, elemento_desde_json); }),
+        &Ajustes::cerrarEnBandeja);
+    return json::leer_segun_esquema<Ajustes>(v, "Ajustes", campos_ajustes, miembros,
+                                             json::NombrarCampo::no);
 }
 
 Json ajustes_a_json(const Ajustes& a) {
@@ -129,7 +83,7 @@ Ajustes normalizar_ajustes(Ajustes a) {
     std::vector<std::string> recientes;
     for (auto& clave : a.recientes) {
         if (recientes.size() == 6) break;
-        if (clave_valida(clave) &&
+        if (es_clave_de_producto(clave) &&
             std::find(recientes.begin(), recientes.end(), clave) == recientes.end()) {
             recientes.push_back(std::move(clave));
         }

@@ -115,16 +115,4 @@ Fila fila(std::string_view nombre, Modo modo, FormaDeError forma, Cuerpo cuerpo,
     return f;
 }
 
-// A row whose body comes with a later part of the program: its arguments are read as the
-// table says, then it fails in its row's form.
-template <class... Args>
-Fila fila_pendiente(std::string_view nombre, Modo modo, FormaDeError forma, Args... args) {
-    return fila(
-        nombre, modo, forma,
-        [forma](Llamada&, auto&&...) {
-            return fallo_interno(forma, "orden no disponible todavía");
-        },
-        args...);
-}
-
 } // namespace quenlora

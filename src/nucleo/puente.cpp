@@ -78,6 +78,19 @@ std::string en_ascii(const Json& valor) {
     return valor.dump(-1, ' ', true, Json::error_handler_t::replace);
 }
 
+std::string rellenar_plantilla(std::string_view plantilla,
+                               std::initializer_list<ValorDePlantilla> valores) {
+    std::string texto(plantilla);
+    for (const auto& [marca, valor] : valores) {
+        const std::string buscada = "\"" + std::string(marca) + "\"";
+        const std::string literal = en_ascii(Json(std::string(valor)));
+        for (auto pos = texto.find(buscada); pos != std::string::npos;
+             pos = texto.find(buscada, pos + literal.size()))
+            texto.replace(pos, buscada.size(), literal);
+    }
+    return texto;
+}
+
 std::string sobre(const Resultado& resultado) {
     Json s = Json::object();
     if (resultado)
@@ -91,7 +104,7 @@ void recibir(Aplicacion& app, std::shared_ptr<VistaWeb> vista, std::string_view 
              Respuesta respuesta) {
     try {
         atender(app, std::move(vista), texto, respuesta);
-    } catch (const std::exception&) {
+    } catch (const std::exception&) { // NOLINT(bugprone-empty-catch)
         // A library that throws (the JSON reader) stops here; the call's answer handle,
         // dropped unused, rejects the call.
     }

@@ -6,6 +6,7 @@
 // alike. Every call is answered once, in an envelope the page's bridge script opens.
 
 #include <expected>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,16 @@ std::string nuevo_secreto();
 // A JSON value as ASCII-only text, so that no character can end a script literal early;
 // invalid UTF-8 becomes U+FFFD instead of failing.
 std::string en_ascii(const Json& valor);
+
+// A page script from its template: each `"@MARCA@"` of `valores`, quotes included, becomes the
+// value as a JSON string literal in ASCII, in the order given, so no value can end its literal
+// and change the script.
+struct ValorDePlantilla {
+    std::string_view marca; // "@MARCA@", without the quotes
+    std::string_view valor;
+};
+std::string rellenar_plantilla(std::string_view plantilla,
+                               std::initializer_list<ValorDePlantilla> valores);
 
 // The text the page receives: {"ok": value} or {"error": value}, ASCII only.
 std::string sobre(const Resultado& resultado);

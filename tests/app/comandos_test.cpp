@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "contexto/concesiones.hpp"
 #include "espacio/productos_estado.hpp"
 #include "nucleo/ajustes.hpp"
+#include "nucleo/puente.hpp"
 #include "plataforma/memoria/aplicacion.hpp"
 
 namespace quenlora {
@@ -25,8 +27,6 @@ using memoria::AplicacionEnMemoria;
 using M = Modo;
 using E = FormaDeError;
 using D = argumentos::Descripcion;
-
-const Json sin_implementar_texto = Json("error interno: orden no disponible todavía");
 
 // The command table as the interface knows it, with a valid argument object for each.
 struct Esperada {
@@ -192,53 +192,61 @@ struct Testigo {
     }
 };
 
-TEST(Comandos, LaTablaTieneLos47NombresConSusModosFormasYArgumentos) {
+TEST(Comandos, LaTablaTieneLosNombresConSusModosFormasYArgumentos) {
     const auto& tabla = tabla_de_comandos().filas();
     const auto& esperada = tabla_esperada();
-    ASSERT_EQ(tabla.size(), 47u);
-    ASSERT_EQ(esperada.size(), 47u);
-    int formas[3] = {};
+    ASSERT_EQ(tabla.size(), esperada.size());
     for (std::size_t i = 0; i < esperada.size(); ++i) {
         SCOPED_TRACE(esperada[i].nombre);
         EXPECT_EQ(tabla[i].nombre, esperada[i].nombre);
         EXPECT_EQ(tabla[i].modo, esperada[i].modo);
         EXPECT_EQ(tabla[i].forma, esperada[i].forma);
         EXPECT_EQ(tabla[i].argumentos, esperada[i].argumentos);
-        ++formas[static_cast<int>(tabla[i].forma)];
     }
-    EXPECT_EQ(formas[static_cast<int>(E::error_app)], 24);
-    EXPECT_EQ(formas[static_cast<int>(E::texto)], 9);
-    EXPECT_EQ(formas[static_cast<int>(E::ninguna)], 14);
 }
 
-TEST(Comandos, AParteVanLasVeinteOrdenesDelShellQueNombranLasConcesiones) {
-    std::vector<std::string_view> del_shell, concedidas;
+// A row that no grant names would be refused to every page at run time, and a grant without a
+// row names a command that nothing answers: each command is one row and one grant.
+TEST(Comandos, CadaFilaTieneSuConcesionYCadaConcesionSuFila) {
+    std::set<std::string_view> filas, concedidas;
     for (const auto& f : tabla_con_complementos().filas())
-        if (tabla_de_comandos().buscar(f.nombre) == nullptr) del_shell.push_back(f.nombre);
+        filas.insert(f.nombre);
     for (const auto& c : concesiones::permitidos())
-        if (c.clave.starts_with("plugin:")) concedidas.push_back(c.clave);
-    std::sort(concedidas.begin(), concedidas.end());
-    EXPECT_EQ(del_shell, concedidas);
-    EXPECT_EQ(del_shell.size(), 20u);
-    EXPECT_EQ(tabla_con_complementos().filas().size(), 47u + 20u);
+        if (c.conjuntos != 0) concedidas.insert(c.clave);
+    for (std::string_view nombre : filas)
+        EXPECT_TRUE(concedidas.contains(nombre)) << "la fila " << nombre << " no tiene concesión";
+    for (std::string_view clave : concedidas)
+        EXPECT_TRUE(filas.contains(clave)) << "la concesión " << clave << " no tiene fila";
 }
 
-TEST(Comandos, CadaNombreSeAtiendeConUnaSolaRespuesta) {
+TEST(Comandos, LasOrdenesDelShellSonLasQueEmpiezanPorPlugin) {
+    for (const auto& f : tabla_con_complementos().filas())
+        EXPECT_EQ(tabla_de_comandos().buscar(f.nombre) == nullptr, f.nombre.starts_with("plugin:"))
+            << f.nombre;
+}
+
+TEST(Comandos, CadaNombreSeAtiendeConUnaSolaRespuestaPasandoPorLasConcesiones) {
     Montada m;
     m.sin_navegador();
     for (const auto& e : tabla_esperada()) {
         SCOPED_TRACE(e.nombre);
         Testigo testigo;
-        bool atendida = false;
         int usos_al_volver = -1;
+        const std::string mensaje = Json{
+            {"secreto", m.app.vista("main")->documento().secreto()},
+            {"comando", e.nombre},
+            {"argumentos", e.ejemplo}}.dump();
+        // The page's own path: the bridge's reader, the grants, then the dispatcher.
         m.app.hilo_principal().ejecutar([&] {
-            Llamada ll{std::string(e.nombre), e.ejemplo, &m.app, m.app.vista("main"),
-                       testigo.respuesta()};
-            atendida = despachar_comando(ll);
+            puente::recibir(m.app, m.app.vista("main"), mensaje, testigo.respuesta());
             usos_al_volver = testigo.usos();
         });
-        EXPECT_TRUE(atendida);
-        testigo.esperar();
+        const Resultado r = testigo.esperar();
+        const std::string respuesta = r ? r->dump() : r.error().dump();
+        EXPECT_NE(r, Resultado(std::unexpected(Json(concesiones::texto_de_rechazo(e.nombre)))))
+            << respuesta;
+        EXPECT_NE(r, Resultado(std::unexpected(Json(argumentos::orden_desconocida(e.nombre)))))
+            << respuesta;
         if (e.modo == M::sincrono) {
             EXPECT_EQ(usos_al_volver, 1);
         }
@@ -339,10 +347,9 @@ TEST(Comandos, LosArgumentosSeLeenSegunSuTipo) {
         auto futuro = m.app.invocar("main", c.comando, c.argumentos);
         Resultado r = prueba::obtener(futuro);
         if (!c.rechazo) {
-            // The body ran: an answer, an ErrorApp of the body, the placeholder text, or the
-            // till-page guard that a till command runs first.
-            EXPECT_TRUE(r || r.error().is_object() || r.error() == sin_implementar_texto ||
-                        r.error() == Json(fuera_de_la_caja))
+            // The body ran: an answer, an ErrorApp of the body, or the till-page guard that a
+            // till command runs first.
+            EXPECT_TRUE(r || r.error().is_object() || r.error() == Json(fuera_de_la_caja))
                 << (r ? r->dump() : r.error().dump());
             continue;
         }
@@ -359,11 +366,10 @@ TEST(Comandos, UnRegistroAnidadoSinFinSeAtiendeSinCopiarlo) {
     const struct {
         const char* comando;
         const char* clave;
-        bool llega_al_cuerpo;
     } casos[] = {
-        {"imprimir_documento", "documento", false}, {"elegir_impresora", "conexion", false},
-        {"mover_producto", "zona", false},          {"ajustes_guardar", "ajustes", false},
-        {"login_quenlora", "textos", false},
+        {"imprimir_documento", "documento"}, {"elegir_impresora", "conexion"},
+        {"mover_producto", "zona"},          {"ajustes_guardar", "ajustes"},
+        {"login_quenlora", "textos"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.comando);
@@ -378,14 +384,9 @@ TEST(Comandos, UnRegistroAnidadoSinFinSeAtiendeSinCopiarlo) {
         });
         const Resultado r = testigo.esperar();
         ASSERT_FALSE(r);
-        if (c.llega_al_cuerpo) {
-            // The placeholder body's failure, in its row's form.
-            EXPECT_TRUE(r.error() == sin_implementar_texto || r.error().is_object());
-        } else {
-            EXPECT_TRUE(r.error().get<std::string>().starts_with(
-                "invalid args `" + std::string(c.clave) + "` for command `" + c.comando + "`: "))
-                << r.error().get<std::string>();
-        }
+        EXPECT_TRUE(r.error().get<std::string>().starts_with(
+            "invalid args `" + std::string(c.clave) + "` for command `" + c.comando + "`: "))
+            << r.error().get<std::string>();
     }
 }
 

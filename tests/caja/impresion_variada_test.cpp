@@ -1,16 +1,24 @@
-// Many seeded, varied documents rendered at both widths, folded into one digest: any change to
-// a single printed byte (or to a refusal's text) of any of them changes it. The texts mix
-// ASCII, code page 858 letters, typographic marks, characters the printer lacks, controls and
-// broken UTF-8, at lengths around the 300-character limit and the line widths.
+// Many seeded, varied documents rendered at both widths. Each one must keep the layout's
+// promises (every printed line fits the paper, only code page 858 text between the printer's
+// own commands, a refusal only with one of the known texts); a document that breaks one is
+// named and written out. All of them are then folded into one digest: any change to a single
+// printed byte (or to a refusal's text) of any of them changes it. The texts mix ASCII, code
+// page 858 letters, typographic marks, characters the printer lacks, controls and broken UTF-8,
+// at lengths around the 300-character limit and the line widths.
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "caja/impresion.hpp"
+#include "caja/qr_tributario.hpp"
 
 namespace quenlora {
 namespace {
@@ -145,11 +153,78 @@ void plegar(std::uint64_t& resumen, std::string_view bytes) {
     }
 }
 
-TEST(Impresion, MilDocumentosVariadosDanSiempreLosMismosBytes) {
+// The first broken promise of a rendered document, or nothing. Between the printer's own
+// commands (initialise, code page, alignment, cut, the QR block with its stated length) every
+// byte is a printable code page 858 byte, and no line holds more of them than the paper's width.
+// The cut counts characters, and the printer's look-alike of "…" is three dots: each "..." of a
+// line may stand for one counted column.
+std::optional<std::string> promesa_rota(std::string_view b, std::size_t ancho) {
+    std::size_t columnas = 0, puntos_seguidos = 0, tolerancia = 0;
+    for (std::size_t i = 0; i < b.size();) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        const std::string_view resto = b.substr(i);
+        if (resto.starts_with("\x1B@")) {
+            i += 2;
+        } else if (resto.starts_with("\x1Bt") ||
+                   resto.starts_with("\x1B"
+                                     "a") ||
+                   resto.starts_with(std::string_view("\x1DV\0", 3))) {
+            i += 3;
+        } else if (resto.starts_with("\x1D(k") && resto.size() >= 5) {
+            i += 5 + static_cast<unsigned char>(resto[3]) +
+                 256u * static_cast<unsigned char>(resto[4]);
+        } else if (c == '\n') {
+            if (columnas > ancho + tolerancia)
+                return "una línea de " + std::to_string(columnas) + " columnas pasa de " +
+                       std::to_string(ancho) + ", antes de la posición " + std::to_string(i);
+            columnas = puntos_seguidos = tolerancia = 0;
+            ++i;
+        } else if (c < 0x20 || c == 0x7F) {
+            return "byte de control " + std::to_string(c) + " en el texto, posición " +
+                   std::to_string(i);
+        } else {
+            puntos_seguidos = c == '.' ? puntos_seguidos + 1 : 0;
+            if (puntos_seguidos == 3) {
+                puntos_seguidos = 0;
+                tolerancia += 2;
+            }
+            ++columnas;
+            ++i;
+        }
+    }
+    if (!b.ends_with(std::string_view("\n\n\x1DV\0", 5))) return "no termina con el corte";
+    return std::nullopt;
+}
+
+// Written to a temporary folder that the failure names, so that a broken document can be
+// looked at byte by byte.
+void escribir_documento(std::size_t numero, std::uint8_t ancho, std::string_view bytes) {
+    const auto carpeta = std::filesystem::temp_directory_path() / "quenlora-impresion-variada";
+    std::filesystem::create_directories(carpeta);
+    const auto ruta =
+        carpeta / ("documento-" + std::to_string(numero) + "-" + std::to_string(ancho) + ".bin");
+    std::ofstream(ruta, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    ADD_FAILURE() << "documento " << numero << " a " << int(ancho) << " columnas escrito en "
+                  << ruta;
+}
+
+TEST(Impresion, MilDocumentosVariadosCumplenLaMaquetaYDanSiempreLosMismosBytes) {
+    const std::set<std::string_view> rechazos_conocidos = {version_no_admitida,
+                                                           ticket_demasiadas_lineas,
+                                                           ticket_demasiados_pagos,
+                                                           ticket_demasiados_grupos,
+                                                           pedido_demasiadas_lineas,
+                                                           cierre_demasiadas_formas,
+                                                           qr_demasiado_grande,
+                                                           texto_demasiado_largo,
+                                                           importe_no_valido,
+                                                           qr_demasiado_largo,
+                                                           qr_no_es_url,
+                                                           qr_fuera_de_la_aeat};
     Generador g(20261215);
     std::uint64_t resumen = 0xCBF29CE484222325ull;
     std::size_t impresos = 0;
-    for (int i = 0; i < 1000; ++i) {
+    for (std::size_t i = 0; i < 1000; ++i) {
         DocumentoImpresion d;
         switch (g.menor_que(3)) {
         case 0:
@@ -163,6 +238,15 @@ TEST(Impresion, MilDocumentosVariadosDanSiempreLosMismosBytes) {
         }
         for (std::uint8_t ancho : {42, 48}) {
             const auto r = renderizar_documento(d, ancho);
+            if (r) {
+                if (auto rota = promesa_rota(*r, ancho)) {
+                    ADD_FAILURE() << *rota;
+                    escribir_documento(i, ancho, *r);
+                }
+            } else {
+                EXPECT_TRUE(rechazos_conocidos.contains(r.error()))
+                    << "documento " << i << ": rechazo desconocido \"" << r.error() << "\"";
+            }
             plegar(resumen, r ? "B" + *r : "E" + r.error());
             plegar(resumen, "|");
             impresos += r.has_value();

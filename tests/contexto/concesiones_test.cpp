@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "contexto/permisos.hpp"
-
 namespace quenlora::concesiones {
 namespace {
 
@@ -22,17 +20,34 @@ const std::set<std::string_view> de_la_caja = {
     "abrir_cajon",        "elegir_impresora",  "entrar_quiosco", "estado_app",   "fijar_columnas",
     "imprimir_documento", "listar_impresoras", "salir_modo_tpv", "salir_quiosco"};
 
+// The program's own commands, as the grants name them.
+std::vector<std::string_view> propios() {
+    std::vector<std::string_view> claves;
+    for (const Concesion& c : permitidos())
+        if (!c.clave.starts_with("plugin:")) claves.push_back(c.clave);
+    return claves;
+}
+
 bool admite(std::string_view clave, std::string_view ventana, const Origen& origen) {
     return admitir(clave, ventana, origen).has_value();
 }
 
-TEST(Concesiones, LaInterfazPrincipalLlamaLosCuarentaYSieteComandos) {
-    for (std::string_view c : permisos::comandos_propios)
+TEST(Concesiones, CadaClaveSeNombraUnaVezYLosComandosPropiosEnOrden) {
+    const auto tabla = permitidos();
+    std::set<std::string_view> claves;
+    for (const Concesion& c : tabla)
+        EXPECT_TRUE(claves.insert(c.clave).second) << c.clave;
+    const auto nombres = propios();
+    EXPECT_TRUE(std::is_sorted(nombres.begin(), nombres.end()));
+}
+
+TEST(Concesiones, LaInterfazPrincipalLlamaTodosLosComandosPropios) {
+    for (std::string_view c : propios())
         EXPECT_TRUE(admite(c, "main", interfaz)) << c;
 }
 
 TEST(Concesiones, LaCalculadoraSoloLlamaSusCincoComandos) {
-    for (std::string_view c : permisos::comandos_propios) {
+    for (std::string_view c : propios()) {
         const auto r = admitir(c, "calculadora", calculadora_pagina);
         if (de_la_calculadora.contains(c)) {
             EXPECT_TRUE(r.has_value()) << c;
@@ -84,7 +99,7 @@ TEST(Concesiones, LaCajaSoloDesdeSuRutaEnElOrigenHttpsDeFacturacion) {
 }
 
 TEST(Concesiones, LaCajaNoLlamaNadaMasNiDesdeOtraVentana) {
-    for (std::string_view c : permisos::comandos_propios)
+    for (std::string_view c : propios())
         EXPECT_EQ(admite(c, "main", caja_pagina), de_la_caja.contains(c)) << c;
     for (const Concesion& c : permitidos())
         if (c.clave.starts_with("plugin:")) {
@@ -151,21 +166,21 @@ TEST(Concesiones, UnaVentanaDesconocidaNoLlamaNada) {
 }
 
 TEST(Concesiones, LaTablaTieneLosTresConjuntos) {
-    const auto tabla = permitidos();
-    std::size_t principales = 0, de_calculadora = 0, de_caja = 0, propias = 0;
-    std::set<std::string_view> claves;
-    for (const Concesion& c : tabla) {
-        claves.insert(c.clave);
-        principales += (c.conjuntos & principal) != 0;
-        de_calculadora += (c.conjuntos & calculadora) != 0;
-        de_caja += (c.conjuntos & caja) != 0;
-        propias += !c.clave.starts_with("plugin:");
+    std::set<std::string_view> calculadora_espera = de_la_calculadora;
+    for (std::string_view p :
+         {plugin::nombre_de_la_app, plugin::version_de_la_app, plugin::escuchar_evento,
+          plugin::dejar_de_escuchar, plugin::fijar_tema_de_ventana, plugin::ocultar_ventana})
+        calculadora_espera.insert(p);
+    std::set<std::string_view> sin_la_principal, de_calculadora, de_caja;
+    for (const Concesion& c : permitidos()) {
+        if (!(c.conjuntos & principal)) sin_la_principal.insert(c.clave);
+        if (c.conjuntos & calculadora) de_calculadora.insert(c.clave);
+        if (c.conjuntos & caja) de_caja.insert(c.clave);
     }
-    EXPECT_EQ(claves.size(), tabla.size());
-    EXPECT_EQ(propias, 47u);
-    EXPECT_EQ(principales, 47u + 19u);
-    EXPECT_EQ(de_calculadora, 5u + 6u);
-    EXPECT_EQ(de_caja, 9u);
+    // Only the calculator hides its own window; the main window's page may not.
+    EXPECT_EQ(sin_la_principal, std::set<std::string_view>{plugin::ocultar_ventana});
+    EXPECT_EQ(de_calculadora, calculadora_espera);
+    EXPECT_EQ(de_caja, de_la_caja);
 }
 
 TEST(Concesiones, LocalEsSoloElOrigenInterno) {

@@ -34,12 +34,13 @@ TEST(ErrorApp, CadaTipoSeEscribeConSuTextoYMensaje) {
     }
 }
 
-TEST(ErrorApp, LosTiposGuardanSuOrden) {
-    EXPECT_EQ(static_cast<int>(TipoError::unauthorized), 0);
-    EXPECT_EQ(static_cast<int>(TipoError::timeout), 6);
-    EXPECT_EQ(static_cast<int>(TipoError::interno), 7);
-    const auto e = ErrorApp::panel(500, "x");
-    EXPECT_EQ(json::compacto(serializar_error_app(e)), json::compacto(serializar_error_app(e)));
+TEST(ErrorApp, LosTiposGuardanSuOrdenYSuNombre) {
+    const std::string_view nombres[] = {"unauthorized", "panel",     "red",
+                                        "cancelado",    "bloqueada", "sin_verificacion",
+                                        "timeout",      "interno"};
+    for (std::size_t i = 0; i < std::size(nombres); ++i)
+        EXPECT_EQ(nombre_tipo(static_cast<TipoError>(i)), nombres[i]) << i;
+    EXPECT_EQ(static_cast<std::size_t>(TipoError::interno) + 1, std::size(nombres));
 }
 
 } // namespace

@@ -97,6 +97,31 @@ TEST(Puente, LaRespuestaVaEnUnSobreAscii) {
     EXPECT_EQ(sobre(Resultado(Json(std::string("a\xff")))), R"({"ok":"a\ufffd"})");
 }
 
+// Every page script the shell fills in (the bridge, the till bridge, the update script) goes
+// through this one filler.
+TEST(Puente, UnaPlantillaRecibeCadaValorComoLiteralQueNoPuedeCerrarse) {
+    const std::string_view plantilla =
+        R"(const a = "@A@"; const b = "@B@"; const otra = "@A@"; const suelta = @A@;)";
+    const struct {
+        std::string_view valor;
+        std::string_view literal;
+    } casos[] = {
+        {"abc", R"("abc")"},
+        {R"(x";alert(1);")", R"("x\";alert(1);\"")"},
+        {"</script><script>alert(1)</script>", R"("</script><script>alert(1)</script>")"},
+        {"\\", R"("\\")"},
+        {"ñ\u2028\n", R"("\u00f1\u2028\n")"},
+        {"", R"("")"},
+    };
+    for (const auto& c : casos) {
+        const std::string hecho = rellenar_plantilla(plantilla, {{"@A@", c.valor}, {"@B@", "b"}});
+        EXPECT_EQ(hecho, "const a = " + std::string(c.literal) +
+                             R"(; const b = "b"; const otra = )" + std::string(c.literal) +
+                             "; const suelta = @A@;")
+            << c.valor;
+    }
+}
+
 // The interface in both windows, and two product pages over the main window: any product's,
 // and the invoicing product's till. Every call that passes the grants is answered "atendida".
 struct Paginas {

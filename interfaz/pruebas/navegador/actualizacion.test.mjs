@@ -41,7 +41,10 @@ describe('botón de actualización', () => {
       const descargando = ES.actualizacion.descargando.replace('{{version}}', '47.2.0');
       await boton.getByText(descargando).waitFor();
       assert.ok(await boton.isDisabled());
-      await pagina.screenshot({ path: `${CAPTURAS}actualizacion-descargando-${tema}.png`, clip: BARRA });
+      await pagina.screenshot({
+        path: `${CAPTURAS}actualizacion-descargando-${tema}.png`,
+        clip: BARRA,
+      });
 
       await pagina.evaluate(() => window.__soltar('plugin:updater|download', null));
       const lista = ES.actualizacion.lista.replace('{{version}}', '47.2.0');
@@ -54,7 +57,9 @@ describe('botón de actualización', () => {
       await boton.getByText(ES.actualizacion.reiniciar).waitFor();
       assert.deepEqual(await llamadasDe(pagina, 'plugin:updater|install'), [{ id: 1 }]);
       await pagina.evaluate(() =>
-        window.__soltar('plugin:updater|install', { $rechazo: 'new folder: Permission denied (os error 13)' }),
+        window.__soltar('plugin:updater|install', {
+          $rechazo: 'new folder: Permission denied (os error 13)',
+        }),
       );
       const fallo = ES.actualizacion.fallo.replace('{{motivo}}', ES.actualizacion.motivo.permisos);
       await boton.getByText(fallo).waitFor();
@@ -62,7 +67,10 @@ describe('botón de actualización', () => {
       await pagina.waitForTimeout(200);
       await pagina.screenshot({ path: `${CAPTURAS}actualizacion-fallo-${tema}.png`, clip: BARRA });
       assert.deepEqual(await llamadasDe(pagina, 'anotar_registro'), [
-        { origen: 'actualizacion', texto: 'no se pudo instalar la 47.2.0: new folder: Permission denied (os error 13)' },
+        {
+          origen: 'actualizacion',
+          texto: 'no se pudo instalar la 47.2.0: new folder: Permission denied (os error 13)',
+        },
       ]);
 
       // The shell released the package of the failed install: pressed again, it downloads
@@ -72,7 +80,9 @@ describe('botón de actualización', () => {
         window.__respuestas['plugin:updater|install'] = null;
       });
       await boton.click();
-      await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'plugin:process|restart'));
+      await pagina.waitForFunction(() =>
+        window.__llamadas.some((l) => l.clave === 'plugin:process|restart'),
+      );
       assert.equal((await llamadasDe(pagina, 'plugin:updater|download')).length, 2);
       assert.equal(avisos.filter((a) => !a.includes('[actualizacion]')).length, 0);
       await pagina.close();

@@ -8,7 +8,15 @@ const entorno = prepararNavegador();
 const dentro = (cambios = {}) =>
   respuestas({
     sesion_actual: { email: 'ana.ruiz@quenlora.example', nombre: 'Ana Ruiz' },
-    productos_de_la_persona: [{ clave: 'facturacion', nombre: 'Facturación', url: 'https://f.quenlora.example', icono: null, servicio: 'facturacion' }],
+    productos_de_la_persona: [
+      {
+        clave: 'facturacion',
+        nombre: 'Facturación',
+        url: 'https://f.quenlora.example',
+        icono: null,
+        servicio: 'facturacion',
+      },
+    ],
     catalogo_publico: [],
     soluciones_publicas: [],
     // The record as saved after the test's one change.
@@ -24,13 +32,18 @@ const dentro = (cambios = {}) =>
 // the live screen, once it has taken the picture's place.
 const enVivo = (pagina) => pagina.locator('[data-primera]').waitFor({ state: 'detached' });
 
-const enfocado = (pagina) => pagina.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.textContent);
+const enfocado = (pagina) =>
+  pagina.evaluate(
+    () => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.textContent,
+  );
 
 describe('ajustes', () => {
   it('Ctrl+, abre con el foco en cerrar, Tab da la vuelta, Escape cierra y devuelve el foco', async () => {
     const { pagina, avisos } = await entorno.abrir('/', dentro());
     await pagina.getByRole('heading', { name: /Ana/ }).waitFor();
-    await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'modo_tpv_estado'));
+    await pagina.waitForFunction(() =>
+      window.__llamadas.some((l) => l.clave === 'modo_tpv_estado'),
+    );
     await pagina.evaluate(() => {
       window.__respuestas.modo_tpv_estado = { activo: true, disponible: false };
     });
@@ -62,7 +75,12 @@ describe('ajustes', () => {
     await pagina.screenshot({ path: `${CAPTURAS}ajustes-claro.png` });
     await dialogo.getByRole('radio', { name: ES.ajustes.tema.oscuro }).click();
     await pagina.waitForFunction(() => document.documentElement.classList.contains('dark'));
-    assert.equal(await dialogo.getByRole('radio', { name: ES.ajustes.tema.oscuro }).getAttribute('aria-checked'), 'true');
+    assert.equal(
+      await dialogo
+        .getByRole('radio', { name: ES.ajustes.tema.oscuro })
+        .getAttribute('aria-checked'),
+      'true',
+    );
     await dialogo.getByRole('button', { name: ES.ajustes.modoTpv.verAyuda }).click();
     await pagina.screenshot({ path: `${CAPTURAS}ajustes-oscuro.png` });
 
@@ -80,7 +98,14 @@ describe('ajustes', () => {
   it('un guardado que no llega al disco se avisa en la barra y el tema vuelve a lo guardado', async () => {
     const { pagina, avisos } = await entorno.abrir(
       '/',
-      dentro({ ajustes_guardar: { $rechazo: { kind: 'interno', message: 'error interno: No space left on device (os error 28)' } } }),
+      dentro({
+        ajustes_guardar: {
+          $rechazo: {
+            kind: 'interno',
+            message: 'error interno: No space left on device (os error 28)',
+          },
+        },
+      }),
     );
     await pagina.getByRole('heading', { name: /Ana/ }).waitFor();
     await enVivo(pagina);
@@ -92,7 +117,12 @@ describe('ajustes', () => {
     await pagina.locator('header').getByRole('alert').getByText(ES.guardado.ajustes).waitFor();
     await pagina.waitForFunction(() => !document.documentElement.classList.contains('dark'));
     assert.equal(await oscuro.getAttribute('aria-checked'), 'false');
-    assert.equal(await dialogo.getByRole('radio', { name: ES.ajustes.tema[AJUSTES.tema] }).getAttribute('aria-checked'), 'true');
+    assert.equal(
+      await dialogo
+        .getByRole('radio', { name: ES.ajustes.tema[AJUSTES.tema] })
+        .getAttribute('aria-checked'),
+      'true',
+    );
     await pagina.keyboard.press('Escape');
     await dialogo.waitFor({ state: 'detached' });
     await pagina.screenshot({ path: `${CAPTURAS}ajustes-sin-guardar.png` });
@@ -104,21 +134,30 @@ describe('ajustes', () => {
     const { pagina, avisos } = await entorno.abrir('/', dentro());
     await pagina.getByRole('heading', { name: /Ana/ }).waitFor();
     await pagina.waitForFunction(() =>
-      window.__llamadas.some((l) => l.clave === 'plugin:event|listen' && l.argumentos.evento === 'guardado-fallido'),
+      window.__llamadas.some(
+        (l) => l.clave === 'plugin:event|listen' && l.argumentos.evento === 'guardado-fallido',
+      ),
     );
     await pagina.evaluate(() => window.__emitir('guardado-fallido', 'ultimo-producto'));
-    await pagina.locator('header').getByRole('alert').getByText(ES.guardado.ultimoProducto).waitFor();
+    await pagina
+      .locator('header')
+      .getByRole('alert')
+      .getByText(ES.guardado.ultimoProducto)
+      .waitFor();
     assert.deepEqual(avisos, []);
     await pagina.close();
   });
 
   it('sin sesión solo tema, bandeja y zooms; el fondo cierra solo si la pulsación empieza en él', async () => {
-    const { pagina } = await entorno.abrir('/', respuestas({
+    const { pagina } = await entorno.abrir(
+      '/',
+      respuestas({
         sesion_actual: null,
         ajustes_leer: { ...AJUSTES, zoomUi: 1.5 },
         ajustes_guardar: { ...AJUSTES, zoomUi: 1.5, cerrarEnBandeja: false },
         cerrar_producto: null,
-      }));
+      }),
+    );
     await pagina.getByRole('heading', { name: ES.bienvenida.titulo }).waitFor();
     await enVivo(pagina);
     await pagina.keyboard.press('Control+Comma');
@@ -126,12 +165,21 @@ describe('ajustes', () => {
     await dialogo.waitFor();
     assert.equal(await dialogo.getByRole('radiogroup').count(), 3);
     assert.equal(await dialogo.getByRole('switch').count(), 0);
-    assert.equal(await dialogo.getByRole('button', { name: ES.ajustes.cuenta.eliminar }).count(), 0);
+    assert.equal(
+      await dialogo.getByRole('button', { name: ES.ajustes.cuenta.eliminar }).count(),
+      0,
+    );
     // 1.5 is outside the interface list: nothing of it is marked; the automatic product zoom is.
-    const marcados = await dialogo.locator('[role="radio"][aria-checked="true"]').evaluateAll((l) => l.map((e) => e.firstChild.textContent));
+    const marcados = await dialogo
+      .locator('[role="radio"][aria-checked="true"]')
+      .evaluateAll((l) => l.map((e) => e.firstChild.textContent));
     assert.deepEqual(marcados, [ES.ajustes.tema.claro, ES.ajustes.automatico]);
     await dialogo.getByRole('checkbox').uncheck();
-    await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'ajustes_guardar' && l.argumentos.ajustes.cerrarEnBandeja === false));
+    await pagina.waitForFunction(() =>
+      window.__llamadas.some(
+        (l) => l.clave === 'ajustes_guardar' && l.argumentos.ajustes.cerrarEnBandeja === false,
+      ),
+    );
 
     const caja = await dialogo.boundingBox();
     await pagina.mouse.move(caja.x + 20, caja.y + 20);

@@ -1,26 +1,54 @@
 // The calculator window's page under the program's policy: arithmetic, copy and the stored tape.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { AJUSTES, CAPTURAS, ES, llamadas, llamadasDe, prepararNavegador, respuestas, violaciones } from './entorno.mjs';
+import {
+  AJUSTES,
+  CAPTURAS,
+  ES,
+  llamadas,
+  llamadasDe,
+  prepararNavegador,
+  respuestas,
+  violaciones,
+} from './entorno.mjs';
 
 const entorno = prepararNavegador();
 
 // What the grants of the window "calculadora" admit.
 const CONCEDIDAS = new Set([
-  'ajustes_leer', 'enfocar_producto', 'portapapeles_escribir', 'window_backdrop_kind', 'window_set_backdrop',
-  'plugin:window|set_theme', 'plugin:window|hide', 'plugin:event|listen', 'plugin:event|unlisten', 'plugin:app|version',
+  'ajustes_leer',
+  'enfocar_producto',
+  'portapapeles_escribir',
+  'window_backdrop_kind',
+  'window_set_backdrop',
+  'plugin:window|set_theme',
+  'plugin:window|hide',
+  'plugin:event|listen',
+  'plugin:event|unlisten',
+  'plugin:app|version',
 ]);
 const NO_DISPONIBLE = { $rechazo: { kind: 'interno', message: 'orden no disponible todavía' } };
 
 function tabla(tema, cambios = {}) {
-  const { sesion_actual: _sinSesion, ...resto } = respuestas({ ajustes_leer: { ...AJUSTES, tema } });
-  return { ...resto, portapapeles_escribir: NO_DISPONIBLE, enfocar_producto: NO_DISPONIBLE, 'plugin:window|hide': null, ...cambios };
+  const { sesion_actual: _sinSesion, ...resto } = respuestas({
+    ajustes_leer: { ...AJUSTES, tema },
+  });
+  return {
+    ...resto,
+    portapapeles_escribir: NO_DISPONIBLE,
+    enfocar_producto: NO_DISPONIBLE,
+    'plugin:window|hide': null,
+    ...cambios,
+  };
 }
 
 describe('calculadora', () => {
   for (const tema of ['claro', 'oscuro']) {
     it(`2+3*4 da 14, la copia sin orden nativa avisa y la cinta sigue tras recargar (${tema})`, async () => {
-      const { pagina, avisos } = await entorno.abrir('/index.html?utilidad=calculadora', tabla(tema));
+      const { pagina, avisos } = await entorno.abrir(
+        '/index.html?utilidad=calculadora',
+        tabla(tema),
+      );
       await pagina.setViewportSize({ width: 380, height: 540 });
       // The pages of one file share their storage: start from an empty tape, once this page
       // has written the tape it loaded.
@@ -51,9 +79,13 @@ describe('calculadora', () => {
       await pagina.getByRole('button', { name: '5' }).click();
       await copiar.click();
       await estado.getByText(ES.calculadora.copiado).waitFor();
-      assert.deepEqual((await llamadasDe(pagina, 'portapapeles_escribir')).at(-1), { texto: '7,5' });
+      assert.deepEqual((await llamadasDe(pagina, 'portapapeles_escribir')).at(-1), {
+        texto: '7,5',
+      });
       // The refused write never asked for the focus; the good one did.
-      await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'enfocar_producto'));
+      await pagina.waitForFunction(() =>
+        window.__llamadas.some((l) => l.clave === 'enfocar_producto'),
+      );
       assert.equal((await llamadasDe(pagina, 'enfocar_producto')).length, 1);
 
       await pagina.getByRole('button', { name: ES.calculadora.empresa }).click();
@@ -66,13 +98,17 @@ describe('calculadora', () => {
 
       await pagina.reload();
       await pagina.getByRole('button', { name: ES.calculadora.cinta }).click();
-      const detalles = await pagina.locator('li span[title]').evaluateAll((l) => l.map((e) => e.textContent));
+      const detalles = await pagina
+        .locator('li span[title]')
+        .evaluateAll((l) => l.map((e) => e.textContent));
       assert.deepEqual(detalles, [`${ES.calculadora.operaciones.margen} · 100 / 20`, '2+3*4']);
       assert.ok(await pagina.locator('li').nth(1).getByText('14', { exact: true }).isVisible());
       await pagina.screenshot({ path: `${CAPTURAS}calculadora-cinta-${tema}.png` });
 
       await pagina.getByRole('button', { name: ES.ajustes.cerrar }).click();
-      await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'plugin:window|hide'));
+      await pagina.waitForFunction(() =>
+        window.__llamadas.some((l) => l.clave === 'plugin:window|hide'),
+      );
       const fuera = (await llamadas(pagina)).map((l) => l.clave).filter((c) => !CONCEDIDAS.has(c));
       assert.deepEqual(fuera, []);
       assert.deepEqual(await violaciones(pagina), []);

@@ -9,9 +9,14 @@ import { instalarObjetoDePagina } from './objetoDePagina.mjs';
 import { servirInterfaz } from './servidor.mjs';
 
 export const DIST = fileURLToPath(new URL('../../dist/', import.meta.url));
-export const CAPTURAS = fileURLToPath(new URL('../../../salida-pruebas/interfaz/', import.meta.url));
+export const CAPTURAS = fileURLToPath(
+  new URL('../../../salida-pruebas/interfaz/', import.meta.url),
+);
 export const ES = JSON.parse(
-  readFileSync(fileURLToPath(new URL('../../../src/contexto/traducciones/es.json', import.meta.url)), 'utf8'),
+  readFileSync(
+    fileURLToPath(new URL('../../../src/contexto/traducciones/es.json', import.meta.url)),
+    'utf8',
+  ),
 );
 
 export const AJUSTES = {
@@ -69,7 +74,11 @@ export function prepararNavegador(contexto = {}) {
     assert.ok(existsSync(DIST + 'index.html'), 'falta dist/: ejecuta antes npm run build');
     mkdirSync(CAPTURAS, { recursive: true });
     entorno.servidor = await servirInterfaz(DIST);
-    entorno.navegador = await abrirChromium({ locale: 'es-ES', viewport: { width: 1280, height: 800 }, ...contexto });
+    entorno.navegador = await abrirChromium({
+      locale: 'es-ES',
+      viewport: { width: 1280, height: 800 },
+      ...contexto,
+    });
   });
   after(async () => {
     await entorno.navegador?.cerrar();

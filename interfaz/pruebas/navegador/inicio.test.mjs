@@ -5,7 +5,13 @@ import { AJUSTES, CAPTURAS, ES, llamadasDe, prepararNavegador, respuestas } from
 
 const entorno = prepararNavegador();
 
-const producto = (clave, nombre, servicio) => ({ clave, nombre, url: `https://${clave}.quenlora.example`, icono: null, servicio });
+const producto = (clave, nombre, servicio) => ({
+  clave,
+  nombre,
+  url: `https://${clave}.quenlora.example`,
+  icono: null,
+  servicio,
+});
 const PRODUCTOS = [
   producto('crm', 'CRM', 'crm'),
   producto('facturacion', 'Facturación', 'facturacion'),
@@ -14,10 +20,27 @@ const PRODUCTOS = [
 ];
 const CATALOGO = [
   { clave: 'crm', nombre: 'Otro nombre del CRM', resumen: null },
-  { clave: 'reservas', nombre: 'Reservas', resumen: 'Reservas de mesas y salas. Desde 9 € al mes.' },
-  { clave: 'inventario', nombre: 'Inventario', resumen: 'Controla el stock de tus almacenes. Avisa cuando algo se acaba.' },
+  {
+    clave: 'reservas',
+    nombre: 'Reservas',
+    resumen: 'Reservas de mesas y salas. Desde 9 € al mes.',
+  },
+  {
+    clave: 'inventario',
+    nombre: 'Inventario',
+    resumen: 'Controla el stock de tus almacenes. Avisa cuando algo se acaba.',
+  },
 ];
-const SOLUCIONES = ['taller', 'bodega', 'gimnasio', 'academia', 'ong', 'imprenta', 'taxi', 'viajes'].map((id) => ({ id, nombre: id }));
+const SOLUCIONES = [
+  'taller',
+  'bodega',
+  'gimnasio',
+  'academia',
+  'ong',
+  'imprenta',
+  'taxi',
+  'viajes',
+].map((id) => ({ id, nombre: id }));
 
 function dentro(tema) {
   return respuestas({
@@ -41,30 +64,50 @@ describe('panel de inicio', () => {
       await main.getByText('Tienes 4 productos listos para abrir.').waitFor();
       await main.getByText(ES.panel.masTitulo).waitFor();
 
-      const continuar = main.locator('section', { has: pagina.getByRole('heading', { name: ES.panel.continuar }) });
+      const continuar = main.locator('section', {
+        has: pagina.getByRole('heading', { name: ES.panel.continuar }),
+      });
       assert.deepEqual(await nombres(continuar.getByRole('button')), ['Correo', 'CRM']);
-      const tarjetas = main.locator('section', { has: pagina.getByRole('heading', { name: ES.home.productos }) });
+      const tarjetas = main.locator('section', {
+        has: pagina.getByRole('heading', { name: ES.home.productos }),
+      });
       assert.equal(await tarjetas.getByRole('button').count(), 4);
       assert.ok(await tarjetas.getByRole('button').first().getByText('Ctrl 2').isVisible());
-      assert.ok(await tarjetas.getByText(ES.producto.desc.otro.replace('{{nombre}}', PRODUCTOS[3].nombre)).isVisible());
+      assert.ok(
+        await tarjetas
+          .getByText(ES.producto.desc.otro.replace('{{nombre}}', PRODUCTOS[3].nombre))
+          .isVisible(),
+      );
       assert.ok(await tarjetas.getByText('+2 soluciones más').isVisible());
-      const faltan = main.locator('section', { has: pagina.getByRole('heading', { name: ES.panel.masTitulo }) });
+      const faltan = main.locator('section', {
+        has: pagina.getByRole('heading', { name: ES.panel.masTitulo }),
+      });
       assert.deepEqual(await nombres(faltan.locator('button[aria-expanded] .font-medium')), [
-        'Tareas', 'Fichaje', 'Estadísticas', 'Reservas', 'Inventario',
+        'Tareas',
+        'Fichaje',
+        'Estadísticas',
+        'Reservas',
+        'Inventario',
       ]);
       // A summary that talks about prices is not shown; the generic text stands in.
       assert.ok(await faltan.getByText(ES.panel.productoGenerico).isVisible());
-      assert.ok(await faltan.getByText('Controla el stock de tus almacenes.', { exact: true }).isVisible());
+      assert.ok(
+        await faltan.getByText('Controla el stock de tus almacenes.', { exact: true }).isVisible(),
+      );
 
       // Nothing sticks out sideways at this width or a narrow one.
       for (const ancho of [1280, 700]) {
         await pagina.setViewportSize({ width: ancho, height: 1300 });
         const desborde = await pagina.evaluate(() =>
-          [...document.querySelectorAll('main *')].some((e) => e.scrollWidth > e.clientWidth + 1 && getComputedStyle(e).overflowX === 'auto'),
+          [...document.querySelectorAll('main *')].some(
+            (e) => e.scrollWidth > e.clientWidth + 1 && getComputedStyle(e).overflowX === 'auto',
+          ),
         );
         assert.equal(desborde, false, `desborde a ${ancho} px`);
         await pagina.waitForTimeout(1200);
-        await pagina.screenshot({ path: `${CAPTURAS}inicio-${tema}${ancho === 700 ? '-estrecho' : ''}.png` });
+        await pagina.screenshot({
+          path: `${CAPTURAS}inicio-${tema}${ancho === 700 ? '-estrecho' : ''}.png`,
+        });
       }
       assert.deepEqual(avisos, []);
       await pagina.close();

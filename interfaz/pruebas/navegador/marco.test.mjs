@@ -2,7 +2,16 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { describe, it } from 'node:test';
-import { AJUSTES, CAPTURAS, DIST, ES, llamadas, prepararNavegador, respuestas, violaciones } from './entorno.mjs';
+import {
+  AJUSTES,
+  CAPTURAS,
+  DIST,
+  ES,
+  llamadas,
+  prepararNavegador,
+  respuestas,
+  violaciones,
+} from './entorno.mjs';
 
 const entorno = prepararNavegador();
 const abrir = (...argumentos) => entorno.abrir(...argumentos);
@@ -47,7 +56,10 @@ describe('marco de la ventana principal', () => {
   });
 
   it('en oscuro: raíz "dark", logo blanco, tema de la ventana oscuro', async () => {
-    const { pagina, avisos } = await abrir('/', respuestas({ ajustes_leer: { ...AJUSTES, tema: 'oscuro' } }));
+    const { pagina, avisos } = await abrir(
+      '/',
+      respuestas({ ajustes_leer: { ...AJUSTES, tema: 'oscuro' } }),
+    );
     await pagina.locator('html.dark header').waitFor();
     await pagina.locator('img[src="/marca/logo-quenlora-white.png"]').waitFor();
     await pagina.evaluate(() => document.fonts.ready);
@@ -79,7 +91,9 @@ describe('marco de la ventana principal', () => {
       const aviso = pagina.locator('header').getByText(ES.red.sinConexion);
       await aviso.waitFor();
       await pagina.waitForFunction(() =>
-        [...document.querySelectorAll('header *')].every((e) => getComputedStyle(e).opacity === '1'),
+        [...document.querySelectorAll('header *')].every(
+          (e) => getComputedStyle(e).opacity === '1',
+        ),
       );
       await pagina.screenshot({ path: CAPTURAS + 'marco-sin-conexion.png' });
     } finally {
@@ -103,14 +117,22 @@ describe('marco de la ventana principal', () => {
     await pagina.locator('header').waitFor();
     const desplazados = await pagina.evaluate(() => {
       const fuera = document.createElement('button');
-      fuera.style.cssText = 'position:absolute;left:calc(100vw + 40px);top:calc(100vh + 40px);width:20px;height:20px';
+      fuera.style.cssText =
+        'position:absolute;left:calc(100vw + 40px);top:calc(100vh + 40px);width:20px;height:20px';
       document.querySelector('main').append(fuera);
       fuera.scrollIntoView();
       fuera.focus();
       const raiz = document.getElementById('root');
-      return [document.documentElement, document.body, raiz].map((e) => [e.scrollLeft, e.scrollTop]);
+      return [document.documentElement, document.body, raiz].map((e) => [
+        e.scrollLeft,
+        e.scrollTop,
+      ]);
     });
-    assert.deepEqual(desplazados, [[0, 0], [0, 0], [0, 0]]);
+    assert.deepEqual(desplazados, [
+      [0, 0],
+      [0, 0],
+      [0, 0],
+    ]);
     assert.equal((await pagina.locator('header').boundingBox()).x, 0);
     await pagina.close();
   });

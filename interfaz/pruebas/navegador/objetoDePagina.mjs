@@ -18,7 +18,9 @@ export function instalarObjetoDePagina(respuestas) {
   });
 
   const marcada = (respuesta, marca) =>
-    respuesta !== null && typeof respuesta === 'object' && Object.prototype.hasOwnProperty.call(respuesta, marca);
+    respuesta !== null &&
+    typeof respuesta === 'object' &&
+    Object.prototype.hasOwnProperty.call(respuesta, marca);
 
   const contestar = (clave, respuesta) => {
     if (marcada(respuesta, '$rechazo')) return Promise.reject(respuesta.$rechazo);

@@ -21,13 +21,22 @@ describe('portapapeles', () => {
           mostrar_calculadora: NO_DISPONIBLE,
         }),
       );
-      const lecturas = () => pagina.evaluate(() => window.__llamadas.filter((l) => l.clave === 'portapapeles_leer').length);
-      await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'portapapeles_leer'));
+      const lecturas = () =>
+        pagina.evaluate(
+          () => window.__llamadas.filter((l) => l.clave === 'portapapeles_leer').length,
+        );
+      await pagina.waitForFunction(() =>
+        window.__llamadas.some((l) => l.clave === 'portapapeles_leer'),
+      );
       const antes = await lecturas();
       await pagina.evaluate(() => {
-        window.__respuestas.portapapeles_leer = 'Calle Mayor 12, 28013 Madrid. Entrega de lunes a viernes de 9:00 a 14:00, llamar antes al timbre del segundo piso.';
+        window.__respuestas.portapapeles_leer =
+          'Calle Mayor 12, 28013 Madrid. Entrega de lunes a viernes de 9:00 a 14:00, llamar antes al timbre del segundo piso.';
       });
-      await pagina.waitForFunction((n) => window.__llamadas.filter((l) => l.clave === 'portapapeles_leer').length > n, antes);
+      await pagina.waitForFunction(
+        (n) => window.__llamadas.filter((l) => l.clave === 'portapapeles_leer').length > n,
+        antes,
+      );
       await pagina.keyboard.press('Control+Shift+V');
       const panel = pagina.getByRole('complementary', { name: ES.portapapeles.titulo });
       const tarjetas = panel.getByRole('listitem');
@@ -45,14 +54,20 @@ describe('portapapeles', () => {
       await pagina.evaluate(() => (window.__respuestas.portapapeles_escribir = null));
       await tarjetas.first().getByRole('button', { name: ES.portapapeles.copiar }).click();
       await tarjetas.first().getByText(ES.portapapeles.copiado).waitFor();
-      await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'enfocar_producto'));
-      assert.deepEqual((await llamadasDe(pagina, 'portapapeles_escribir')).at(-1), { texto: 'Factura F-2024-117' });
+      await pagina.waitForFunction(() =>
+        window.__llamadas.some((l) => l.clave === 'enfocar_producto'),
+      );
+      assert.deepEqual((await llamadasDe(pagina, 'portapapeles_escribir')).at(-1), {
+        texto: 'Factura F-2024-117',
+      });
       await pagina.screenshot({ path: `${CAPTURAS}portapapeles-${tema}.png` });
       assert.equal(await lecturas(), leidas);
 
       // The calculator button asks the native side; its failure changes nothing here.
       await panel.getByRole('button', { name: ES.calculadora.abrir }).click();
-      assert.deepEqual(await llamadasDe(pagina, 'mostrar_calculadora'), [{ titulo: ES.calculadora.titulo }]);
+      assert.deepEqual(await llamadasDe(pagina, 'mostrar_calculadora'), [
+        { titulo: ES.calculadora.titulo },
+      ]);
       await pagina.keyboard.press('Control+Shift+V');
       assert.equal(await tarjetas.count(), 0);
       assert.deepEqual(avisos, []);

@@ -7,8 +7,18 @@ import { CAPTURAS, ES, llamadasDe, prepararNavegador, respuestas } from './entor
 const entorno = prepararNavegador();
 
 const ANA = { email: 'ana.ruiz@quenlora.example', nombre: 'Ana Ruiz' };
-const CRM = { clave: 'crm', nombre: 'CRM', url: 'https://crm.quenlora.example', icono: null, servicio: 'crm' };
-const SALUDO = new RegExp(`^(${Object.values(ES.panel.saludo).map((s) => s.replace('{{nombre}}', 'Ana')).join('|')})$`);
+const CRM = {
+  clave: 'crm',
+  nombre: 'CRM',
+  url: 'https://crm.quenlora.example',
+  icono: null,
+  servicio: 'crm',
+};
+const SALUDO = new RegExp(
+  `^(${Object.values(ES.panel.saludo)
+    .map((s) => s.replace('{{nombre}}', 'Ana'))
+    .join('|')})$`,
+);
 
 const comunes = {
   aviso_de_sesion: null,
@@ -27,7 +37,9 @@ const dentro = (cambios = {}) =>
 /** Holds back (never answers) or fails every request of one script chunk of the build. */
 function retener(nombre, modo) {
   return (pagina) =>
-    pagina.route(new RegExp(`/assets/${nombre}-[^/]*\\.js$`), (ruta) => (modo === 'fallido' ? ruta.abort() : undefined));
+    pagina.route(new RegExp(`/assets/${nombre}-[^/]*\\.js$`), (ruta) =>
+      modo === 'fallido' ? ruta.abort() : undefined,
+    );
 }
 
 /**
@@ -49,12 +61,15 @@ async function enteroYAlcanzable(localizador, que) {
 }
 
 /** The entrance animations last under a second. */
-const quieta = (pagina) => pagina.evaluate(() => document.fonts.ready).then(() => pagina.waitForTimeout(1200));
+const quieta = (pagina) =>
+  pagina.evaluate(() => document.fonts.ready).then(() => pagina.waitForTimeout(1200));
 
 describe('sin el código de las animaciones', () => {
   for (const modo of ['retenido', 'fallido']) {
     it(`la bienvenida se ve entera y su botón entra (${modo})`, async () => {
-      const { pagina } = await entorno.abrir('/', fuera(), { antes: retener('funcionesMotion', modo) });
+      const { pagina } = await entorno.abrir('/', fuera(), {
+        antes: retener('funcionesMotion', modo),
+      });
       const titulo = pagina.getByRole('heading', { name: ES.bienvenida.titulo });
       await titulo.waitFor();
       await quieta(pagina);
@@ -69,12 +84,16 @@ describe('sin el código de las animaciones', () => {
       await enteroYAlcanzable(main.getByText(ES.escaparate.lineas.fichaje), 'ficha del servicio');
       await pagina.screenshot({ path: `${CAPTURAS}primera-sin-animaciones-${modo}.png` });
       await entrar.click();
-      await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'login_quenlora'));
+      await pagina.waitForFunction(() =>
+        window.__llamadas.some((l) => l.clave === 'login_quenlora'),
+      );
       await pagina.close();
     });
 
     it(`el panel de inicio se ve entero y sus productos se abren (${modo})`, async () => {
-      const { pagina } = await entorno.abrir('/', dentro(), { antes: retener('funcionesMotion', modo) });
+      const { pagina } = await entorno.abrir('/', dentro(), {
+        antes: retener('funcionesMotion', modo),
+      });
       const main = pagina.locator('main');
       await main.getByRole('heading', { name: SALUDO }).waitFor();
       const tarjeta = main.getByRole('button', { name: /^CRM/ });
@@ -131,7 +150,9 @@ describe('primera pantalla escrita al construir', () => {
     await saludo.waitFor();
     assert.equal(await pagina.locator('[data-primera="panel"]').count(), 1);
     const fecha = await main.locator('[data-relleno="fecha"]').textContent();
-    assert.ok(await main.getByRole('status').filter({ hasText: ES.home.cargandoProductos }).isVisible());
+    assert.ok(
+      await main.getByRole('status').filter({ hasText: ES.home.cargandoProductos }).isVisible(),
+    );
     await quieta(pagina);
     await pagina.screenshot({ path: `${CAPTURAS}primera-panel-escrito.png` });
 
@@ -154,14 +175,18 @@ function vigilarBienvenida(titulo) {
   window.__cuadros = [];
   const esBienvenida = (n) =>
     n.nodeType === 1 &&
-    (n.matches('[data-primera="bienvenida"]') || [...n.querySelectorAll('h1')].some((h) => h.textContent === titulo) ||
+    (n.matches('[data-primera="bienvenida"]') ||
+      [...n.querySelectorAll('h1')].some((h) => h.textContent === titulo) ||
       (n.tagName === 'H1' && n.textContent === titulo));
   new MutationObserver((cambios) => {
-    for (const cambio of cambios) for (const n of cambio.addedNodes) if (esBienvenida(n)) window.__bienvenidas += 1;
+    for (const cambio of cambios)
+      for (const n of cambio.addedNodes) if (esBienvenida(n)) window.__bienvenidas += 1;
   }).observe(document, { childList: true, subtree: true });
   const cuadro = () => {
     const h1 = document.querySelector('main h1');
-    window.__cuadros.push(h1 ? h1.textContent : document.querySelector('main [role="status"]') ? 'cargando' : '');
+    window.__cuadros.push(
+      h1 ? h1.textContent : document.querySelector('main [role="status"]') ? 'cargando' : '',
+    );
     requestAnimationFrame(cuadro);
   };
   requestAnimationFrame(cuadro);
@@ -186,7 +211,8 @@ describe('quien ya ha entrado', () => {
       await quieta(pagina);
       assert.equal(await pagina.evaluate(() => window.__bienvenidas), 0);
       const vistos = new Set(await pagina.evaluate(() => window.__cuadros));
-      for (const visto of vistos) assert.ok(visto === '' || visto === 'cargando' || SALUDO.test(visto), visto);
+      for (const visto of vistos)
+        assert.ok(visto === '' || visto === 'cargando' || SALUDO.test(visto), visto);
       assert.deepEqual(avisos, []);
       await pagina.close();
     });
@@ -197,15 +223,24 @@ describe('quien ya ha entrado', () => {
     ['un panel que no contesta', { kind: 'red', message: 'sin red' }],
   ]) {
     it(`con ${motivo}, la primera pantalla la decide la página, no la escrita`, async () => {
-      const { pagina } = await entorno.abrir('/', dentro({ sesion_actual: { $rechazo: rechazo }, desbloquear: { $pendiente: true } }), {
-        antes: (p) => p.addInitScript(() => {
-          window.__puestas = 0;
-          new MutationObserver((cambios) => {
-            for (const c of cambios) for (const n of c.addedNodes) if (n.nodeType === 1 && n.matches('[data-primera]')) window.__puestas += 1;
-          }).observe(document, { childList: true, subtree: true });
-        }),
-      });
-      await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'sesion_actual'));
+      const { pagina } = await entorno.abrir(
+        '/',
+        dentro({ sesion_actual: { $rechazo: rechazo }, desbloquear: { $pendiente: true } }),
+        {
+          antes: (p) =>
+            p.addInitScript(() => {
+              window.__puestas = 0;
+              new MutationObserver((cambios) => {
+                for (const c of cambios)
+                  for (const n of c.addedNodes)
+                    if (n.nodeType === 1 && n.matches('[data-primera]')) window.__puestas += 1;
+              }).observe(document, { childList: true, subtree: true });
+            }),
+        },
+      );
+      await pagina.waitForFunction(() =>
+        window.__llamadas.some((l) => l.clave === 'sesion_actual'),
+      );
       await pagina.locator('main').locator('h1, [role="status"]').first().waitFor();
       await pagina.waitForTimeout(500);
       assert.equal(await pagina.evaluate(() => window.__puestas), 0);

@@ -2,12 +2,26 @@
 // page tells the native side about the product view, and how the host looks under the palette.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { AJUSTES, CAPTURAS, ES, llamadas, llamadasDe, prepararNavegador, respuestas } from './entorno.mjs';
+import {
+  AJUSTES,
+  CAPTURAS,
+  ES,
+  llamadas,
+  llamadasDe,
+  prepararNavegador,
+  respuestas,
+} from './entorno.mjs';
 
 const RATIO = 1.5;
 const entorno = prepararNavegador({ deviceScaleFactor: RATIO });
 
-const producto = (clave, nombre, servicio) => ({ clave, nombre, url: `https://${clave}.quenlora.example`, icono: null, servicio });
+const producto = (clave, nombre, servicio) => ({
+  clave,
+  nombre,
+  url: `https://${clave}.quenlora.example`,
+  icono: null,
+  servicio,
+});
 const PRODUCTOS = [
   producto('crm', 'CRM', 'crm'),
   producto('tareas', 'Tareas', 'tareas'),
@@ -39,7 +53,12 @@ function dentro(cambios = {}) {
 const zonaDe = (localizador) =>
   localizador.evaluate((e, ratio) => {
     const caja = e.getBoundingClientRect();
-    return { x: caja.left * ratio, y: caja.top * ratio, ancho: caja.width * ratio, alto: caja.height * ratio };
+    return {
+      x: caja.left * ratio,
+      y: caja.top * ratio,
+      ancho: caja.width * ratio,
+      alto: caja.height * ratio,
+    };
   }, RATIO);
 
 const ordenesDeVista = async (pagina) =>
@@ -50,13 +69,16 @@ const ordenesDeVista = async (pagina) =>
 /** Waits until the page has made `n` calls of the product view's commands. */
 const esperarOrdenes = (pagina, n) =>
   pagina.waitForFunction(
-    (n) => window.__llamadas.filter((l) => /^(abrir|ocultar|mover)_producto$/.test(l.clave)).length >= n,
+    (n) =>
+      window.__llamadas.filter((l) => /^(abrir|ocultar|mover)_producto$/.test(l.clave)).length >= n,
     n,
   );
 
 /** Lets two display frames pass, so that a pending zone check has run. */
 const dosFotogramas = (pagina) =>
-  pagina.evaluate(() => new Promise((listo) => requestAnimationFrame(() => requestAnimationFrame(listo))));
+  pagina.evaluate(
+    () => new Promise((listo) => requestAnimationFrame(() => requestAnimationFrame(listo))),
+  );
 
 describe('anfitrión de producto a 1,5 píxeles por unidad', () => {
   it('abre en su zona física, sigue al tamaño, se oculta bajo la paleta y vuelve con Escape', async () => {
@@ -86,7 +108,11 @@ describe('anfitrión de producto a 1,5 píxeles por unidad', () => {
     const movidas = (await ordenesDeVista(pagina)).filter((o) => o.orden === 'mover_producto');
     assert.ok(movidas.length >= 1);
     assert.deepEqual(movidas.at(-1).zona, await zonaDe(rectangulo));
-    assert.equal(new Set(movidas.map((m) => JSON.stringify(m.zona))).size, movidas.length, 'ninguna zona repetida');
+    assert.equal(
+      new Set(movidas.map((m) => JSON.stringify(m.zona))).size,
+      movidas.length,
+      'ninguna zona repetida',
+    );
 
     // Ctrl+K: the palette opens and the product view hides with the next number.
     const antes = (await ordenesDeVista(pagina)).length;
@@ -94,11 +120,28 @@ describe('anfitrión de producto a 1,5 píxeles por unidad', () => {
     const paleta = pagina.getByRole('dialog');
     await paleta.waitFor();
     await esperarOrdenes(pagina, antes + 1);
-    assert.deepEqual((await ordenesDeVista(pagina)).at(-1), { orden: 'ocultar_producto', secuencia: 2 });
+    assert.deepEqual((await ordenesDeVista(pagina)).at(-1), {
+      orden: 'ocultar_producto',
+      secuencia: 2,
+    });
     assert.ok(await paleta.getByRole('combobox').evaluate((e) => e === document.activeElement));
     assert.deepEqual(
-      await paleta.getByRole('option').evaluateAll((l) => l.map((e) => e.querySelector('.truncate').textContent)),
-      [ES.nav.home, 'CRM', 'Tareas', 'Facturación', 'Correo', ES.panel.caja, ES.ajustes.titulo, ES.portapapeles.abrir, ES.calculadora.abrir, ES.documentos.abrir, ES.login.salir],
+      await paleta
+        .getByRole('option')
+        .evaluateAll((l) => l.map((e) => e.querySelector('.truncate').textContent)),
+      [
+        ES.nav.home,
+        'CRM',
+        'Tareas',
+        'Facturación',
+        'Correo',
+        ES.panel.caja,
+        ES.ajustes.titulo,
+        ES.portapapeles.abrir,
+        ES.calculadora.abrir,
+        ES.documentos.abrir,
+        ES.login.salir,
+      ],
     );
     await pagina.keyboard.press('ArrowDown');
     await pagina.keyboard.press('ArrowDown');
@@ -124,7 +167,9 @@ describe('anfitrión de producto a 1,5 píxeles por unidad', () => {
     await pagina.locator('main').getByText('Tienes 4 productos listos para abrir.').waitFor();
     await pagina.getByRole('button', { name: ES.nav.search }).click();
     await pagina.getByRole('combobox').fill('  CaJa');
-    assert.deepEqual(await pagina.getByRole('option').allTextContents(), [ES.panel.caja + ES.palette.groupActions]);
+    assert.deepEqual(await pagina.getByRole('option').allTextContents(), [
+      ES.panel.caja + ES.palette.groupActions,
+    ]);
     await pagina.keyboard.press('Enter');
     await pagina.waitForURL(/#\/p\/facturacion\?ruta=%2Ftpv$/);
     await esperarOrdenes(pagina, 1);
@@ -140,19 +185,30 @@ describe('anfitrión de producto a 1,5 píxeles por unidad', () => {
   });
 
   it('con muchos productos los botones quedan en iconos; el correo lleva su insignia', async () => {
-    const muchos = [...PRODUCTOS, ...['uno', 'dos', 'tres', 'cuatro', 'cinco', 'seis'].map((n) => producto(`extra-${n}`, `Extra ${n}`, null))];
+    const muchos = [
+      ...PRODUCTOS,
+      ...['uno', 'dos', 'tres', 'cuatro', 'cinco', 'seis'].map((n) =>
+        producto(`extra-${n}`, `Extra ${n}`, null),
+      ),
+    ];
     const { pagina } = await entorno.abrir('/', dentro({ productos_de_la_persona: muchos }));
     const barra = pagina.getByRole('navigation', { name: ES.nav.products });
     const correo = barra.getByRole('button', { name: 'Correo' });
     await correo.locator('[title="3 mensajes sin leer"]').waitFor();
-    assert.equal(await correo.getAttribute('aria-describedby') !== null, true);
+    assert.equal((await correo.getAttribute('aria-describedby')) !== null, true);
     await pagina.setViewportSize({ width: 1600, height: 800 });
     await barra.getByText('Extra seis').waitFor();
-    await pagina.screenshot({ path: CAPTURAS + 'producto-botones-texto.png', clip: { x: 0, y: 0, width: 1600, height: 44 } });
+    await pagina.screenshot({
+      path: CAPTURAS + 'producto-botones-texto.png',
+      clip: { x: 0, y: 0, width: 1600, height: 44 },
+    });
     await pagina.setViewportSize({ width: 900, height: 800 });
     await barra.getByText('Extra seis').waitFor({ state: 'detached' });
     assert.equal(await barra.getByRole('button', { name: 'Extra seis' }).count(), 1);
-    await pagina.screenshot({ path: CAPTURAS + 'producto-botones-iconos.png', clip: { x: 0, y: 0, width: 900, height: 44 } });
+    await pagina.screenshot({
+      path: CAPTURAS + 'producto-botones-iconos.png',
+      clip: { x: 0, y: 0, width: 900, height: 44 },
+    });
     await pagina.close();
   });
 
@@ -185,9 +241,16 @@ describe('anfitrión de producto a 1,5 píxeles por unidad', () => {
 
   it('la cubierta lenta, en oscuro', async () => {
     const OSCUROS = { ...AJUSTES, tema: 'oscuro' };
-    const { pagina } = await entorno.abrir('/', dentro({ ajustes_leer: OSCUROS, ajustes_guardar: OSCUROS }));
+    const { pagina } = await entorno.abrir(
+      '/',
+      dentro({ ajustes_leer: OSCUROS, ajustes_guardar: OSCUROS }),
+    );
     await pagina.clock.install();
-    await pagina.locator('main').getByRole('button', { name: /Tareas/ }).first().click();
+    await pagina
+      .locator('main')
+      .getByRole('button', { name: /Tareas/ })
+      .first()
+      .click();
     await pagina.getByText('Abriendo Tareas…').waitFor();
     await pagina.clock.runFor(9000);
     await pagina.getByText(ES.producto.lentoAyuda).waitFor();
@@ -195,15 +258,26 @@ describe('anfitrión de producto a 1,5 píxeles por unidad', () => {
     await pagina.waitForTimeout(400);
     await pagina.screenshot({ path: CAPTURAS + 'producto-lento-oscuro.png' });
     await pagina.getByRole('button', { name: ES.red.reintentar }).click();
-    await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'recargar_producto'));
+    await pagina.waitForFunction(() =>
+      window.__llamadas.some((l) => l.clave === 'recargar_producto'),
+    );
     await pagina.close();
   });
 
   it('un proceso web caído y un certificado no válido, en la cubierta del producto', async () => {
-    const { pagina, avisos } = await entorno.abrir('/', dentro({ abrir_producto: true, recargar_producto: null }));
-    await pagina.locator('main').getByRole('button', { name: /Tareas/ }).first().click();
+    const { pagina, avisos } = await entorno.abrir(
+      '/',
+      dentro({ abrir_producto: true, recargar_producto: null }),
+    );
+    await pagina
+      .locator('main')
+      .getByRole('button', { name: /Tareas/ })
+      .first()
+      .click();
     await pagina.waitForFunction(() =>
-      window.__llamadas.some((l) => l.clave === 'plugin:event|listen' && l.argumentos.evento === 'producto-interrumpido'),
+      window.__llamadas.some(
+        (l) => l.clave === 'plugin:event|listen' && l.argumentos.evento === 'producto-interrumpido',
+      ),
     );
     const caso = async (carga, texto, captura) => {
       await pagina.evaluate((c) => window.__emitir('producto-interrumpido', c), carga);
@@ -211,10 +285,20 @@ describe('anfitrión de producto a 1,5 píxeles por unidad', () => {
       await pagina.waitForTimeout(500);
       await pagina.screenshot({ path: CAPTURAS + captura });
     };
-    await caso({ clave: 'tareas', motivo: 'proceso', recarga: true }, ES.producto.caido.replace('{{nombre}}', 'Tareas'), 'producto-caido.png');
-    await caso({ clave: 'tareas', motivo: 'certificado', recarga: false }, ES.producto.certificadoAyuda, 'producto-certificado.png');
+    await caso(
+      { clave: 'tareas', motivo: 'proceso', recarga: true },
+      ES.producto.caido.replace('{{nombre}}', 'Tareas'),
+      'producto-caido.png',
+    );
+    await caso(
+      { clave: 'tareas', motivo: 'certificado', recarga: false },
+      ES.producto.certificadoAyuda,
+      'producto-certificado.png',
+    );
     await pagina.getByRole('button', { name: ES.red.reintentar }).click();
-    await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'recargar_producto'));
+    await pagina.waitForFunction(() =>
+      window.__llamadas.some((l) => l.clave === 'recargar_producto'),
+    );
     assert.deepEqual(avisos, []);
     await pagina.close();
   });

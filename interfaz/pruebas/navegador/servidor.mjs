@@ -7,7 +7,9 @@ import { createServer } from 'node:http';
 import { join, relative, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const CONFIGURACION = fileURLToPath(new URL('../../../src/contexto/configuracion.hpp', import.meta.url));
+const CONFIGURACION = fileURLToPath(
+  new URL('../../../src/contexto/configuracion.hpp', import.meta.url),
+);
 
 /** The shipped policy, read from the program's configuration so both always agree. */
 export function politicaDelPrograma(texto = readFileSync(CONFIGURACION, 'utf8')) {
@@ -78,7 +80,9 @@ export async function servirInterfaz(carpeta, politica = politicaDelPrograma()) 
 
   const servidor = createServer((peticion, respuesta) => {
     const clave = claveDe(peticion.url ?? '/');
-    const resuelta = [clave, `${clave}.html`, `${clave}/index.html`, '/index.html'].find((k) => tabla.has(k));
+    const resuelta = [clave, `${clave}.html`, `${clave}/index.html`, '/index.html'].find((k) =>
+      tabla.has(k),
+    );
     const extension = resuelta.slice(resuelta.lastIndexOf('.') + 1);
     const cabeceras = { 'Content-Type': TIPOS[extension] ?? 'application/octet-stream' };
     if (resuelta.endsWith('.html')) cabeceras['Content-Security-Policy'] = cabeceraDePolitica;

@@ -7,8 +7,16 @@ const entorno = prepararNavegador();
 
 const ANA = { email: 'ana.ruiz@quenlora.example', nombre: 'Ana Ruiz' };
 const NO_DISPONIBLE = { $rechazo: { kind: 'interno', message: 'orden no disponible todavía' } };
-const TEXTOS_DE_VUELTA = { titulo: ES.login.vuelta.titulo, cuerpo: ES.login.vuelta.cuerpo, error: ES.login.vuelta.error };
-const SALUDO = new RegExp(`^(${Object.values(ES.panel.saludo).map((s) => s.replace('{{nombre}}', 'Ana')).join('|')})$`);
+const TEXTOS_DE_VUELTA = {
+  titulo: ES.login.vuelta.titulo,
+  cuerpo: ES.login.vuelta.cuerpo,
+  error: ES.login.vuelta.error,
+};
+const SALUDO = new RegExp(
+  `^(${Object.values(ES.panel.saludo)
+    .map((s) => s.replace('{{nombre}}', 'Ana'))
+    .join('|')})$`,
+);
 
 /** Nobody signed in; the workspace commands answer as they do today, with their refusal. */
 function sinSesion(cambios = {}) {
@@ -23,15 +31,19 @@ function sinSesion(cambios = {}) {
   });
 }
 
-const cambiarRespuestas = (pagina, cambios) => pagina.evaluate((c) => Object.assign(window.__respuestas, c), cambios);
-const soltar = (pagina, clave, respuesta) => pagina.evaluate(([c, r]) => window.__soltar(c, r), [clave, respuesta]);
+const cambiarRespuestas = (pagina, cambios) =>
+  pagina.evaluate((c) => Object.assign(window.__respuestas, c), cambios);
+const soltar = (pagina, clave, respuesta) =>
+  pagina.evaluate(([c, r]) => window.__soltar(c, r), [clave, respuesta]);
 const escuchando = (pagina, evento) =>
   pagina.waitForFunction(
-    (e) => window.__llamadas.some((l) => l.clave === 'plugin:event|listen' && l.argumentos.evento === e),
+    (e) =>
+      window.__llamadas.some((l) => l.clave === 'plugin:event|listen' && l.argumentos.evento === e),
     evento,
   );
 /** The entrance animations last under a second. */
-const quieta = (pagina) => pagina.evaluate(() => document.fonts.ready).then(() => pagina.waitForTimeout(1200));
+const quieta = (pagina) =>
+  pagina.evaluate(() => document.fonts.ready).then(() => pagina.waitForTimeout(1200));
 
 describe('bienvenida', () => {
   for (const tema of ['claro', 'oscuro']) {
@@ -43,7 +55,12 @@ describe('bienvenida', () => {
       await pagina.getByRole('status', { name: ES.login.cargando }).waitFor();
       await soltar(pagina, 'sesion_actual', null);
       await pagina.getByRole('heading', { name: ES.bienvenida.titulo }).waitFor();
-      for (const texto of [ES.bienvenida.subtitulo, ES.login.otraCuenta, ES.escaparate.titulo, ES.bienvenida.pie]) {
+      for (const texto of [
+        ES.bienvenida.subtitulo,
+        ES.login.otraCuenta,
+        ES.escaparate.titulo,
+        ES.bienvenida.pie,
+      ]) {
         assert.ok(await pagina.getByText(texto, { exact: true }).isVisible(), texto);
       }
       assert.equal(await pagina.getByRole('alert').count(), 0);
@@ -58,13 +75,20 @@ describe('bienvenida', () => {
   }
 
   it('entrar: login_quenlora con sus textos, la espera con cancelar, y su respuesta lleva al panel', async () => {
-    const { pagina, avisos } = await entorno.abrir('/', sinSesion({ login_quenlora: { $pendiente: true } }));
+    const { pagina, avisos } = await entorno.abrir(
+      '/',
+      sinSesion({ login_quenlora: { $pendiente: true } }),
+    );
     await pagina.getByRole('button', { name: ES.home.signIn }).click();
     const esperando = pagina.getByRole('button', { name: ES.login.esperando });
     await esperando.waitFor();
     assert.ok(await esperando.isDisabled());
-    assert.ok(await pagina.getByRole('button', { name: ES.login.cancelar, exact: true }).isVisible());
-    assert.deepEqual(await llamadasDe(pagina, 'login_quenlora'), [{ textos: TEXTOS_DE_VUELTA, otraCuenta: false }]);
+    assert.ok(
+      await pagina.getByRole('button', { name: ES.login.cancelar, exact: true }).isVisible(),
+    );
+    assert.deepEqual(await llamadasDe(pagina, 'login_quenlora'), [
+      { textos: TEXTOS_DE_VUELTA, otraCuenta: false },
+    ]);
     await quieta(pagina);
     await pagina.screenshot({ path: `${CAPTURAS}bienvenida-esperando.png` });
 
@@ -172,13 +196,17 @@ describe('bloqueo sin verificación posible', () => {
 
     // Trying again asks once more, and keeps the message while it still cannot be shown.
     await pagina.getByRole('button', { name: ES.bloqueo.reintentar }).click();
-    await pagina.waitForFunction(() => window.__llamadas.filter((l) => l.clave === 'desbloquear').length === 2);
+    await pagina.waitForFunction(
+      () => window.__llamadas.filter((l) => l.clave === 'desbloquear').length === 2,
+    );
     await aviso.waitFor();
 
     // The way out: signing in again through the browser, asking for the account.
     await pagina.getByRole('button', { name: ES.bloqueo.entrarEnElNavegador }).click();
     await pagina.waitForFunction(() => window.__llamadas.some((l) => l.clave === 'login_quenlora'));
-    assert.deepEqual(await llamadasDe(pagina, 'login_quenlora'), [{ textos: TEXTOS_DE_VUELTA, otraCuenta: true }]);
+    assert.deepEqual(await llamadasDe(pagina, 'login_quenlora'), [
+      { textos: TEXTOS_DE_VUELTA, otraCuenta: true },
+    ]);
     await soltar(pagina, 'login_quenlora', ANA);
     await pagina.getByRole('heading', { name: SALUDO }).waitFor();
     assert.deepEqual(avisos, []);
@@ -201,9 +229,13 @@ describe('un panel que no responde al arrancar', () => {
     await quieta(pagina);
     await pagina.screenshot({ path: `${CAPTURAS}sesion-sin-panel.png` });
     // The first automatic retry comes two seconds later.
-    await pagina.waitForFunction(() => window.__llamadas.filter((l) => l.clave === 'sesion_actual').length >= 2);
+    await pagina.waitForFunction(
+      () => window.__llamadas.filter((l) => l.clave === 'sesion_actual').length >= 2,
+    );
     await pagina.getByRole('button', { name: ES.red.reintentar }).click();
-    await pagina.waitForFunction(() => window.__llamadas.filter((l) => l.clave === 'sesion_actual').length >= 3);
+    await pagina.waitForFunction(
+      () => window.__llamadas.filter((l) => l.clave === 'sesion_actual').length >= 3,
+    );
     await cambiarRespuestas(pagina, { sesion_actual: ANA, productos_de_la_persona: [] });
     await pagina.getByRole('heading', { name: SALUDO }).waitFor({ timeout: 10_000 });
     assert.deepEqual(avisos, []);
@@ -216,7 +248,9 @@ describe('menú de cuenta', () => {
     const tabla = sinSesion({
       sesion_actual: ANA,
       bloqueo_estado: { disponible: false, activo: false },
-      cerrar_sesion: { $rechazo: { kind: 'interno', message: 'error interno: llavero: sin servicio' } },
+      cerrar_sesion: {
+        $rechazo: { kind: 'interno', message: 'error interno: llavero: sin servicio' },
+      },
     });
     const { pagina, avisos } = await entorno.abrir('/', tabla);
     await pagina.getByRole('button', { name: ES.nav.account }).click();
@@ -253,8 +287,12 @@ describe('menú de cuenta', () => {
     await quieta(pagina);
     await pagina.screenshot({ path: `${CAPTURAS}menu-de-cuenta.png` });
     await interruptor.click();
-    await pagina.waitForFunction(() => document.querySelector('[role="menuitemcheckbox"]')?.ariaChecked === 'true');
-    assert.deepEqual(await llamadasDe(pagina, 'fijar_bloqueo'), [{ activar: true, mensaje: ES.bloqueo.mensaje }]);
+    await pagina.waitForFunction(
+      () => document.querySelector('[role="menuitemcheckbox"]')?.ariaChecked === 'true',
+    );
+    assert.deepEqual(await llamadasDe(pagina, 'fijar_bloqueo'), [
+      { activar: true, mensaje: ES.bloqueo.mensaje },
+    ]);
 
     await pagina.keyboard.press('Escape');
     await menu.waitFor({ state: 'detached' });
@@ -264,7 +302,9 @@ describe('menú de cuenta', () => {
     assert.deepEqual(await llamadasDe(pagina, 'cerrar_sesion'), [{}]);
     await pagina.getByRole('button', { name: ES.home.signIn }).click();
     await pagina.getByRole('button', { name: ES.login.esperando }).waitFor();
-    assert.deepEqual(await llamadasDe(pagina, 'login_quenlora'), [{ textos: TEXTOS_DE_VUELTA, otraCuenta: true }]);
+    assert.deepEqual(await llamadasDe(pagina, 'login_quenlora'), [
+      { textos: TEXTOS_DE_VUELTA, otraCuenta: true },
+    ]);
     assert.deepEqual(avisos, []);
     await pagina.close();
   });

@@ -6,7 +6,10 @@ import { useActualizacion, type AlmacenDeActualizacion } from './actualizacion';
 
 type Traducir = (clave: string, valores?: Record<string, string>) => string;
 
-export function textoDelBoton(estado: Pick<AlmacenDeActualizacion, 'fase' | 'version' | 'motivo'>, t: Traducir): string {
+export function textoDelBoton(
+  estado: Pick<AlmacenDeActualizacion, 'fase' | 'version' | 'motivo'>,
+  t: Traducir,
+): string {
   const version = estado.version ?? '';
   switch (estado.fase) {
     case 'disponible':
@@ -17,7 +20,9 @@ export function textoDelBoton(estado: Pick<AlmacenDeActualizacion, 'fase' | 'ver
     case 'reiniciando':
       return t('actualizacion.reiniciar');
     case 'fallo':
-      return t('actualizacion.fallo', { motivo: t(`actualizacion.motivo.${estado.motivo ?? 'otro'}`) });
+      return t('actualizacion.fallo', {
+        motivo: t(`actualizacion.motivo.${estado.motivo ?? 'otro'}`),
+      });
     default:
       return '';
   }

@@ -15,7 +15,14 @@ import {
 import { textoDelBoton } from './ActualizacionBoton';
 
 function oferta(manifiesto: unknown = { version: '47.2.0' }): ActualizacionEncontrada {
-  return { id: 3, version: '47.2.0', versionActual: '47.0.0', fecha: null, notas: null, manifiesto };
+  return {
+    id: 3,
+    version: '47.2.0',
+    versionActual: '47.0.0',
+    fecha: null,
+    notas: null,
+    manifiesto,
+  };
 }
 
 describe('versions', () => {
@@ -111,7 +118,11 @@ describe('update watcher', () => {
   it('an offered update downloads at once, waits ready, and the press installs and restarts', async () => {
     transporte.automaticas.set('plugin:updater|check', () => oferta());
     await vi.advanceTimersByTimeAsync(PRIMERA_COMPROBACION_MS);
-    expect(almacen.getState()).toMatchObject({ fase: 'descargando', version: '47.2.0', obligatoria: false });
+    expect(almacen.getState()).toMatchObject({
+      fase: 'descargando',
+      version: '47.2.0',
+      obligatoria: false,
+    });
     expect(transporte.pendiente('plugin:updater|download').argumentos).toEqual({ id: 3 });
 
     transporte.pendiente('plugin:updater|download').resolver();
@@ -168,7 +179,8 @@ describe('update watcher', () => {
     expect(registros()).toEqual([
       {
         origen: 'actualizacion',
-        texto: 'no se pudo comprobar si hay versión nueva: Could not fetch a valid release JSON from the remote',
+        texto:
+          'no se pudo comprobar si hay versión nueva: Could not fetch a valid release JSON from the remote',
       },
     ]);
   });
@@ -180,7 +192,10 @@ describe('update watcher', () => {
     await vaciarCola();
     expect(almacen.getState()).toMatchObject({ fase: 'fallo', motivo: 'firma' });
     expect(registros()).toEqual([
-      { origen: 'actualizacion', texto: 'no se pudo descargar la 47.2.0: signature verification failed' },
+      {
+        origen: 'actualizacion',
+        texto: 'no se pudo descargar la 47.2.0: signature verification failed',
+      },
     ]);
 
     void almacen.getState().instalar();
@@ -202,7 +217,9 @@ describe('update watcher', () => {
     await vaciarCola();
     void almacen.getState().instalar();
     await vaciarCola();
-    transporte.pendiente('plugin:updater|install').rechazar(new Error('new folder: Permission denied'));
+    transporte
+      .pendiente('plugin:updater|install')
+      .rechazar(new Error('new folder: Permission denied'));
     await vaciarCola();
     expect(almacen.getState()).toMatchObject({ fase: 'fallo', motivo: 'permisos' });
     expect(registros().at(-1)).toEqual({
@@ -231,7 +248,10 @@ describe('update watcher', () => {
     await vaciarCola();
     await almacen.getState().instalar();
     expect(almacen.getState()).toMatchObject({ fase: 'fallo', motivo: 'otro' });
-    expect(registros().at(-1)).toEqual({ origen: 'actualizacion', texto: 'no se pudo instalar la 47.2.0: restart refused' });
+    expect(registros().at(-1)).toEqual({
+      origen: 'actualizacion',
+      texto: 'no se pudo instalar la 47.2.0: restart refused',
+    });
   });
 
   it('after a failure the next periodic check that finds the update downloads it again', async () => {
@@ -251,8 +271,12 @@ describe('update watcher', () => {
     expect(textoDelBoton({ fase: 'descargando', version: '47.2.0', motivo: null }, t)).toBe(
       'actualizacion.descargando {"version":"47.2.0"}',
     );
-    expect(textoDelBoton({ fase: 'lista', version: '47.2.0', motivo: null }, t)).toBe('actualizacion.lista {"version":"47.2.0"}');
-    expect(textoDelBoton({ fase: 'reiniciando', version: '47.2.0', motivo: null }, t)).toBe('actualizacion.reiniciar');
+    expect(textoDelBoton({ fase: 'lista', version: '47.2.0', motivo: null }, t)).toBe(
+      'actualizacion.lista {"version":"47.2.0"}',
+    );
+    expect(textoDelBoton({ fase: 'reiniciando', version: '47.2.0', motivo: null }, t)).toBe(
+      'actualizacion.reiniciar',
+    );
     expect(textoDelBoton({ fase: 'fallo', version: '47.2.0', motivo: null }, t)).toBe(
       'actualizacion.fallo {"motivo":"actualizacion.motivo.otro"}',
     );

@@ -13,7 +13,8 @@ import {
   type ActualizacionEncontrada,
 } from '../puente';
 
-export type FaseDeActualizacion = 'nada' | 'disponible' | 'descargando' | 'lista' | 'reiniciando' | 'fallo';
+export type FaseDeActualizacion =
+  'nada' | 'disponible' | 'descargando' | 'lista' | 'reiniciando' | 'fallo';
 export type MotivoDeFallo = 'firma' | 'permisos' | 'red' | 'otro';
 
 export interface AlmacenDeActualizacion {
@@ -44,7 +45,8 @@ export function esVersionMenor(a: string, b: string): boolean {
 }
 
 export function esObligatoria(versionEnUso: string, manifiesto: unknown): boolean {
-  if (manifiesto === null || typeof manifiesto !== 'object' || Array.isArray(manifiesto)) return false;
+  if (manifiesto === null || typeof manifiesto !== 'object' || Array.isArray(manifiesto))
+    return false;
   const minima = (manifiesto as Record<string, unknown>).version_minima;
   return typeof minima === 'string' && esVersionMenor(versionEnUso, minima);
 }
@@ -63,21 +65,38 @@ const CLASES: [MotivoDeFallo, string[]][] = [
   [
     'red',
     [
-      'network', 'request', 'dns', 'connect', 'timeout', 'timedout', 'time out', 'timed out', 'offline',
-      'error sending', 'tls', 'certificate', 'host', 'status', 'curl',
+      'network',
+      'request',
+      'dns',
+      'connect',
+      'timeout',
+      'timedout',
+      'time out',
+      'timed out',
+      'offline',
+      'error sending',
+      'tls',
+      'certificate',
+      'host',
+      'status',
+      'curl',
     ],
   ],
 ];
 
 export function clasificarFallo(error: unknown): MotivoDeFallo {
   const mensaje = mensajeDe(error).toLowerCase();
-  for (const [motivo, palabras] of CLASES) if (palabras.some((p) => mensaje.includes(p))) return motivo;
+  for (const [motivo, palabras] of CLASES)
+    if (palabras.some((p) => mensaje.includes(p))) return motivo;
   return 'otro';
 }
 
 export function anotarFallo(que: string, error: unknown): void {
   console.error(`[actualizacion] ${que}:`, error);
-  invocar('anotar_registro', { origen: 'actualizacion', texto: `${que}: ${mensajeDe(error)}` }).catch(() => {});
+  invocar('anotar_registro', {
+    origen: 'actualizacion',
+    texto: `${que}: ${mensajeDe(error)}`,
+  }).catch(() => {});
 }
 
 /** A store with its own watcher state; the page uses the one below. */

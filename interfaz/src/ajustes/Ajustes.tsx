@@ -26,10 +26,16 @@ export default function Ajustes() {
   const botonCerrar = useRef<HTMLButtonElement>(null);
   useFocoDeDialogo(caja, botonCerrar, cerrar);
 
-  const porcentajes = (factores: readonly number[]) => factores.map((valor) => ({ valor, texto: textoDeZoom(valor) }));
+  const porcentajes = (factores: readonly number[]) =>
+    factores.map((valor) => ({ valor, texto: textoDeZoom(valor) }));
 
   return (
-    <Dialogo aria-label={t('ajustes.titulo')} alCerrar={cerrar} posicion="items-start sm:pt-[10vh]" caja="max-h-[85vh] max-w-[28rem]">
+    <Dialogo
+      aria-label={t('ajustes.titulo')}
+      alCerrar={cerrar}
+      posicion="items-start sm:pt-[10vh]"
+      caja="max-h-[85vh] max-w-[28rem]"
+    >
       <div ref={caja} className="flex min-h-0 flex-col">
         <header className="flex items-center justify-between border-b border-line px-5 py-3">
           <h2 className="font-semibold">{t('ajustes.titulo')}</h2>
@@ -67,12 +73,19 @@ export default function Ajustes() {
               </label>
             )}
           </Seccion>
-          <Seccion titulo={t('ajustes.zoomProductos.titulo')} ayuda={t('ajustes.zoomProductos.ayuda')}>
+          <Seccion
+            titulo={t('ajustes.zoomProductos.titulo')}
+            ayuda={t('ajustes.zoomProductos.ayuda')}
+          >
             {(id) => (
               <GrupoDeRadios<number | null>
                 etiquetadoPor={id}
                 opciones={[
-                  { valor: null, texto: t('ajustes.automatico'), nota: zoomProductos === null ? textoDeZoom(zoomEfectivo) : undefined },
+                  {
+                    valor: null,
+                    texto: t('ajustes.automatico'),
+                    nota: zoomProductos === null ? textoDeZoom(zoomEfectivo) : undefined,
+                  },
                   ...porcentajes(ZOOMS_DE_PRODUCTO),
                 ]}
                 elegido={zoomProductos}
@@ -82,7 +95,12 @@ export default function Ajustes() {
           </Seccion>
           <Seccion titulo={t('ajustes.zoomUi.titulo')} ayuda={t('ajustes.zoomUi.ayuda')}>
             {(id) => (
-              <GrupoDeRadios etiquetadoPor={id} opciones={porcentajes(ZOOMS_DE_INTERFAZ)} elegido={zoomUi} alElegir={(valor) => cambiar({ zoomUi: valor })} />
+              <GrupoDeRadios
+                etiquetadoPor={id}
+                opciones={porcentajes(ZOOMS_DE_INTERFAZ)}
+                elegido={zoomUi}
+                alElegir={(valor) => cambiar({ zoomUi: valor })}
+              />
             )}
           </Seccion>
           {dentro && <SeccionModoTpv />}

@@ -1,7 +1,15 @@
 import { useId, type ReactNode } from 'react';
 
 /** A titled part of the settings, with an optional help line; `id` names its title. */
-export function Seccion({ titulo, ayuda, children }: { titulo: string; ayuda?: string; children(idDelTitulo: string): ReactNode }) {
+export function Seccion({
+  titulo,
+  ayuda,
+  children,
+}: {
+  titulo: string;
+  ayuda?: string;
+  children(idDelTitulo: string): ReactNode;
+}) {
   const id = useId();
   return (
     <section className="flex flex-col gap-2 border-t border-line px-5 py-4 first:border-t-0">
@@ -43,7 +51,9 @@ export function GrupoDeRadios<V>({
             role="radio"
             aria-checked={marcado}
             className={`inline-flex h-8 items-center gap-1.5 rounded-md border px-3 text-sm transition-colors ${
-              marcado ? 'border-brand bg-active font-medium text-fg' : 'border-line bg-card text-muted hover:bg-hover hover:text-fg'
+              marcado
+                ? 'border-brand bg-active font-medium text-fg'
+                : 'border-line bg-card text-muted hover:bg-hover hover:text-fg'
             }`}
             onClick={() => alElegir(opcion.valor)}
           >

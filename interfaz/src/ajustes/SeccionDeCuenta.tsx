@@ -7,7 +7,10 @@ import { useSesion } from '../estado/sesion';
 import { irABajaDeCuenta } from '../producto/irAProducto';
 import { Seccion } from './Elecciones';
 
-const MENSAJES = { otra: 'ajustes.cuenta.otraCuenta', error: 'ajustes.cuenta.noVerificada' } as const;
+const MENSAJES = {
+  otra: 'ajustes.cuenta.otraCuenta',
+  error: 'ajustes.cuenta.noVerificada',
+} as const;
 
 /** Deleting the account starts with signing in again as the same person. */
 export function SeccionDeCuenta() {
@@ -43,7 +46,11 @@ export function SeccionDeCuenta() {
               {t(verificando ? 'ajustes.cuenta.verificando' : 'ajustes.cuenta.eliminar')}
             </button>
             {verificando && (
-              <button type="button" className={BOTON_ENLACE} onClick={() => void useSesion.getState().cancelar()}>
+              <button
+                type="button"
+                className={BOTON_ENLACE}
+                onClick={() => void useSesion.getState().cancelar()}
+              >
                 {t('login.cancelar')}
               </button>
             )}

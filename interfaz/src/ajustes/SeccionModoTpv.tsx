@@ -17,7 +17,9 @@ interface EstadoTpv {
  */
 export function SeccionModoTpv() {
   const { t } = useTranslation();
-  const conFacturacion = useProductos((s) => s.lista.some((p) => clasificarServicio(p) === 'facturacion'));
+  const conFacturacion = useProductos((s) =>
+    s.lista.some((p) => clasificarServicio(p) === 'facturacion'),
+  );
   const [tpv, fijarTpv] = useState<EstadoTpv | null>(null);
   const [ayuda, fijarAyuda] = useState(false);
   const [error, fijarError] = useState(false);
@@ -56,7 +58,9 @@ export function SeccionModoTpv() {
               className="inline-flex h-8 items-center gap-2 rounded-md border border-line bg-card px-2 text-sm transition-colors hover:bg-hover"
               onClick={alternar}
             >
-              <span className={`flex h-4 w-7 rounded-full p-0.5 transition-colors ${tpv.activo ? 'justify-end bg-brand-fill' : 'bg-line'}`}>
+              <span
+                className={`flex h-4 w-7 rounded-full p-0.5 transition-colors ${tpv.activo ? 'justify-end bg-brand-fill' : 'bg-line'}`}
+              >
                 <span className="size-3 rounded-full bg-white shadow" />
               </span>
               {t(tpv.activo ? 'ajustes.modoTpv.activado' : 'ajustes.modoTpv.desactivado')}

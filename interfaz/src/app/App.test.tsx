@@ -13,7 +13,12 @@ let pintado: Pintado;
 
 beforeAll(async () => {
   crearTraducciones('es', {
-    es: { nav: { search: 'Buscar', products: 'Productos' }, topbar: { searchHint: 'Buscar o ir a…' }, login: { cargando: 'Cargando' }, red: { sinConexion: 'Sin conexión', sinConexionAyuda: 'Comprueba tu conexión' } },
+    es: {
+      nav: { search: 'Buscar', products: 'Productos' },
+      topbar: { searchHint: 'Buscar o ir a…' },
+      login: { cargando: 'Cargando' },
+      red: { sinConexion: 'Sin conexión', sinConexionAyuda: 'Comprueba tu conexión' },
+    },
     en: {},
     ca: {},
   });
@@ -23,7 +28,11 @@ beforeAll(async () => {
   window.location.hash = '#/';
   // The layout's chunks loaded on demand: fetched up front so that they do not finish loading
   // outside the test's act, or after the test file has ended.
-  await Promise.all([import('../portapapeles/Portapapeles'), import('../ajustes/Ajustes'), import('../documentos/DocumentosRecientes')]);
+  await Promise.all([
+    import('../portapapeles/Portapapeles'),
+    import('../ajustes/Ajustes'),
+    import('../documentos/DocumentosRecientes'),
+  ]);
   const { default: App } = await import('./App');
   pintado = await pintar(<App />);
   // Loading the whole app page takes a while on a busy machine.
@@ -44,7 +53,12 @@ beforeEach(async () => {
 });
 
 async function pulsar(key: string): Promise<KeyboardEvent> {
-  const evento = new KeyboardEvent('keydown', { key, ctrlKey: true, bubbles: true, cancelable: true });
+  const evento = new KeyboardEvent('keydown', {
+    key,
+    ctrlKey: true,
+    bubbles: true,
+    cancelable: true,
+  });
   await act(async () => {
     window.dispatchEvent(evento);
     await vaciarCola();
@@ -57,7 +71,9 @@ const barra = () => pintado.contenedor.querySelector('header');
 describe('página de la aplicación', () => {
   it('al cargar muestra la barra y la ruta de inicio en espera', () => {
     expect(barra()).not.toBeNull();
-    expect(pintado.contenedor.querySelector('[role="status"]')?.getAttribute('aria-label')).toBe('Cargando');
+    expect(pintado.contenedor.querySelector('[role="status"]')?.getAttribute('aria-label')).toBe(
+      'Cargando',
+    );
     expect(pintado.contenedor.querySelector('button[aria-label="Buscar"]')).not.toBeNull();
   });
 
@@ -78,7 +94,9 @@ describe('página de la aplicación', () => {
 
   it('Ctrl+2 abre el primer producto y lo pone el primero de los recientes', async () => {
     await act(async () => {
-      useProductos.setState({ lista: [{ clave: 'crm', nombre: 'CRM', url: '', icono: null, servicio: 'crm' }] });
+      useProductos.setState({
+        lista: [{ clave: 'crm', nombre: 'CRM', url: '', icono: null, servicio: 'crm' }],
+      });
     });
     const evento = await pulsar('2');
     expect(evento.defaultPrevented).toBe(true);

@@ -9,7 +9,14 @@ import { formatoDePantalla, textoParaCopiar } from './formato';
 import { ListaDeCinta } from './ListaDeCinta';
 import { calcularOperacion, esPorcentual, leerNumero } from './operaciones';
 import { Teclado } from './Teclado';
-import { anotarResultado, pulsarMemoria, pulsarTecla, valorActual, type EstadoDeTeclado, type Tecla } from './teclado';
+import {
+  anotarResultado,
+  pulsarMemoria,
+  pulsarTecla,
+  valorActual,
+  type EstadoDeTeclado,
+  type Tecla,
+} from './teclado';
 
 type Modo = 'teclado' | 'empresa' | 'cinta';
 const MODOS: readonly Modo[] = ['teclado', 'empresa', 'cinta'];
@@ -20,7 +27,27 @@ interface EstadoDePagina extends EstadoDeTeclado, CamposDeEmpresa {
 }
 
 const COPIADO_MS = 1500;
-const TECLAS_DEL_TECLADO = new Set(['0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.', '+', '-', '*', '/', '%', '=', 'Backspace', 'AC']);
+const TECLAS_DEL_TECLADO = new Set([
+  '0',
+  '1',
+  '2',
+  '3',
+  '4',
+  '5',
+  '6',
+  '7',
+  '8',
+  '9',
+  '.',
+  '+',
+  '-',
+  '*',
+  '/',
+  '%',
+  '=',
+  'Backspace',
+  'AC',
+]);
 const ALIAS: Record<string, string> = { Enter: '=', Escape: 'AC', ',': '.' };
 
 function estadoInicial(): EstadoDePagina {
@@ -41,7 +68,8 @@ function estadoInicial(): EstadoDePagina {
 const enCampo = (objetivo: EventTarget | null) =>
   objetivo instanceof HTMLElement && objetivo.closest('input, select, textarea') !== null;
 
-const BOTON_ICONO = 'grid size-8 shrink-0 place-items-center rounded-md text-muted transition-colors hover:bg-hover hover:text-fg';
+const BOTON_ICONO =
+  'grid size-8 shrink-0 place-items-center rounded-md text-muted transition-colors hover:bg-hover hover:text-fg';
 
 /** The page of the calculator window. */
 export default function Calculadora() {
@@ -51,9 +79,12 @@ export default function Calculadora() {
   const cambiar = (cambio: Partial<EstadoDePagina>) => fijarEstado((e) => ({ ...e, ...cambio }));
 
   useEffect(() => guardarCinta(estado.cinta), [estado.cinta]);
-  useEffect(() => () => {
-    if (temporizador.current) clearTimeout(temporizador.current);
-  }, []);
+  useEffect(
+    () => () => {
+      if (temporizador.current) clearTimeout(temporizador.current);
+    },
+    [],
+  );
 
   const pulsar = useCallback((tecla: Tecla) => fijarEstado((e) => pulsarTecla(e, tecla)), []);
 
@@ -92,13 +123,23 @@ export default function Calculadora() {
 
   const actual = valorActual(estado);
   const pantalla = formatoDePantalla(actual, i18n.language);
-  const estadoTexto = estado.error ? t('calculadora.error') : estado.copiado ? t('calculadora.copiado') : '';
+  const estadoTexto = estado.error
+    ? t('calculadora.error')
+    : estado.copiado
+      ? t('calculadora.copiado')
+      : '';
 
   return (
     <div className="flex h-full flex-col bg-canvas text-fg">
       <header className="flex items-center justify-between px-4 pb-1 pt-3">
         <h1 className="text-sm font-semibold">{t('calculadora.titulo')}</h1>
-        <button type="button" aria-label={t('ajustes.cerrar')} title={t('ajustes.cerrar')} className={BOTON_ICONO} onClick={() => void ocultarVentana().catch(() => {})}>
+        <button
+          type="button"
+          aria-label={t('ajustes.cerrar')}
+          title={t('ajustes.cerrar')}
+          className={BOTON_ICONO}
+          onClick={() => void ocultarVentana().catch(() => {})}
+        >
           <X className="size-4" aria-hidden="true" />
         </button>
       </header>
@@ -106,23 +147,44 @@ export default function Calculadora() {
         <section className="flex flex-col gap-1 rounded-xl border border-line bg-card px-4 py-3 shadow-sm">
           <div className="flex items-center gap-2 text-xs text-muted">
             <span className="w-4 font-semibold">{estado.memoria !== 0 ? 'M' : ''}</span>
-            <span className="min-w-0 flex-1 truncate text-right tabular-nums" title={estado.expresion}>
+            <span
+              className="min-w-0 flex-1 truncate text-right tabular-nums"
+              title={estado.expresion}
+            >
               {estado.expresion || '0'}
             </span>
           </div>
-          <p data-valor aria-live="polite" title={pantalla} className="truncate text-right text-4xl font-semibold tabular-nums">
+          <p
+            data-valor
+            aria-live="polite"
+            title={pantalla}
+            className="truncate text-right text-4xl font-semibold tabular-nums"
+          >
             {pantalla}
           </p>
           <div className="flex min-h-8 items-center gap-2">
-            <p role="status" className={`min-w-0 flex-1 text-xs ${estado.error ? 'text-bad' : 'text-ok'}`}>
+            <p
+              role="status"
+              className={`min-w-0 flex-1 text-xs ${estado.error ? 'text-bad' : 'text-ok'}`}
+            >
               {estadoTexto}
             </p>
-            <button type="button" aria-label={t('calculadora.copiar')} title={t('calculadora.copiar')} className={BOTON_ICONO} onClick={() => copiar(actual)}>
+            <button
+              type="button"
+              aria-label={t('calculadora.copiar')}
+              title={t('calculadora.copiar')}
+              className={BOTON_ICONO}
+              onClick={() => copiar(actual)}
+            >
               <Copy className="size-4" aria-hidden="true" />
             </button>
           </div>
         </section>
-        <div role="group" aria-label={t('calculadora.tipo')} className="grid grid-cols-3 gap-1 rounded-lg bg-hover p-1">
+        <div
+          role="group"
+          aria-label={t('calculadora.tipo')}
+          className="grid grid-cols-3 gap-1 rounded-lg bg-hover p-1"
+        >
           {MODOS.map((modo) => (
             <button
               key={modo}
@@ -135,12 +197,19 @@ export default function Calculadora() {
             </button>
           ))}
         </div>
-        {estado.modo === 'teclado' && <Teclado alPulsar={pulsar} alPulsarMemoria={(tecla) => fijarEstado((e) => pulsarMemoria(e, tecla))} />}
+        {estado.modo === 'teclado' && (
+          <Teclado
+            alPulsar={pulsar}
+            alPulsarMemoria={(tecla) => fijarEstado((e) => pulsarMemoria(e, tecla))}
+          />
+        )}
         {estado.modo === 'empresa' && (
           <FormularioDeEmpresa
             campos={estado}
             alCambiar={cambiar}
-            alReutilizar={() => fijarEstado((e) => ({ ...e, campoA: textoDeNumero(valorActual(e)) }))}
+            alReutilizar={() =>
+              fijarEstado((e) => ({ ...e, campoA: textoDeNumero(valorActual(e)) }))
+            }
             alResolver={resolver}
           />
         )}
@@ -149,11 +218,17 @@ export default function Calculadora() {
             cinta={estado.cinta}
             alLimpiar={() => cambiar({ cinta: [] })}
             alCopiar={copiar}
-            alReutilizar={(valor) => cambiar({ campoA: textoDeNumero(valor), expresion: textoDeNumero(valor), resultado: null, modo: 'teclado' })}
+            alReutilizar={(valor) =>
+              cambiar({
+                campoA: textoDeNumero(valor),
+                expresion: textoDeNumero(valor),
+                resultado: null,
+                modo: 'teclado',
+              })
+            }
           />
         )}
       </div>
     </div>
   );
 }
-

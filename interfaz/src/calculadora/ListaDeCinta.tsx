@@ -24,7 +24,10 @@ export function ListaDeCinta({
       </button>
       <ul className="flex flex-col gap-2">
         {cinta.map((entrada, indice) => (
-          <li key={indice} className="flex items-center gap-2 rounded-lg border border-line bg-card px-3 py-2">
+          <li
+            key={indice}
+            className="flex items-center gap-2 rounded-lg border border-line bg-card px-3 py-2"
+          >
             <div className="flex min-w-0 flex-1 flex-col">
               <span className="truncate text-xs text-muted" title={entrada.detalle}>
                 {entrada.detalle}
@@ -43,7 +46,11 @@ export function ListaDeCinta({
             >
               <Copy className="size-4" aria-hidden="true" />
             </button>
-            <button type="button" className={`${BOTON_ENLACE} shrink-0`} onClick={() => alReutilizar(entrada.valor)}>
+            <button
+              type="button"
+              className={`${BOTON_ENLACE} shrink-0`}
+              onClick={() => alReutilizar(entrada.valor)}
+            >
               {t('calculadora.reutilizar')}
             </button>
           </li>

@@ -3,16 +3,31 @@ import { cargarCinta, CLAVE_DE_CINTA, guardarCinta } from './cinta';
 import { evaluarExpresion } from './expresion';
 import { formatoDePantalla, textoParaCopiar } from './formato';
 import { calcularOperacion, leerNumero, type Operacion } from './operaciones';
-import { pulsarMemoria, pulsarTecla, type EstadoDeTeclado, type Tecla, type TeclaDeMemoria } from './teclado';
+import {
+  pulsarMemoria,
+  pulsarTecla,
+  type EstadoDeTeclado,
+  type Tecla,
+  type TeclaDeMemoria,
+} from './teclado';
 
-const INICIO: EstadoDeTeclado = { expresion: '', resultado: null, memoria: 0, error: false, cinta: [] };
+const INICIO: EstadoDeTeclado = {
+  expresion: '',
+  resultado: null,
+  memoria: 0,
+  error: false,
+  cinta: [],
+};
 
 // "1+2=" is a list of keys; memory keys are written in brackets: "[M+]".
 function teclear(secuencia: string, desde: EstadoDeTeclado = INICIO): EstadoDeTeclado {
   const teclas = secuencia.match(/\[[^\]]+\]|⌫|./g) ?? [];
   return teclas.reduce((estado, tecla) => {
     if (tecla.startsWith('[')) return pulsarMemoria(estado, tecla.slice(1, -1) as TeclaDeMemoria);
-    return pulsarTecla(estado, (tecla === '⌫' ? 'Backspace' : tecla === 'C' ? 'AC' : tecla) as Tecla);
+    return pulsarTecla(
+      estado,
+      (tecla === '⌫' ? 'Backspace' : tecla === 'C' ? 'AC' : tecla) as Tecla,
+    );
   }, desde);
 }
 
@@ -30,11 +45,13 @@ describe('evaluarExpresion', () => {
     ['5+(-3)', 2],
   ])('%s = %s', (texto, valor) => expect(evaluarExpresion(texto)).toBe(valor));
 
-  it.each(['', '7/0', '5+', '2(3)', '(2', '2)', '+2', '1.', '1e+21+1', 'a', '1..2', '1/(1-1)'])('"%s" is invalid', (texto) =>
-    expect(evaluarExpresion(texto)).toBeNull(),
+  it.each(['', '7/0', '5+', '2(3)', '(2', '2)', '+2', '1.', '1e+21+1', 'a', '1..2', '1/(1-1)'])(
+    '"%s" is invalid',
+    (texto) => expect(evaluarExpresion(texto)).toBeNull(),
   );
 
-  it('refuses an overflow', () => expect(evaluarExpresion('9'.repeat(200) + '*' + '9'.repeat(200))).toBeNull());
+  it('refuses an overflow', () =>
+    expect(evaluarExpresion('9'.repeat(200) + '*' + '9'.repeat(200))).toBeNull());
 });
 
 describe('pulsarTecla', () => {
@@ -97,7 +114,10 @@ describe('pulsarTecla', () => {
     estado = teclear('[MR]', { ...estado, error: true });
     expect(estado).toMatchObject({ expresion: '7', error: true });
     expect(teclear('[MC]', estado).memoria).toBe(0);
-    const lleno = pulsarMemoria({ ...INICIO, memoria: Number.MAX_VALUE, resultado: Number.MAX_VALUE }, 'M+');
+    const lleno = pulsarMemoria(
+      { ...INICIO, memoria: Number.MAX_VALUE, resultado: Number.MAX_VALUE },
+      'M+',
+    );
     expect(lleno).toMatchObject({ memoria: Number.MAX_VALUE, error: true });
   });
 });
@@ -124,7 +144,9 @@ describe('business operations', () => {
     ['variacion', -80, -100, -25],
     ['variacion', 0, 5, null],
     ['iva', Number.MAX_VALUE, 100, null],
-  ])('%s(%s, %s) = %s', (operacion, a, b, valor) => expect(calcularOperacion(operacion, a, b)).toBe(valor));
+  ])('%s(%s, %s) = %s', (operacion, a, b, valor) =>
+    expect(calcularOperacion(operacion, a, b)).toBe(valor),
+  );
 
   it.each([
     ['5.', 5],
@@ -154,7 +176,9 @@ describe('number formatting', () => {
 });
 
 describe('cargarCinta', () => {
-  const almacen = (texto: string | null) => ({ getItem: (clave: string) => (clave === CLAVE_DE_CINTA ? texto : null) });
+  const almacen = (texto: string | null) => ({
+    getItem: (clave: string) => (clave === CLAVE_DE_CINTA ? texto : null),
+  });
   const buena = { valor: 1, detalle: '1', porcentaje: false };
 
   it.each([
@@ -163,10 +187,21 @@ describe('cargarCinta', () => {
     ['not a list', '{"valor":1}', []],
     [
       'malformed entries',
-      JSON.stringify([buena, null, { ...buena, valor: '1' }, { ...buena, detalle: 'x'.repeat(501) }, { valor: 2, detalle: '2' }, { ...buena, extra: 1 }]),
+      JSON.stringify([
+        buena,
+        null,
+        { ...buena, valor: '1' },
+        { ...buena, detalle: 'x'.repeat(501) },
+        { valor: 2, detalle: '2' },
+        { ...buena, extra: 1 },
+      ]),
       [buena, buena],
     ],
-    ['more than 30', JSON.stringify(Array.from({ length: 35 }, () => buena)), Array.from({ length: 30 }, () => buena)],
+    [
+      'more than 30',
+      JSON.stringify(Array.from({ length: 35 }, () => buena)),
+      Array.from({ length: 30 }, () => buena),
+    ],
   ])('%s', (_caso, texto, cinta) => expect(cargarCinta(almacen(texto))).toEqual(cinta));
 
   it('a storage that throws gives an empty tape and a refused write is ignored', () => {

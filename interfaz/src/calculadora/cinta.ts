@@ -13,7 +13,11 @@ const esEntrada = (e: unknown): e is EntradaDeCinta => {
   if (e === null || typeof e !== 'object' || Array.isArray(e)) return false;
   const { valor, detalle, porcentaje } = e as Record<string, unknown>;
   return (
-    typeof detalle === 'string' && detalle.length <= 500 && typeof valor === 'number' && Number.isFinite(valor) && typeof porcentaje === 'boolean'
+    typeof detalle === 'string' &&
+    detalle.length <= 500 &&
+    typeof valor === 'number' &&
+    Number.isFinite(valor) &&
+    typeof porcentaje === 'boolean'
   );
 };
 
@@ -34,7 +38,10 @@ export function cargarCinta(almacen: Pick<Storage, 'getItem'> = localStorage): E
 }
 
 /** Writes the tape; a storage that refuses is ignored (the tape then lives for this page only). */
-export function guardarCinta(cinta: readonly EntradaDeCinta[], almacen: Pick<Storage, 'setItem'> = localStorage): void {
+export function guardarCinta(
+  cinta: readonly EntradaDeCinta[],
+  almacen: Pick<Storage, 'setItem'> = localStorage,
+): void {
   try {
     almacen.setItem(CLAVE_DE_CINTA, JSON.stringify(cinta));
   } catch {

@@ -10,7 +10,11 @@ const FICHA = /\d*\.?\d+|[()+\-*/]/g;
 
 /** The value of a keypad expression, or null when it is invalid or not finite. */
 export function evaluarExpresion(expresion: string): number | null {
-  const texto = expresion.replace(/,/g, '.').replace(/×/g, '*').replace(/÷/g, '/').replace(/\s+/g, '');
+  const texto = expresion
+    .replace(/,/g, '.')
+    .replace(/×/g, '*')
+    .replace(/÷/g, '/')
+    .replace(/\s+/g, '');
   const fichas = texto.match(FICHA) ?? [];
   if (fichas.length === 0 || fichas.join('') !== texto) return null;
   let pos = 0;

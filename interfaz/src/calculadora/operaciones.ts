@@ -1,10 +1,20 @@
 // The business form's eight operations and the reading of its two fields.
 
-export const OPERACIONES = ['iva', 'base', 'descuento', 'importe', 'margen', 'recargo', 'proporcion', 'variacion'] as const;
+export const OPERACIONES = [
+  'iva',
+  'base',
+  'descuento',
+  'importe',
+  'margen',
+  'recargo',
+  'proporcion',
+  'variacion',
+] as const;
 export type Operacion = (typeof OPERACIONES)[number];
 
 /** The operations whose outcome is a percentage (shown with " %"). */
-export const esPorcentual = (operacion: Operacion): boolean => operacion === 'proporcion' || operacion === 'variacion';
+export const esPorcentual = (operacion: Operacion): boolean =>
+  operacion === 'proporcion' || operacion === 'variacion';
 
 /** A field's number: "5.", "0,5", "-3" and ".5" read; grouping marks do not. */
 export function leerNumero(texto: string): number | null {
@@ -12,7 +22,10 @@ export function leerNumero(texto: string): number | null {
   return /^[+-]?(\d+\.?\d*|\.\d+)$/.test(limpio) ? Number(limpio) : null;
 }
 
-const CALCULOS: Record<Operacion, { rechazo(a: number, b: number): boolean; valor(a: number, b: number): number }> = {
+const CALCULOS: Record<
+  Operacion,
+  { rechazo(a: number, b: number): boolean; valor(a: number, b: number): number }
+> = {
   iva: { rechazo: (_a, b) => b < 0, valor: (a, b) => a * (1 + b / 100) },
   base: { rechazo: (_a, b) => b < 0, valor: (a, b) => a / (1 + b / 100) },
   descuento: { rechazo: (_a, b) => b < 0 || b > 100, valor: (a, b) => a * (1 - b / 100) },

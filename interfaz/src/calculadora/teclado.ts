@@ -11,8 +11,26 @@ export interface EstadoDeTeclado {
 }
 
 export type Tecla =
-  | 'AC' | '=' | 'Backspace' | '±' | '%' | '+' | '-' | '*' | '/' | '.'
-  | '0' | '1' | '2' | '3' | '4' | '5' | '6' | '7' | '8' | '9';
+  | 'AC'
+  | '='
+  | 'Backspace'
+  | '±'
+  | '%'
+  | '+'
+  | '-'
+  | '*'
+  | '/'
+  | '.'
+  | '0'
+  | '1'
+  | '2'
+  | '3'
+  | '4'
+  | '5'
+  | '6'
+  | '7'
+  | '8'
+  | '9';
 export type TeclaDeMemoria = 'MC' | 'MR' | 'M+' | 'M−';
 
 export const LARGO_DE_EXPRESION = 200;
@@ -26,7 +44,12 @@ export function valorActual(estado: EstadoDeTeclado): number {
 }
 
 /** Records an outcome: a value becomes the result and the tape's first entry; none is an error. */
-export function anotarResultado<E extends EstadoDeTeclado>(estado: E, valor: number | null, detalle: string, porcentaje: boolean): E {
+export function anotarResultado<E extends EstadoDeTeclado>(
+  estado: E,
+  valor: number | null,
+  detalle: string,
+  porcentaje: boolean,
+): E {
   if (valor === null) return { ...estado, error: true };
   return {
     ...estado,
@@ -55,7 +78,11 @@ function porcentaje<E extends EstadoDeTeclado>(e: E): E {
   let factor: number | null = 1;
   if (previo.endsWith('+') || previo.endsWith('-')) factor = evaluarExpresion(previo.slice(0, -1));
   if (factor === null) return { ...e, error: true };
-  return { ...e, expresion: previo + textoDeNumero((Number(numero[0]) * factor) / 100), resultado: null };
+  return {
+    ...e,
+    expresion: previo + textoDeNumero((Number(numero[0]) * factor) / 100),
+    resultado: null,
+  };
 }
 
 /** One keypad key (or its keyboard form). */

@@ -1,7 +1,8 @@
 // Keeping the keyboard inside a modal dialog.
 import { useEffect, useRef, type RefObject } from 'react';
 
-const ENFOCABLES = 'button:not([disabled]), [href], input, select, textarea, [tabindex]:not([tabindex="-1"])';
+const ENFOCABLES =
+  'button:not([disabled]), [href], input, select, textarea, [tabindex]:not([tabindex="-1"])';
 
 /** The elements Tab visits inside the container, in document order. */
 export function enfocables(contenedor: HTMLElement): HTMLElement[] {
@@ -29,7 +30,11 @@ export function ciclarTab(evento: KeyboardEvent, contenedor: HTMLElement): void 
  * While mounted: focuses `inicial`, cycles Tab inside `contenedor`, calls `alEscapar` on Escape
  * anywhere in the window, and on removal gives the focus back to where it was.
  */
-export function useFocoDeDialogo(contenedor: RefObject<HTMLElement | null>, inicial: RefObject<HTMLElement | null>, alEscapar: () => void): void {
+export function useFocoDeDialogo(
+  contenedor: RefObject<HTMLElement | null>,
+  inicial: RefObject<HTMLElement | null>,
+  alEscapar: () => void,
+): void {
   const escapar = useRef(alEscapar);
   escapar.current = alEscapar;
   useEffect(() => {
@@ -40,7 +45,8 @@ export function useFocoDeDialogo(contenedor: RefObject<HTMLElement | null>, inic
         escapar.current();
         return;
       }
-      if (contenedor.current?.contains(document.activeElement)) ciclarTab(evento, contenedor.current);
+      if (contenedor.current?.contains(document.activeElement))
+        ciclarTab(evento, contenedor.current);
     };
     document.addEventListener('keydown', alTeclear);
     return () => {

@@ -3,9 +3,13 @@ import { AlertCircle, Download, FolderOpen, X } from 'lucide-react';
 import { entrada } from '../animacion/entrada';
 import { useAvisoDeDescarga, type AvisoDescarga } from './avisoDeDescarga';
 
-const ICONO = 'grid size-6 shrink-0 place-items-center rounded text-muted transition-colors hover:bg-hover hover:text-fg';
+const ICONO =
+  'grid size-6 shrink-0 place-items-center rounded text-muted transition-colors hover:bg-hover hover:text-fg';
 
-export function textoDelAviso(aviso: AvisoDescarga, t: (clave: string, valores?: Record<string, string>) => string): string {
+export function textoDelAviso(
+  aviso: AvisoDescarga,
+  t: (clave: string, valores?: Record<string, string>) => string,
+): string {
   if (aviso.bloqueada) return t('descargas.bloqueada', { nombre: aviso.nombre });
   if (!aviso.ok) return t('descargas.fallo');
   return t('descargas.hecha', { nombre: aviso.nombre });
@@ -34,7 +38,13 @@ export function AvisoDeDescarga() {
         {texto}
       </span>
       {aviso.ok && (
-        <button type="button" aria-label={t('descargas.mostrar')} title={t('descargas.mostrar')} className={ICONO} onClick={mostrar}>
+        <button
+          type="button"
+          aria-label={t('descargas.mostrar')}
+          title={t('descargas.mostrar')}
+          className={ICONO}
+          onClick={mostrar}
+        >
           <FolderOpen className="size-3.5" aria-hidden="true" />
         </button>
       )}

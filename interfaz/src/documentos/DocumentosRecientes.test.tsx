@@ -29,7 +29,10 @@ afterEach(async () => {
   fijarTransporte(null);
 });
 
-const nombres = () => [...pintado.contenedor.querySelectorAll('li button[title]')].map((b) => b.textContent).filter(Boolean);
+const nombres = () =>
+  [...pintado.contenedor.querySelectorAll('li button[title]')]
+    .map((b) => b.textContent)
+    .filter(Boolean);
 const responder = (respuesta: unknown) =>
   act(async () => {
     falso.pendiente('documentos_recientes').resolver(respuesta);
@@ -40,11 +43,17 @@ describe('recent documents', () => {
   it('lists the answer, refreshes only after a good download, and shows the empty text on a failure', async () => {
     await responder(DOCUMENTOS);
     expect(nombres()).toEqual(['presupuesto-marzo.pdf', 'factura.pdf']);
-    expect(pintado.contenedor.querySelector('[role="dialog"]')?.getAttribute('aria-modal')).toBe('true');
+    expect(pintado.contenedor.querySelector('[role="dialog"]')?.getAttribute('aria-modal')).toBe(
+      'true',
+    );
 
-    act(() => useAvisoDeDescarga.getState().recibir({ nombre: 'x.exe', ok: false, bloqueada: true }));
+    act(() =>
+      useAvisoDeDescarga.getState().recibir({ nombre: 'x.exe', ok: false, bloqueada: true }),
+    );
     expect(falso.de('documentos_recientes')).toHaveLength(1);
-    act(() => useAvisoDeDescarga.getState().recibir({ nombre: 'nuevo.csv', ok: true, bloqueada: false }));
+    act(() =>
+      useAvisoDeDescarga.getState().recibir({ nombre: 'nuevo.csv', ok: true, bloqueada: false }),
+    );
     expect(falso.de('documentos_recientes')).toHaveLength(2);
     await act(async () => {
       falso.pendiente('documentos_recientes').rechazar('sin lista');
@@ -58,7 +67,9 @@ describe('recent documents', () => {
     const fila = pintado.contenedor.querySelectorAll('li')[1];
     await act(async () => {
       fila.querySelector<HTMLButtonElement>('button[title="factura.pdf"]')!.click();
-      fila.querySelector<HTMLButtonElement>(`button[aria-label="${ES.documentos.mostrar}"]`)!.click();
+      fila
+        .querySelector<HTMLButtonElement>(`button[aria-label="${ES.documentos.mostrar}"]`)!
+        .click();
       falso.pendiente('abrir_documento').rechazar('el documento ya no está disponible');
       await vaciarCola();
     });

@@ -7,7 +7,8 @@ import { invocar, type ResultadoDe } from '../puente';
 import { useAvisoDeDescarga } from './avisoDeDescarga';
 
 const cerrar = () => useInterfaz.getState().abrirDocumentos(false);
-const ICONO = 'grid size-8 shrink-0 place-items-center rounded-md text-muted transition-colors hover:bg-hover hover:text-fg';
+const ICONO =
+  'grid size-8 shrink-0 place-items-center rounded-md text-muted transition-colors hover:bg-hover hover:text-fg';
 
 /** The files downloaded in this run, to open or to find in their folder. */
 export default function DocumentosRecientes() {
@@ -29,7 +30,12 @@ export default function DocumentosRecientes() {
   }, [revision]);
 
   return (
-    <Dialogo aria-labelledby={titulo} alCerrar={cerrar} posicion="items-start pt-[15vh]" caja="max-h-[75vh] max-w-[32rem]">
+    <Dialogo
+      aria-labelledby={titulo}
+      alCerrar={cerrar}
+      posicion="items-start pt-[15vh]"
+      caja="max-h-[75vh] max-w-[32rem]"
+    >
       <header className="flex items-center gap-2 border-b border-line px-4 py-3">
         <FileText className="size-4 text-muted" aria-hidden="true" />
         <h2 id={titulo} className="min-w-0 flex-1 font-semibold">
@@ -45,13 +51,18 @@ export default function DocumentosRecientes() {
         ) : (
           <ul className="flex flex-col">
             {lista.map((documento) => (
-              <li key={documento.id} className="flex items-center gap-2 rounded-md px-2 hover:bg-hover">
+              <li
+                key={documento.id}
+                className="flex items-center gap-2 rounded-md px-2 hover:bg-hover"
+              >
                 <FileText className="size-4 shrink-0 text-muted" aria-hidden="true" />
                 <button
                   type="button"
                   title={documento.nombre}
                   className="min-w-0 flex-1 truncate py-2 text-left text-sm"
-                  onClick={() => void invocar('abrir_documento', { id: documento.id }).catch(() => {})}
+                  onClick={() =>
+                    void invocar('abrir_documento', { id: documento.id }).catch(() => {})
+                  }
                 >
                   {documento.nombre}
                 </button>
@@ -60,7 +71,9 @@ export default function DocumentosRecientes() {
                   aria-label={t('documentos.mostrar')}
                   title={t('documentos.mostrar')}
                   className={ICONO}
-                  onClick={() => void invocar('mostrar_documento', { id: documento.id }).catch(() => {})}
+                  onClick={() =>
+                    void invocar('mostrar_documento', { id: documento.id }).catch(() => {})
+                  }
                 >
                   <FolderOpen className="size-4" aria-hidden="true" />
                 </button>

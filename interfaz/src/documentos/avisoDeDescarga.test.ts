@@ -1,7 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fijarTransporte } from '../puente';
 import { crearTransporteFalso } from '../pruebas/transporteFalso';
-import { crearAlmacenDeAvisoDeDescarga, DURACION_DEL_AVISO_MS, registrarAvisoDeDescargas } from './avisoDeDescarga';
+import {
+  crearAlmacenDeAvisoDeDescarga,
+  DURACION_DEL_AVISO_MS,
+  registrarAvisoDeDescargas,
+} from './avisoDeDescarga';
 import { textoDelAviso } from './AvisoDeDescarga';
 
 const hecha = { nombre: 'factura.pdf', ok: true, bloqueada: false };
@@ -51,7 +55,8 @@ describe('download notice', () => {
     [fallida, 'descargas.fallo'],
     [bloqueada, 'descargas.bloqueada setup.exe'],
   ])('%o reads %s', (aviso, texto) => {
-    const t = (clave: string, valores?: Record<string, string>) => [clave, valores?.nombre].filter(Boolean).join(' ');
+    const t = (clave: string, valores?: Record<string, string>) =>
+      [clave, valores?.nombre].filter(Boolean).join(' ');
     expect(textoDelAviso(aviso, t)).toBe(texto);
   });
 });

@@ -59,7 +59,10 @@ describe('guardado de los ajustes', () => {
     almacen.getState().cambiar({ cerrarEnBandeja: false });
     const guardados = falso.de('ajustes_guardar');
     expect(guardados).toHaveLength(1);
-    expect(guardados[0].argumentos.ajustes).toMatchObject({ tema: 'claro', cerrarEnBandeja: false });
+    expect(guardados[0].argumentos.ajustes).toMatchObject({
+      tema: 'claro',
+      cerrarEnBandeja: false,
+    });
     vi.advanceTimersByTime(1000);
     expect(falso.de('ajustes_guardar')).toHaveLength(1);
   });
@@ -90,7 +93,9 @@ describe('guardado de los ajustes', () => {
     const almacen = await almacenLeido(DEL_ARCHIVO, avisar);
     almacen.getState().cambiar({ zoomUi: 1.25, tema: 'claro' });
     vi.advanceTimersByTime(300);
-    falso.pendiente('ajustes_guardar').rechazar({ kind: 'interno', message: 'No space left on device (os error 28)' });
+    falso
+      .pendiente('ajustes_guardar')
+      .rechazar({ kind: 'interno', message: 'No space left on device (os error 28)' });
     await vaciarCola();
     expect(avisar).toHaveBeenCalledWith('ajustes');
     almacen.getState().cambiar({ tema: 'sistema' });
@@ -126,7 +131,11 @@ describe('guardados retenidos hasta la primera lectura', () => {
     await carga;
     const guardados = falso.de('ajustes_guardar');
     expect(guardados).toHaveLength(1);
-    expect(guardados[0].argumentos.ajustes).toEqual({ ...DEL_ARCHIVO, zoomUi: 1.25, cerrarEnBandeja: false });
+    expect(guardados[0].argumentos.ajustes).toEqual({
+      ...DEL_ARCHIVO,
+      zoomUi: 1.25,
+      cerrarEnBandeja: false,
+    });
     expect(almacen.getState().zoomUi).toBe(1.25);
     expect(almacen.getState().portapapeles).toEqual(DEL_ARCHIVO.portapapeles);
   });
@@ -136,7 +145,11 @@ describe('guardados retenidos hasta la primera lectura', () => {
     const carga = almacen.getState().cargar();
     falso.pendiente('ajustes_leer').rechazar('Command ajustes_leer not allowed by ACL');
     await carga;
-    expect(almacen.getState()).toMatchObject({ tema: 'sistema', zoomUi: 1, cerrarEnBandeja: false });
+    expect(almacen.getState()).toMatchObject({
+      tema: 'sistema',
+      zoomUi: 1,
+      cerrarEnBandeja: false,
+    });
     almacen.getState().cambiar({ cerrarEnBandeja: true });
     vi.advanceTimersByTime(1000);
     expect(falso.de('ajustes_guardar')).toHaveLength(0);
@@ -164,7 +177,10 @@ describe('marcarReciente', () => {
   });
 
   it('pone la clave delante sin repetirla y un séptimo producto saca al más antiguo', async () => {
-    const almacen = await almacenLeido({ ...DEL_ARCHIVO, recientes: ['a', 'b', 'c', 'd', 'e', 'f'] });
+    const almacen = await almacenLeido({
+      ...DEL_ARCHIVO,
+      recientes: ['a', 'b', 'c', 'd', 'e', 'f'],
+    });
     almacen.getState().marcarReciente('d');
     expect(almacen.getState().recientes).toEqual(['d', 'a', 'b', 'c', 'e', 'f']);
     almacen.getState().marcarReciente('g');

@@ -31,7 +31,8 @@ function soloAjustes(valor: unknown): Partial<Ajustes> {
   const parcial: Partial<Ajustes> = {};
   if (valor === null || typeof valor !== 'object' || Array.isArray(valor)) return parcial;
   for (const clave of CLAVES) {
-    if (clave in valor) (parcial as Record<string, unknown>)[clave] = (valor as Record<string, unknown>)[clave];
+    if (clave in valor)
+      (parcial as Record<string, unknown>)[clave] = (valor as Record<string, unknown>)[clave];
   }
   return parcial;
 }
@@ -44,7 +45,9 @@ function soloAjustes(valor: unknown): Partial<Ajustes> {
  * its way is not undone by that answer. A save that fails (a full disk) is told to the person
  * and the controls go back to what the file holds, so nothing looks kept that is not.
  */
-export function crearAlmacenDeAjustes(avisos: Pick<AlmacenDeAvisoDeGuardado, 'avisar'> = useAvisoDeGuardado.getState()) {
+export function crearAlmacenDeAjustes(
+  avisos: Pick<AlmacenDeAvisoDeGuardado, 'avisar'> = useAvisoDeGuardado.getState(),
+) {
   let temporizador: ReturnType<typeof setTimeout> | null = null;
   let leido = false;
   let guardadoRetenido = false;
@@ -70,7 +73,14 @@ export function crearAlmacenDeAjustes(avisos: Pick<AlmacenDeAvisoDeGuardado, 'av
         return;
       }
       const { tema, zoomUi, zoomProductos, recientes, portapapeles, cerrarEnBandeja } = get();
-      const ajustes: Ajustes = { tema, zoomUi, zoomProductos, recientes, portapapeles, cerrarEnBandeja };
+      const ajustes: Ajustes = {
+        tema,
+        zoomUi,
+        zoomProductos,
+        recientes,
+        portapapeles,
+        cerrarEnBandeja,
+      };
       const antes = contar();
       try {
         const respuesta = await invocar('ajustes_guardar', { ajustes });
@@ -134,7 +144,9 @@ export function crearAlmacenDeAjustes(avisos: Pick<AlmacenDeAvisoDeGuardado, 'av
       marcarReciente(clave) {
         const { recientes, cambiar } = get();
         if (recientes[0] === clave) return;
-        cambiar({ recientes: [clave, ...recientes.filter((k) => k !== clave)].slice(0, MAXIMO_DE_RECIENTES) });
+        cambiar({
+          recientes: [clave, ...recientes.filter((k) => k !== clave)].slice(0, MAXIMO_DE_RECIENTES),
+        });
       },
 
       fijarZoomEfectivo(zoom) {

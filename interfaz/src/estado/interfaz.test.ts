@@ -11,7 +11,12 @@ it('el panel del portapapeles no cuenta como capa; la paleta, el menú, los ajus
   const interfaz = crearAlmacenDeInterfaz();
   interfaz.getState().abrirPortapapeles(true);
   expect(hayCapaAbierta(interfaz.getState())).toBe(false);
-  for (const abrir of ['abrirPaleta', 'abrirMenuCuenta', 'abrirAjustes', 'abrirDocumentos'] as const) {
+  for (const abrir of [
+    'abrirPaleta',
+    'abrirMenuCuenta',
+    'abrirAjustes',
+    'abrirDocumentos',
+  ] as const) {
     interfaz.getState()[abrir](true);
     expect(hayCapaAbierta(interfaz.getState())).toBe(true);
     interfaz.getState()[abrir](false);
@@ -28,7 +33,10 @@ it('abrir la calculadora pide la ventana con su título traducido y no cambia ni
   interfaz.getState().abrirCalculadora(false);
   expect(falso.llamadas).toHaveLength(0);
   interfaz.getState().abrirCalculadora(true);
-  expect(falso.llamadas[0]).toMatchObject({ comando: 'mostrar_calculadora', argumentos: { titulo: 'Calculator' } });
+  expect(falso.llamadas[0]).toMatchObject({
+    comando: 'mostrar_calculadora',
+    argumentos: { titulo: 'Calculator' },
+  });
   falso.pendiente('mostrar_calculadora').rechazar({ kind: 'interno', message: '' });
   expect(interfaz.getState()).toBe(antes);
 });

@@ -45,7 +45,12 @@ export function crearAlmacenDeInterfaz() {
  * The clipboard panel is a side column and does not count.
  */
 export function hayCapaAbierta(estado: AlmacenDeInterfaz): boolean {
-  return estado.paletaAbierta || estado.menuCuentaAbierto || estado.ajustesAbiertos || estado.documentosAbiertos;
+  return (
+    estado.paletaAbierta ||
+    estado.menuCuentaAbierto ||
+    estado.ajustesAbiertos ||
+    estado.documentosAbiertos
+  );
 }
 
 export const useInterfaz = crearAlmacenDeInterfaz();

@@ -7,7 +7,13 @@ import { crearAlmacenDeProductos, seguirSesion, type Producto } from './producto
 import { crearAlmacenDeRed, seguirConexion } from './red';
 import type { AlmacenDeSesion } from './sesion';
 
-const CRM: Producto = { clave: 'crm', nombre: 'CRM', url: 'https://crm.quenlora.example', icono: null, servicio: 'crm' };
+const CRM: Producto = {
+  clave: 'crm',
+  nombre: 'CRM',
+  url: 'https://crm.quenlora.example',
+  icono: null,
+  servicio: 'crm',
+};
 
 let falso: TransporteFalso;
 beforeEach(() => {
@@ -58,7 +64,9 @@ describe('almacén de productos', () => {
     expect(recuperar).not.toHaveBeenCalled();
 
     void productos.getState().cargar();
-    falso.pendiente('productos_de_la_persona').rechazar({ kind: 'unauthorized', message: 'caducado' });
+    falso
+      .pendiente('productos_de_la_persona')
+      .rechazar({ kind: 'unauthorized', message: 'caducado' });
     await vaciarCola();
     expect(productos.getState().error).toBe('unauthorized');
     expect(recuperar).toHaveBeenCalledTimes(1);

@@ -12,7 +12,11 @@ export function crearAlmacenDeRed(enLineaAlCargar: boolean) {
 export type AlmacenRed = ReturnType<typeof crearAlmacenDeRed>;
 
 /** Follows the page's online state; back online after a failed product list, it asks again. */
-export function seguirConexion(red: AlmacenRed, productos: AlmacenProductos, ventana: EventTarget): () => void {
+export function seguirConexion(
+  red: AlmacenRed,
+  productos: AlmacenProductos,
+  ventana: EventTarget,
+): () => void {
   const sinConexion = () => red.setState({ enLinea: false });
   const conConexion = () => {
     red.setState({ enLinea: true });

@@ -29,7 +29,8 @@ type Respuestas = Record<string, unknown>;
 function contestar(respuestas: Respuestas) {
   for (const [orden, respuesta] of Object.entries(respuestas)) {
     falso.automaticas.set(orden, () => {
-      if (respuesta !== null && typeof respuesta === 'object' && 'rechazo' in respuesta) throw respuesta.rechazo;
+      if (respuesta !== null && typeof respuesta === 'object' && 'rechazo' in respuesta)
+        throw respuesta.rechazo;
       return respuesta;
     });
   }
@@ -48,33 +49,161 @@ describe('tabla de transiciones de la sesión', () => {
   const DENTRO: Estado = { estado: 'dentro', persona: ANA, error: null, detalle: null };
   const casos: [string, Partial<Estado>, Accion, Respuestas, Partial<Estado>, string[]][] = [
     ['arrancando → persona', {}, recuperar, { sesion_actual: ANA }, DENTRO, ['sesion_actual']],
-    ['arrancando → nadie, sin aviso', {}, recuperar, { sesion_actual: null, aviso_de_sesion: null }, FUERA, ['sesion_actual', 'aviso_de_sesion']],
-    ['arrancando → nadie, aviso de reentrada', {}, recuperar,
+    [
+      'arrancando → nadie, sin aviso',
+      {},
+      recuperar,
+      { sesion_actual: null, aviso_de_sesion: null },
+      FUERA,
+      ['sesion_actual', 'aviso_de_sesion'],
+    ],
+    [
+      'arrancando → nadie, aviso de reentrada',
+      {},
+      recuperar,
       { sesion_actual: null, aviso_de_sesion: { motivo: 'reentrada', nombre: 'CRM' } },
-      { ...FUERA, error: 'reentrada', detalle: 'CRM' }, ['sesion_actual', 'aviso_de_sesion']],
-    ['arrancando → nadie, el aviso falla', {}, recuperar, { sesion_actual: null, aviso_de_sesion: { rechazo: error('interno') } }, FUERA, ['sesion_actual', 'aviso_de_sesion']],
-    ['arrancando → bloqueada, la verificación se cancela', {}, recuperar,
-      { sesion_actual: { rechazo: error('bloqueada') }, desbloquear: { rechazo: error('cancelado') } },
-      { estado: 'bloqueada', persona: null, error: null }, ['sesion_actual', 'desbloquear']],
-    ['arrancando → sin red: no es salir', {}, recuperar, { sesion_actual: { rechazo: error('red') } }, { estado: 'sinPanel', error: 'red' }, ['sesion_actual']],
-    ['arrancando → el panel falla: no es salir', {}, recuperar, { sesion_actual: { rechazo: error('panel') } }, { estado: 'sinPanel', error: 'panel' }, ['sesion_actual']],
-    ['una persona que ya estaba dentro y caduca', DENTRO, recuperar,
+      { ...FUERA, error: 'reentrada', detalle: 'CRM' },
+      ['sesion_actual', 'aviso_de_sesion'],
+    ],
+    [
+      'arrancando → nadie, el aviso falla',
+      {},
+      recuperar,
+      { sesion_actual: null, aviso_de_sesion: { rechazo: error('interno') } },
+      FUERA,
+      ['sesion_actual', 'aviso_de_sesion'],
+    ],
+    [
+      'arrancando → bloqueada, la verificación se cancela',
+      {},
+      recuperar,
+      {
+        sesion_actual: { rechazo: error('bloqueada') },
+        desbloquear: { rechazo: error('cancelado') },
+      },
+      { estado: 'bloqueada', persona: null, error: null },
+      ['sesion_actual', 'desbloquear'],
+    ],
+    [
+      'arrancando → sin red: no es salir',
+      {},
+      recuperar,
+      { sesion_actual: { rechazo: error('red') } },
+      { estado: 'sinPanel', error: 'red' },
+      ['sesion_actual'],
+    ],
+    [
+      'arrancando → el panel falla: no es salir',
+      {},
+      recuperar,
+      { sesion_actual: { rechazo: error('panel') } },
+      { estado: 'sinPanel', error: 'panel' },
+      ['sesion_actual'],
+    ],
+    [
+      'una persona que ya estaba dentro y caduca',
+      DENTRO,
+      recuperar,
       { sesion_actual: null, aviso_de_sesion: { motivo: 'caducada', nombre: '' } },
-      { ...FUERA, error: 'caducada', detalle: '' }, ['sesion_actual', 'aviso_de_sesion']],
-    ['fuera → entrar', { estado: 'fuera', error: 'red' }, entrar, { login_quenlora: ANA }, { estado: 'dentro', persona: ANA, error: null }, ['login_quenlora']],
-    ['fuera → entrar, se agota la espera', { estado: 'fuera' }, entrar, { login_quenlora: { rechazo: error('timeout') } }, { estado: 'fuera', error: 'timeout' }, ['login_quenlora']],
-    ['fuera → entrar, cancelado no deja mensaje', { estado: 'fuera', error: 'red' }, entrar, { login_quenlora: { rechazo: error('cancelado') } }, { estado: 'fuera', error: null }, ['login_quenlora']],
-    ['bloqueada → desbloqueada con persona', { estado: 'bloqueada' }, desbloquear, { desbloquear: ANA }, { estado: 'dentro', persona: ANA }, ['desbloquear']],
-    ['bloqueada → sin sesión que renovar', { estado: 'bloqueada' }, desbloquear, { desbloquear: null }, { estado: 'fuera', persona: null, error: null }, ['desbloquear']],
-    ['bloqueada → verificación rechazada', { estado: 'bloqueada' }, desbloquear, { desbloquear: { rechazo: error('bloqueada') } }, { estado: 'bloqueada', error: null }, ['desbloquear']],
-    ['bloqueada → la renovación falla en la red', { estado: 'bloqueada' }, desbloquear, { desbloquear: { rechazo: error('red') } }, { estado: 'sinPanel', error: 'red' }, ['desbloquear']],
-    ['bloqueada → la verificación no se puede mostrar: sigue bloqueada y lo dice', { estado: 'bloqueada' }, desbloquear,
-      { desbloquear: { rechazo: error('sin_verificacion') } }, { estado: 'bloqueada', persona: null, error: 'sin_verificacion' }, ['desbloquear']],
-    ['bloqueada sin verificación → entrar de nuevo en el navegador', { estado: 'bloqueada', error: 'sin_verificacion' }, (s) => s.entrar(true),
-      { login_quenlora: ANA }, { estado: 'dentro', persona: ANA, error: null }, ['login_quenlora']],
-    ['bloqueada → otra cuenta', { estado: 'bloqueada' }, salir, { cerrar_sesion: null }, { estado: 'fuera', persona: null, error: null }, ['cerrar_sesion']],
-    ['dentro → salir, cerrar_sesion falla y se dice', DENTRO, salir, { cerrar_sesion: { rechazo: error('interno') } }, { estado: 'fuera', persona: null, error: 'salida' }, ['cerrar_sesion']],
-    ['fuera tras una salida incompleta → salir de nuevo', { estado: 'fuera', error: 'salida' }, salir, { cerrar_sesion: null }, FUERA, ['cerrar_sesion']],
+      { ...FUERA, error: 'caducada', detalle: '' },
+      ['sesion_actual', 'aviso_de_sesion'],
+    ],
+    [
+      'fuera → entrar',
+      { estado: 'fuera', error: 'red' },
+      entrar,
+      { login_quenlora: ANA },
+      { estado: 'dentro', persona: ANA, error: null },
+      ['login_quenlora'],
+    ],
+    [
+      'fuera → entrar, se agota la espera',
+      { estado: 'fuera' },
+      entrar,
+      { login_quenlora: { rechazo: error('timeout') } },
+      { estado: 'fuera', error: 'timeout' },
+      ['login_quenlora'],
+    ],
+    [
+      'fuera → entrar, cancelado no deja mensaje',
+      { estado: 'fuera', error: 'red' },
+      entrar,
+      { login_quenlora: { rechazo: error('cancelado') } },
+      { estado: 'fuera', error: null },
+      ['login_quenlora'],
+    ],
+    [
+      'bloqueada → desbloqueada con persona',
+      { estado: 'bloqueada' },
+      desbloquear,
+      { desbloquear: ANA },
+      { estado: 'dentro', persona: ANA },
+      ['desbloquear'],
+    ],
+    [
+      'bloqueada → sin sesión que renovar',
+      { estado: 'bloqueada' },
+      desbloquear,
+      { desbloquear: null },
+      { estado: 'fuera', persona: null, error: null },
+      ['desbloquear'],
+    ],
+    [
+      'bloqueada → verificación rechazada',
+      { estado: 'bloqueada' },
+      desbloquear,
+      { desbloquear: { rechazo: error('bloqueada') } },
+      { estado: 'bloqueada', error: null },
+      ['desbloquear'],
+    ],
+    [
+      'bloqueada → la renovación falla en la red',
+      { estado: 'bloqueada' },
+      desbloquear,
+      { desbloquear: { rechazo: error('red') } },
+      { estado: 'sinPanel', error: 'red' },
+      ['desbloquear'],
+    ],
+    [
+      'bloqueada → la verificación no se puede mostrar: sigue bloqueada y lo dice',
+      { estado: 'bloqueada' },
+      desbloquear,
+      { desbloquear: { rechazo: error('sin_verificacion') } },
+      { estado: 'bloqueada', persona: null, error: 'sin_verificacion' },
+      ['desbloquear'],
+    ],
+    [
+      'bloqueada sin verificación → entrar de nuevo en el navegador',
+      { estado: 'bloqueada', error: 'sin_verificacion' },
+      (s) => s.entrar(true),
+      { login_quenlora: ANA },
+      { estado: 'dentro', persona: ANA, error: null },
+      ['login_quenlora'],
+    ],
+    [
+      'bloqueada → otra cuenta',
+      { estado: 'bloqueada' },
+      salir,
+      { cerrar_sesion: null },
+      { estado: 'fuera', persona: null, error: null },
+      ['cerrar_sesion'],
+    ],
+    [
+      'dentro → salir, cerrar_sesion falla y se dice',
+      DENTRO,
+      salir,
+      { cerrar_sesion: { rechazo: error('interno') } },
+      { estado: 'fuera', persona: null, error: 'salida' },
+      ['cerrar_sesion'],
+    ],
+    [
+      'fuera tras una salida incompleta → salir de nuevo',
+      { estado: 'fuera', error: 'salida' },
+      salir,
+      { cerrar_sesion: null },
+      FUERA,
+      ['cerrar_sesion'],
+    ],
   ];
 
   it.each(casos)('%s', async (_nombre, inicial, accion, respuestas, esperado, ordenes) => {
@@ -92,18 +221,30 @@ describe('la sesión pedida desde el script de entrada', () => {
   it.each([
     ['una persona', ANA, { estado: 'dentro', persona: ANA }, ['sesion_actual']],
     ['nadie', null, { estado: 'fuera', persona: null }, ['sesion_actual', 'aviso_de_sesion']],
-    ['bloqueada, aunque nadie esperase aún el rechazo', { rechazo: error('bloqueada') }, { estado: 'bloqueada' }, ['sesion_actual', 'desbloquear']],
-  ])('el primer recuperar toma su respuesta sin volver a pedirla: %s', async (_nombre, respuesta, esperado, ordenes) => {
-    contestar({ sesion_actual: respuesta, aviso_de_sesion: null, desbloquear: { rechazo: error('cancelado') } });
-    adelantarSesion();
-    await vaciarCola();
-    const sesion = crearAlmacenDeSesion();
-    expect(sesion.getState().estado).toBe('arrancando');
-    await sesion.getState().recuperar();
-    await vaciarCola();
-    expect(sesion.getState()).toMatchObject(esperado);
-    expect(falso.llamadas.map((l) => l.comando)).toEqual(ordenes);
-  });
+    [
+      'bloqueada, aunque nadie esperase aún el rechazo',
+      { rechazo: error('bloqueada') },
+      { estado: 'bloqueada' },
+      ['sesion_actual', 'desbloquear'],
+    ],
+  ])(
+    'el primer recuperar toma su respuesta sin volver a pedirla: %s',
+    async (_nombre, respuesta, esperado, ordenes) => {
+      contestar({
+        sesion_actual: respuesta,
+        aviso_de_sesion: null,
+        desbloquear: { rechazo: error('cancelado') },
+      });
+      adelantarSesion();
+      await vaciarCola();
+      const sesion = crearAlmacenDeSesion();
+      expect(sesion.getState().estado).toBe('arrancando');
+      await sesion.getState().recuperar();
+      await vaciarCola();
+      expect(sesion.getState()).toMatchObject(esperado);
+      expect(falso.llamadas.map((l) => l.comando)).toEqual(ordenes);
+    },
+  );
 
   it('la respuesta se toma una vez: el siguiente recuperar pregunta de nuevo', async () => {
     contestar({ sesion_actual: ANA });
@@ -136,7 +277,12 @@ describe('una sesión que no se pudo recuperar', () => {
   }
 
   it('se vuelve a pedir sola, cada vez más espaciada, hasta que el panel responde', async () => {
-    enOrden([{ rechazo: error('panel') }, { rechazo: error('red') }, { rechazo: error('red') }, ANA]);
+    enOrden([
+      { rechazo: error('panel') },
+      { rechazo: error('red') },
+      { rechazo: error('red') },
+      ANA,
+    ]);
     const sesion = crearAlmacenDeSesion();
     await sesion.getState().recuperar();
     expect(sesion.getState()).toMatchObject({ estado: 'sinPanel', error: 'panel' });
@@ -206,7 +352,9 @@ describe('entrar y salir', () => {
       },
       otraCuenta: false,
     });
-    expect(falso.de('desbloquear')[0].argumentos).toEqual({ mensaje: 'Verifica que eres tú para abrir Quenlora' });
+    expect(falso.de('desbloquear')[0].argumentos).toEqual({
+      mensaje: 'Verifica que eres tú para abrir Quenlora',
+    });
   });
 
   it('mientras una entrada espera al navegador, otra no hace nada; cancelar la termina sin mensaje', async () => {
@@ -227,7 +375,12 @@ describe('entrar y salir', () => {
 
   it('tras salir, la siguiente entrada pide otra cuenta una vez; un aviso de caducidad no la fuerza', async () => {
     const sesion = crearAlmacenDeSesion();
-    contestar({ cerrar_sesion: null, login_quenlora: ANA, sesion_actual: null, aviso_de_sesion: { motivo: 'caducada', nombre: '' } });
+    contestar({
+      cerrar_sesion: null,
+      login_quenlora: ANA,
+      sesion_actual: null,
+      aviso_de_sesion: { motivo: 'caducada', nombre: '' },
+    });
     const pideOtra = () => falso.de('login_quenlora').map((l) => l.argumentos.otraCuenta);
 
     await sesion.getState().salir();
@@ -244,7 +397,12 @@ describe('entrar y salir', () => {
   });
 
   it.each([
-    ['el mismo correo con otras mayúsculas y espacios', ANA, { email: '  ANA@Quenlora.example ', nombre: 'Ana' }, 'ok'],
+    [
+      'el mismo correo con otras mayúsculas y espacios',
+      ANA,
+      { email: '  ANA@Quenlora.example ', nombre: 'Ana' },
+      'ok',
+    ],
     ['otra cuenta', ANA, LUIS, 'otra'],
     ['sin nadie dentro antes', null, ANA, 'otra'],
     ['cancelado en el navegador', ANA, { rechazo: error('cancelado') }, 'cancelado'],
@@ -258,7 +416,8 @@ describe('entrar y salir', () => {
     expect(sesion.getState().estado).toBe('dentro');
     expect(falso.de('login_quenlora')[0].argumentos.otraCuenta).toBe(true);
     expect(localStorage.getItem(FORZAR)).toBe('1');
-    if (resultado === 'ok' || resultado === 'otra') expect(sesion.getState().persona).toEqual(respuesta);
+    if (resultado === 'ok' || resultado === 'otra')
+      expect(sesion.getState().persona).toEqual(respuesta);
   });
 });
 
@@ -266,7 +425,11 @@ describe('mensaje de la pantalla de bienvenida', () => {
   it.each([
     [null, null, null],
     ['red', null, 'No se pudo llegar a Quenlora. Revisa tu conexión.'],
-    ['salida', null, 'No se pudo cerrar la sesión del todo: el llavero del sistema no responde. La sesión no se volverá a abrir sola.'],
+    [
+      'salida',
+      null,
+      'No se pudo cerrar la sesión del todo: el llavero del sistema no responde. La sesión no se volverá a abrir sola.',
+    ],
     ['caducada', '', 'Tu sesión ha caducado. Vuelve a entrar y seguirás donde estabas.'],
     ['reentrada', 'Facturación', 'No hemos podido abrir Facturación. Vuelve a entrar.'],
     ['sin_verificacion', null, 'Algo ha fallado al entrar. Inténtalo de nuevo.'],

@@ -12,7 +12,8 @@ export type { Persona } from '../registros';
  * `sinPanel`: a stored session could not be resumed because the panel (or the secret store) did
  * not answer; the person is not signed out, and the store asks again by itself.
  */
-export type EstadoDeSesion = 'arrancando' | 'fuera' | 'entrando' | 'dentro' | 'bloqueada' | 'sinPanel';
+export type EstadoDeSesion =
+  'arrancando' | 'fuera' | 'entrando' | 'dentro' | 'bloqueada' | 'sinPanel';
 
 /** Waits before each automatic retry of a session that could not be resumed; the last repeats. */
 export const ESPERAS_DE_REINTENTO_MS = [2000, 4000, 8000, 16000, 30000] as const;
@@ -73,7 +74,8 @@ export function crearAlmacenDeSesion() {
     const sinPanel = (tipo: string) => {
       set({ estado: 'sinPanel', error: tipo });
       anularReintento();
-      const espera = ESPERAS_DE_REINTENTO_MS[Math.min(fallidos, ESPERAS_DE_REINTENTO_MS.length - 1)];
+      const espera =
+        ESPERAS_DE_REINTENTO_MS[Math.min(fallidos, ESPERAS_DE_REINTENTO_MS.length - 1)];
       fallidos += 1;
       reintento = setTimeout(() => {
         reintento = null;
@@ -125,7 +127,10 @@ export function crearAlmacenDeSesion() {
         const pedirCuenta = otraCuenta || cuentaForzada();
         set({ estado: 'entrando', error: null });
         try {
-          const persona = await invocar('login_quenlora', { textos: textosDeVuelta(), otraCuenta: pedirCuenta });
+          const persona = await invocar('login_quenlora', {
+            textos: textosDeVuelta(),
+            otraCuenta: pedirCuenta,
+          });
           olvidarCuentaForzada();
           set({ persona, estado: 'dentro' });
         } catch (rechazo) {
@@ -137,7 +142,10 @@ export function crearAlmacenDeSesion() {
       async reautenticar() {
         const anterior = get().persona?.email;
         try {
-          const persona = await invocar('login_quenlora', { textos: textosDeVuelta(), otraCuenta: true });
+          const persona = await invocar('login_quenlora', {
+            textos: textosDeVuelta(),
+            otraCuenta: true,
+          });
           // The native side is now signed in as whoever answered.
           set({ persona });
           return mismoCorreo(anterior, persona.email) ? 'ok' : 'otra';
@@ -159,7 +167,8 @@ export function crearAlmacenDeSesion() {
           const tipo = tipoDeError(rechazo);
           // A refused or cancelled verification keeps the lock screen, whose button tries again;
           // one that cannot be shown keeps it too, saying so and offering the browser instead.
-          if (tipo === 'bloqueada' || tipo === 'cancelado') set({ estado: 'bloqueada', error: null });
+          if (tipo === 'bloqueada' || tipo === 'cancelado')
+            set({ estado: 'bloqueada', error: null });
           else if (tipo === 'sin_verificacion') set({ estado: 'bloqueada', error: tipo });
           // Verified, but the renewal did not get through: the session is still there.
           else sinPanel(tipo);
@@ -177,7 +186,12 @@ export function crearAlmacenDeSesion() {
         );
         // Only after the native clean-up, which clears this page's storage too.
         forzarCuenta();
-        set({ persona: null, estado: 'fuera', error: hecha ? null : SALIDA_INCOMPLETA, detalle: null });
+        set({
+          persona: null,
+          estado: 'fuera',
+          error: hecha ? null : SALIDA_INCOMPLETA,
+          detalle: null,
+        });
       },
     };
   });

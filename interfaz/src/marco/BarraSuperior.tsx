@@ -22,8 +22,16 @@ function Marca() {
   return (
     <span className="flex shrink-0 items-center px-1">
       <img src="/marca/favicon-32.png" alt="Quenlora" className="size-6 sm:hidden" />
-      <img src="/marca/logo-quenlora.png" alt="Quenlora" className="hidden h-5 w-auto sm:block dark:sm:hidden" />
-      <img src="/marca/logo-quenlora-white.png" alt="Quenlora" className="hidden h-5 w-auto dark:sm:block" />
+      <img
+        src="/marca/logo-quenlora.png"
+        alt="Quenlora"
+        className="hidden h-5 w-auto sm:block dark:sm:hidden"
+      />
+      <img
+        src="/marca/logo-quenlora-white.png"
+        alt="Quenlora"
+        className="hidden h-5 w-auto dark:sm:block"
+      />
     </span>
   );
 }
@@ -41,7 +49,9 @@ function BotonDeBusqueda() {
     >
       <Search className="size-4" aria-hidden="true" />
       <span className="hidden xl:inline">{t('topbar.searchHint')}</span>
-      <kbd className="hidden rounded border border-line px-1 font-sans text-xs text-faint sm:inline">Ctrl K</kbd>
+      <kbd className="hidden rounded border border-line px-1 font-sans text-xs text-faint sm:inline">
+        Ctrl K
+      </kbd>
     </button>
   );
 }

@@ -21,7 +21,11 @@ function aMano() {
     soltar = si;
     fallar = no;
   });
-  return { cargar: () => promesa, soltar: (m: ModuloDePantalla) => soltar(m), fallar: (e: unknown) => fallar(e) };
+  return {
+    cargar: () => promesa,
+    soltar: (m: ModuloDePantalla) => soltar(m),
+    fallar: (e: unknown) => fallar(e),
+  };
 }
 
 describe('pantalla diferida', () => {

@@ -15,10 +15,19 @@ export async function precargar(cargar: () => Promise<ModuloDePantalla>): Promis
  * 300 ms after the fallback was shown. `mientras` stands in until then; a module that fails to
  * load fails the render, as a page error.
  */
-export function Diferida({ cargar, mientras }: { cargar: () => Promise<ModuloDePantalla>; mientras: ReactNode }) {
+export function Diferida({
+  cargar,
+  mientras,
+}: {
+  cargar: () => Promise<ModuloDePantalla>;
+  mientras: ReactNode;
+}) {
   // What arrived is kept with the loader it came from: the same place may be given another
   // screen (the lock screen, then the home panel).
-  const [llegada, fijarLlegada] = useState<{ cargar: () => Promise<ModuloDePantalla>; Pantalla: ComponentType } | null>(null);
+  const [llegada, fijarLlegada] = useState<{
+    cargar: () => Promise<ModuloDePantalla>;
+    Pantalla: ComponentType;
+  } | null>(null);
   const Pantalla = llegada?.cargar === cargar ? llegada.Pantalla : (cargadas.get(cargar) ?? null);
   useEffect(() => {
     if (Pantalla) return undefined;

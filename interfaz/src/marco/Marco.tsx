@@ -41,7 +41,10 @@ export function Marco() {
         <main className="relative min-w-0 flex-1 bg-canvas">
           <Routes>
             <Route path="/" element={<RutaDeInicio />} />
-            <Route path="/p/:clave" element={<Diferida cargar={cargarVistaDeProducto} mientras={null} />} />
+            <Route
+              path="/p/:clave"
+              element={<Diferida cargar={cargarVistaDeProducto} mientras={null} />}
+            />
             <Route path="*" element={null} />
           </Routes>
         </main>
@@ -50,12 +53,8 @@ export function Marco() {
         )}
       </div>
       {!quiosco && <PaletaDeComandos />}
-      {documentosAbiertos && (
-        <Diferida cargar={cargarDocumentosRecientes} mientras={null} />
-      )}
-      {ajustesAbiertos && (
-        <Diferida cargar={cargarAjustes} mientras={null} />
-      )}
+      {documentosAbiertos && <Diferida cargar={cargarDocumentosRecientes} mientras={null} />}
+      {ajustesAbiertos && <Diferida cargar={cargarAjustes} mientras={null} />}
     </div>
   );
 }

@@ -6,7 +6,8 @@ export interface TeclaPulsada {
   shiftKey: boolean;
 }
 
-export type AtajoDeBarra = { tipo: 'ajustes' } | { tipo: 'inicio' } | { tipo: 'producto'; clave: string };
+export type AtajoDeBarra =
+  { tipo: 'ajustes' } | { tipo: 'inicio' } | { tipo: 'producto'; clave: string };
 
 /**
  * The top bar's keys: Ctrl (or Meta), without Alt or Shift, with "," for the settings, "1" for

@@ -7,7 +7,14 @@ import { useInterfaz } from '../estado/interfaz';
 import { useProductos } from '../estado/productos';
 import { useSesion } from '../estado/sesion';
 import { irAProducto } from '../producto/irAProducto';
-import { entradasDePaleta, esAtajoDePaleta, filtrarEntradas, moverSeleccion, type AccionesDePaleta, type EntradaDePaleta } from './entradas';
+import {
+  entradasDePaleta,
+  esAtajoDePaleta,
+  filtrarEntradas,
+  moverSeleccion,
+  type AccionesDePaleta,
+  type EntradaDePaleta,
+} from './entradas';
 
 const cerrar = () => useInterfaz.getState().abrirPaleta(false);
 
@@ -62,7 +69,12 @@ function Paleta() {
   };
 
   return (
-    <Dialogo aria-label={t('nav.search')} alCerrar={cerrar} posicion="items-start pt-[15vh]" caja="max-h-[75vh] max-w-[36rem]">
+    <Dialogo
+      aria-label={t('nav.search')}
+      alCerrar={cerrar}
+      posicion="items-start pt-[15vh]"
+      caja="max-h-[75vh] max-w-[36rem]"
+    >
       <div className="flex min-h-0 flex-col" onKeyDown={alTeclear}>
         <label className="flex items-center gap-2 border-b border-line px-4">
           <Search className="size-4 shrink-0 text-muted" aria-hidden="true" />
@@ -86,9 +98,16 @@ function Paleta() {
           />
         </label>
         {entradas.length === 0 ? (
-          <p className="px-4 py-8 text-center text-sm text-muted">{t('palette.empty', { query: consulta })}</p>
+          <p className="px-4 py-8 text-center text-sm text-muted">
+            {t('palette.empty', { query: consulta })}
+          </p>
         ) : (
-          <ul id={idDeLista} role="listbox" aria-label={t('nav.search')} className="max-h-72 overflow-y-auto p-1.5">
+          <ul
+            id={idDeLista}
+            role="listbox"
+            aria-label={t('nav.search')}
+            className="max-h-72 overflow-y-auto p-1.5"
+          >
             {entradas.map((entrada, posicion) => {
               const Icono = entrada.icono;
               return (

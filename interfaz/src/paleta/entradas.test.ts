@@ -1,7 +1,13 @@
 // @vitest-environment node
 import { describe, expect, it, vi } from 'vitest';
 import type { Producto } from '../registros';
-import { entradasDePaleta, esAtajoDePaleta, filtrarEntradas, moverSeleccion, type AccionesDePaleta } from './entradas';
+import {
+  entradasDePaleta,
+  esAtajoDePaleta,
+  filtrarEntradas,
+  moverSeleccion,
+  type AccionesDePaleta,
+} from './entradas';
 
 const TEXTOS: Record<string, string> = {
   'palette.groupGo': 'Ir a',
@@ -15,7 +21,13 @@ const TEXTOS: Record<string, string> = {
   'login.salir': 'Cerrar sesión',
 };
 const t = (clave: string) => TEXTOS[clave] ?? clave;
-const producto = (clave: string, nombre: string, servicio: string | null): Producto => ({ clave, nombre, url: '', icono: null, servicio });
+const producto = (clave: string, nombre: string, servicio: string | null): Producto => ({
+  clave,
+  nombre,
+  url: '',
+  icono: null,
+  servicio,
+});
 const CRM = producto('crm', 'CRM', 'crm');
 const FACTURAS = producto('fact-norte', 'Facturación', 'facturacion');
 
@@ -50,16 +62,33 @@ describe('entradas de la paleta', () => {
 
   it('fuera de sesión no hay productos, ni caja, ni salir', () => {
     expect(entradasDePaleta(t, [], false, acciones()).map((e) => e.id)).toEqual([
-      'home', 'ajustes', 'portapapeles', 'calculadora', 'documentos',
+      'home',
+      'ajustes',
+      'portapapeles',
+      'calculadora',
+      'documentos',
     ]);
   });
 
   it('cada entrada hace su acción; la caja abre la primera facturación en /tpv', () => {
     const hechas = acciones();
     const otraFactura = producto('fact-sur', 'Facturación Sur', 'facturacion');
-    for (const entrada of entradasDePaleta(t, [CRM, FACTURAS, otraFactura], true, hechas)) entrada.ejecutar();
-    expect(hechas.irAProducto.mock.calls).toEqual([['crm'], ['fact-norte'], ['fact-sur'], ['fact-norte', '/tpv']]);
-    for (const accion of ['irAlInicio', 'abrirAjustes', 'abrirPortapapeles', 'abrirCalculadora', 'abrirDocumentos', 'salir'] as const) {
+    for (const entrada of entradasDePaleta(t, [CRM, FACTURAS, otraFactura], true, hechas))
+      entrada.ejecutar();
+    expect(hechas.irAProducto.mock.calls).toEqual([
+      ['crm'],
+      ['fact-norte'],
+      ['fact-sur'],
+      ['fact-norte', '/tpv'],
+    ]);
+    for (const accion of [
+      'irAlInicio',
+      'abrirAjustes',
+      'abrirPortapapeles',
+      'abrirCalculadora',
+      'abrirDocumentos',
+      'salir',
+    ] as const) {
       expect(hechas[accion], accion).toHaveBeenCalledTimes(1);
     }
   });
@@ -82,7 +111,14 @@ describe('filtro', () => {
 });
 
 describe('teclas', () => {
-  const tecla = (key: string, extra = {}) => ({ key, ctrlKey: true, metaKey: false, altKey: false, shiftKey: false, ...extra });
+  const tecla = (key: string, extra = {}) => ({
+    key,
+    ctrlKey: true,
+    metaKey: false,
+    altKey: false,
+    shiftKey: false,
+    ...extra,
+  });
   it.each([
     ['Ctrl+K', tecla('k'), true],
     ['Ctrl+Mayúsculas+K', tecla('K', { shiftKey: true }), true],

@@ -1,5 +1,14 @@
 // The palette's entries and its filter.
-import { Calculator, ClipboardList, FileText, House, LogOut, Settings, Store, type LucideIcon } from 'lucide-react';
+import {
+  Calculator,
+  ClipboardList,
+  FileText,
+  House,
+  LogOut,
+  Settings,
+  Store,
+  type LucideIcon,
+} from 'lucide-react';
 import type { TeclaPulsada } from '../marco/atajos';
 import { RUTA_DE_CAJA } from '../producto/irAProducto';
 import { claseDeServicio, clasificarServicio } from '../panel/servicios';
@@ -50,17 +59,50 @@ export function entradasDePaleta(
       icono: Store,
       ejecutar: () => acciones.irAProducto(caja.clave, RUTA_DE_CAJA),
     },
-    { id: 'ajustes', grupo: hacer, texto: t('ajustes.titulo'), icono: Settings, ejecutar: acciones.abrirAjustes },
-    { id: 'portapapeles', grupo: hacer, texto: t('portapapeles.abrir'), icono: ClipboardList, ejecutar: acciones.abrirPortapapeles },
-    { id: 'calculadora', grupo: hacer, texto: t('calculadora.abrir'), icono: Calculator, ejecutar: acciones.abrirCalculadora },
-    { id: 'documentos', grupo: hacer, texto: t('documentos.abrir'), icono: FileText, ejecutar: acciones.abrirDocumentos },
-    dentro && { id: 'salir', grupo: hacer, texto: t('login.salir'), icono: LogOut, ejecutar: acciones.salir },
+    {
+      id: 'ajustes',
+      grupo: hacer,
+      texto: t('ajustes.titulo'),
+      icono: Settings,
+      ejecutar: acciones.abrirAjustes,
+    },
+    {
+      id: 'portapapeles',
+      grupo: hacer,
+      texto: t('portapapeles.abrir'),
+      icono: ClipboardList,
+      ejecutar: acciones.abrirPortapapeles,
+    },
+    {
+      id: 'calculadora',
+      grupo: hacer,
+      texto: t('calculadora.abrir'),
+      icono: Calculator,
+      ejecutar: acciones.abrirCalculadora,
+    },
+    {
+      id: 'documentos',
+      grupo: hacer,
+      texto: t('documentos.abrir'),
+      icono: FileText,
+      ejecutar: acciones.abrirDocumentos,
+    },
+    dentro && {
+      id: 'salir',
+      grupo: hacer,
+      texto: t('login.salir'),
+      icono: LogOut,
+      ejecutar: acciones.salir,
+    },
   ];
   return entradas.filter((e): e is EntradaDePaleta => e !== false);
 }
 
 /** Entries whose text holds the trimmed query, both in lower case; the order stays. */
-export function filtrarEntradas<T extends { texto: string }>(entradas: readonly T[], consulta: string): T[] {
+export function filtrarEntradas<T extends { texto: string }>(
+  entradas: readonly T[],
+  consulta: string,
+): T[] {
   const buscada = consulta.trim().toLowerCase();
   return entradas.filter((e) => e.texto.toLowerCase().includes(buscada));
 }
@@ -71,7 +113,11 @@ export function esAtajoDePaleta(tecla: TeclaPulsada): boolean {
 }
 
 /** The selection after an arrow key: one step, stopping at both ends. */
-export function moverSeleccion(actual: number, cuantas: number, tecla: 'ArrowDown' | 'ArrowUp'): number {
+export function moverSeleccion(
+  actual: number,
+  cuantas: number,
+  tecla: 'ArrowDown' | 'ArrowUp',
+): number {
   if (cuantas === 0) return 0;
   return tecla === 'ArrowDown' ? Math.min(actual + 1, cuantas - 1) : Math.max(actual - 1, 0);
 }

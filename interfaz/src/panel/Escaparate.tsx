@@ -5,7 +5,12 @@ import { useAnimacionesListas } from '../animacion/Animaciones';
 import { nubeDeEtiquetas, type Solucion } from './catalogo';
 import { EtiquetasDeServicio } from './EtiquetasDeServicio';
 import { nombreDeSolucion, useSoluciones } from './listasPublicas';
-import { coloresDeTono, serviciosConocidos, servicioDeClase, type ClaveDeServicio } from './servicios';
+import {
+  coloresDeTono,
+  serviciosConocidos,
+  servicioDeClase,
+  type ClaveDeServicio,
+} from './servicios';
 import { TeselaDeServicio } from './TeselaDeServicio';
 
 interface Seleccion {
@@ -24,7 +29,13 @@ const ESTILOS_DE_LA_NUBE = [
   'text-[13px] border-fg/10',
 ];
 
-function FichaDeServicio({ seleccion, soluciones }: { seleccion: Seleccion; soluciones: Solucion[] }) {
+function FichaDeServicio({
+  seleccion,
+  soluciones,
+}: {
+  seleccion: Seleccion;
+  soluciones: Solucion[];
+}) {
   const { t } = useTranslation();
   const { servicio, etiqueta } = seleccion;
   const resto = soluciones.length - SOLUCIONES_EN_LA_FICHA;
@@ -40,7 +51,12 @@ function FichaDeServicio({ seleccion, soluciones }: { seleccion: Seleccion; solu
               .slice(0, SOLUCIONES_EN_LA_FICHA)
               .map((s) => nombreDeSolucion(t, s))
               .join(' · ')}
-            {resto > 0 && <span className="text-faint"> · {t('escaparate.masSoluciones', { count: resto })}</span>}
+            {resto > 0 && (
+              <span className="text-faint">
+                {' '}
+                · {t('escaparate.masSoluciones', { count: resto })}
+              </span>
+            )}
           </p>
         </div>
       )}
@@ -97,11 +113,15 @@ export function Escaparate({ flotan }: { flotan: boolean }) {
                   type="button"
                   aria-pressed={elegido}
                   onClick={() =>
-                    fijarSeleccion(elegido ? null : { servicio: servicio as ClaveDeServicio, etiqueta: null })
+                    fijarSeleccion(
+                      elegido ? null : { servicio: servicio as ClaveDeServicio, etiqueta: null },
+                    )
                   }
                   className="flex items-center gap-2 rounded-full border border-line bg-card py-1 pr-3 pl-1 text-sm font-medium shadow-sm transition hover:bg-hover"
                   style={{
-                    boxShadow: elegido ? `0 0 0 2px ${brillo}, 0 6px 18px -6px ${brillo}` : undefined,
+                    boxShadow: elegido
+                      ? `0 0 0 2px ${brillo}, 0 6px 18px -6px ${brillo}`
+                      : undefined,
                     opacity: haySeleccion && !elegido ? 0.5 : 1,
                   }}
                 >
@@ -135,7 +155,10 @@ export function Escaparate({ flotan }: { flotan: boolean }) {
         </AnimatePresence>
       </div>
 
-      <ul aria-label={t('escaparate.nube')} className="flex flex-wrap justify-center gap-x-2 gap-y-2.5">
+      <ul
+        aria-label={t('escaparate.nube')}
+        className="flex flex-wrap justify-center gap-x-2 gap-y-2.5"
+      >
         {nube.map(({ servicio, etiqueta }, posicion) => {
           const { brillo } = coloresDeTono(servicioDeClase(servicio).tono);
           return (
@@ -149,7 +172,11 @@ export function Escaparate({ flotan }: { flotan: boolean }) {
                   opacity: haySeleccion && seleccion.servicio !== servicio ? 0.7 : 1,
                 }}
               >
-                <span aria-hidden="true" className="size-1.5 rounded-full" style={{ background: brillo }} />
+                <span
+                  aria-hidden="true"
+                  className="size-1.5 rounded-full"
+                  style={{ background: brillo }}
+                />
                 {t(`escaparate.etiquetas.${servicio}.${etiqueta}`)}
               </button>
             </li>

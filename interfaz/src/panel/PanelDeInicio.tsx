@@ -11,7 +11,13 @@ import { FondoAnimado } from '../FondoAnimado';
 import { useTomarPrimeraPantalla } from '../primera/useTomarPrimeraPantalla';
 import { irAProducto, RUTA_DE_CAJA } from '../producto/irAProducto';
 import { productosNoIncluidos } from './catalogo';
-import { fechaDeHoy, nombreDeSaludo, periodoDelDia, primeroDeClase, productosParaContinuar } from './inicio';
+import {
+  fechaDeHoy,
+  nombreDeSaludo,
+  periodoDelDia,
+  primeroDeClase,
+  productosParaContinuar,
+} from './inicio';
 import { useCatalogo } from './listasPublicas';
 import { claseDeServicio } from './servicios';
 import { TarjetaDeProducto } from './TarjetaDeProducto';
@@ -20,7 +26,15 @@ import { TeselaDeServicio } from './TeselaDeServicio';
 
 const subir = (retraso: number) => ({ style: entrada({ retraso, desde: 12, duracion: 0.45 }) });
 
-function Seccion({ titulo, ayuda, children }: { titulo: string; ayuda?: string; children: ReactNode }) {
+function Seccion({
+  titulo,
+  ayuda,
+  children,
+}: {
+  titulo: string;
+  ayuda?: string;
+  children: ReactNode;
+}) {
   return (
     <section className="flex flex-col gap-3">
       <div>
@@ -38,7 +52,11 @@ function SinProductos() {
   const cargando = useProductos((s) => s.cargando);
   const error = useProductos((s) => s.error);
   const texto =
-    error === 'red' ? t('red.sinConexionAyuda') : error !== null ? t('home.erroresProductos') : t('home.sinProductos');
+    error === 'red'
+      ? t('red.sinConexionAyuda')
+      : error !== null
+        ? t('home.erroresProductos')
+        : t('home.sinProductos');
   return (
     <div className="flex min-h-36 flex-col items-center justify-center gap-3 rounded-xl border border-dashed border-fg/15 p-6 text-center">
       {cargando ? (
@@ -51,7 +69,11 @@ function SinProductos() {
           <PackageOpen className="size-7 text-faint" aria-hidden="true" />
           <p className="max-w-sm text-sm text-muted">{texto}</p>
           {error !== null && (
-            <button type="button" className={BOTON_DISCRETO} onClick={() => void useProductos.getState().cargar()}>
+            <button
+              type="button"
+              className={BOTON_DISCRETO}
+              onClick={() => void useProductos.getState().cargar()}
+            >
               {t('home.reintentar')}
             </button>
           )}

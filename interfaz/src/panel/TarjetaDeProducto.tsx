@@ -19,7 +19,9 @@ function SolucionesDeSerie() {
   const chip = 'rounded-full border border-line px-2 py-0.5 text-[11px] text-muted';
   return (
     <div className="flex flex-col gap-1.5">
-      <p className="text-[11px] font-medium tracking-wide text-faint uppercase">{t('panel.solucionesDeSerie')}</p>
+      <p className="text-[11px] font-medium tracking-wide text-faint uppercase">
+        {t('panel.solucionesDeSerie')}
+      </p>
       <ul className="flex flex-wrap gap-1">
         {soluciones.slice(0, SOLUCIONES_EN_LA_TARJETA).map((s) => (
           <li key={s.id} className={chip}>
@@ -33,13 +35,24 @@ function SolucionesDeSerie() {
 }
 
 /** One product of the person on the home panel; `posicion` counts from 0 in list order. */
-export function TarjetaDeProducto({ producto, posicion, alAbrir }: { producto: Producto; posicion: number; alAbrir(): void }) {
+export function TarjetaDeProducto({
+  producto,
+  posicion,
+  alAbrir,
+}: {
+  producto: Producto;
+  posicion: number;
+  alAbrir(): void;
+}) {
   const { t } = useTranslation();
   const servicio = claseDeServicio(producto);
   const { brillo } = coloresDeTono(servicio.tono);
   return (
     // The entrance moves the wrapper, so that the hover lift and the press (CSS) stay free.
-    <div className="aparece" style={entrada({ retraso: 0.12 + posicion * 0.06, desde: 10, duracion: 0.4 })}>
+    <div
+      className="aparece"
+      style={entrada({ retraso: 0.12 + posicion * 0.06, desde: 10, duracion: 0.4 })}
+    >
       <button
         type="button"
         onClick={alAbrir}
@@ -48,7 +61,10 @@ export function TarjetaDeProducto({ producto, posicion, alAbrir }: { producto: P
       >
         <span className="flex items-start justify-between">
           <TeselaDeServicio tono={servicio.tono} icono={servicio.icono} />
-          <ArrowUpRight className="size-4 text-faint opacity-0 transition-opacity group-hover:opacity-100" aria-hidden="true" />
+          <ArrowUpRight
+            className="size-4 text-faint opacity-0 transition-opacity group-hover:opacity-100"
+            aria-hidden="true"
+          />
         </span>
         <span className="flex min-w-0 items-center gap-2">
           <span className="truncate font-medium">{producto.nombre}</span>

@@ -17,7 +17,9 @@ export function TarjetaNoIncluida({ entrada }: { entrada: EntradaDeCatalogo }) {
   const servicio = servicioDeClase(esServicio ? clave : clasificarServicio({ clave }));
   const tono = esServicio ? servicio.tono : tonoDeClave(clave);
   const titulo = entrada.nombre ?? t(`producto.nombre.${clave}`);
-  const resumen = esServicio ? t(`escaparate.lineas.${clave}`) : (entrada.resumen ?? t('panel.productoGenerico'));
+  const resumen = esServicio
+    ? t(`escaparate.lineas.${clave}`)
+    : (entrada.resumen ?? t('panel.productoGenerico'));
 
   return (
     <div className="rounded-xl border border-dashed border-fg/15 bg-card/60">

@@ -17,7 +17,9 @@ const claves = (catalogo: EntradaDeCatalogo[]) => catalogo.map((e) => e.clave);
 describe('catálogo', () => {
   it('sin respuesta válida quedan los seis servicios sin nombre', () => {
     for (const respuesta of [undefined, null, { productos: [] }, 'crm']) {
-      expect(normalizarCatalogo(respuesta)).toEqual(SERVICIOS.map((clave) => ({ clave, nombre: null, resumen: null })));
+      expect(normalizarCatalogo(respuesta)).toEqual(
+        SERVICIOS.map((clave) => ({ clave, nombre: null, resumen: null })),
+      );
     }
   });
 
@@ -33,7 +35,9 @@ describe('catálogo', () => {
       { clave: 'reservas', nombre: 'Repetida' },
       { clave: 'tpv_movil-2', nombre: 'TPV móvil', resumen: 42 },
     ]);
-    expect(catalogo.slice(0, 6)).toEqual(SERVICIOS.map((clave) => ({ clave, nombre: null, resumen: null })));
+    expect(catalogo.slice(0, 6)).toEqual(
+      SERVICIOS.map((clave) => ({ clave, nombre: null, resumen: null })),
+    );
     expect(catalogo.slice(6)).toEqual([
       { clave: 'reservas', nombre: 'n'.repeat(60), resumen: 'Reserva mesas.' },
       { clave: 'tpv_movil-2', nombre: 'TPV móvil', resumen: null },
@@ -45,7 +49,11 @@ describe('catálogo', () => {
     ['dos frases: solo la primera', 'Agenda   de citas.\nPara todo el equipo.', 'Agenda de citas.'],
     ['una frase con signos de cierre', '¿Lo ves? Sí.', '¿Lo ves?'],
     ['sin final de frase, todo', 'Reservas online', 'Reservas online'],
-    ['un punto sin espacio detrás no corta', 'Versión 2.0 para tiendas', 'Versión 2.0 para tiendas'],
+    [
+      'un punto sin espacio detrás no corta',
+      'Versión 2.0 para tiendas',
+      'Versión 2.0 para tiendas',
+    ],
     ['una primera frase de 200 caracteres', `${largo} Otra.`, `${'a'.repeat(157)}…`],
     ['el euro en la segunda frase', 'Agenda de citas. Desde 9 € al mes.', null],
     ['un porcentaje en cualquier sitio', 'Ahorra un 20 % de tiempo.', null],
@@ -72,7 +80,12 @@ describe('soluciones', () => {
     ['ningún elemento válido', [{ id: 'con-guion', nombre: 'X' }, { id: 'Mayus' }, null], deSerie],
     [
       'válidos, sin repetir, nombre recortado o ausente',
-      [{ id: 'taller', nombre: `  ${'t'.repeat(90)} ` }, { id: 'taller', nombre: 'Otra vez' }, { id: 'bodega', nombre: '  ' }, { id: 'ong' }],
+      [
+        { id: 'taller', nombre: `  ${'t'.repeat(90)} ` },
+        { id: 'taller', nombre: 'Otra vez' },
+        { id: 'bodega', nombre: '  ' },
+        { id: 'ong' },
+      ],
       [{ id: 'taller', nombre: 't'.repeat(80) }, { id: 'bodega' }, { id: 'ong' }],
     ],
   ])('%s', (_caso, respuesta, esperado) => {
@@ -83,13 +96,33 @@ describe('soluciones', () => {
 describe('lo que el espacio no incluye', () => {
   const catalogo = normalizarCatalogo([{ clave: 'reservas', nombre: 'Reservas' }]);
   const producto = (clave: string, servicio: string | null = null) => ({ clave, servicio });
-  const listo = (lista: { clave: string; servicio: string | null }[]) => ({ lista, cargando: false, error: null });
+  const listo = (lista: { clave: string; servicio: string | null }[]) => ({
+    lista,
+    cargando: false,
+    error: null,
+  });
 
   it.each([
-    ['crm y facturación', listo([producto('crm'), producto('facturacion')]), ['tareas', 'fichaje', 'estadisticas', 'correo', 'reservas']],
-    ['un CRM con otra clave cubre el CRM', listo([producto('ventas', 'crm')]), ['tareas', 'fichaje', 'facturacion', 'estadisticas', 'correo', 'reservas']],
-    ['un servicio declarado no cubre lo que su clave contiene', listo([producto('crm-tareas', 'crm')]), ['tareas', 'fichaje', 'facturacion', 'estadisticas', 'correo', 'reservas']],
-    ['sin servicio, la clave que contiene "estad" cubre estadísticas', listo([producto('web-estad'), producto('reservas-pro')]), ['crm', 'tareas', 'fichaje', 'facturacion', 'correo']],
+    [
+      'crm y facturación',
+      listo([producto('crm'), producto('facturacion')]),
+      ['tareas', 'fichaje', 'estadisticas', 'correo', 'reservas'],
+    ],
+    [
+      'un CRM con otra clave cubre el CRM',
+      listo([producto('ventas', 'crm')]),
+      ['tareas', 'fichaje', 'facturacion', 'estadisticas', 'correo', 'reservas'],
+    ],
+    [
+      'un servicio declarado no cubre lo que su clave contiene',
+      listo([producto('crm-tareas', 'crm')]),
+      ['tareas', 'fichaje', 'facturacion', 'estadisticas', 'correo', 'reservas'],
+    ],
+    [
+      'sin servicio, la clave que contiene "estad" cubre estadísticas',
+      listo([producto('web-estad'), producto('reservas-pro')]),
+      ['crm', 'tareas', 'fichaje', 'facturacion', 'correo'],
+    ],
     ['sin productos no hay sección', listo([]), []],
     ['mientras carga, nada', { lista: [producto('crm')], cargando: true, error: null }, []],
     ['tras un error, nada', { lista: [producto('crm')], cargando: false, error: 'red' }, []],
@@ -109,7 +142,9 @@ describe('llamadas compartidas', () => {
 
   it('un rechazo también se comparte y no bloquea la siguiente llamada', async () => {
     let llamadas = 0;
-    const pedir = compartirEnCurso(() => (++llamadas === 1 ? Promise.reject(new Error('no')) : Promise.resolve('sí')));
+    const pedir = compartirEnCurso(() =>
+      ++llamadas === 1 ? Promise.reject(new Error('no')) : Promise.resolve('sí'),
+    );
     const resultados = await Promise.allSettled([pedir(), pedir()]);
     expect(resultados.map((r) => r.status)).toEqual(['rejected', 'rejected']);
     expect(await pedir()).toBe('sí');
@@ -120,8 +155,14 @@ it('la nube reparte las 27 etiquetas por turnos de servicio', () => {
   const nube = nubeDeEtiquetas().map((e) => `${e.servicio} ${e.etiqueta}`);
   expect(nube).toHaveLength(27);
   expect(nube.slice(0, 8)).toEqual([
-    'crm contactos', 'tareas proyectos', 'fichaje fichar', 'facturacion presupuestos',
-    'estadisticas visitas', 'correo bandeja', 'crm oportunidades', 'tareas tableros',
+    'crm contactos',
+    'tareas proyectos',
+    'fichaje fichar',
+    'facturacion presupuestos',
+    'estadisticas visitas',
+    'correo bandeja',
+    'crm oportunidades',
+    'tareas tableros',
   ]);
   expect(nube.slice(-2)).toEqual(['crm sinConexion', 'crm escaner']);
 });

@@ -2,7 +2,12 @@
 // are checked element by element, summaries with commercial wording are dropped, and built-in
 // lists stand in until (or instead of) an answer.
 import type { Producto } from '../registros';
-import { CLAVES_DE_SERVICIO, esClaveDeServicio, etiquetasDeServicio, type ClaveDeServicio } from './servicios';
+import {
+  CLAVES_DE_SERVICIO,
+  esClaveDeServicio,
+  etiquetasDeServicio,
+  type ClaveDeServicio,
+} from './servicios';
 
 export interface EntradaDeCatalogo {
   clave: string;
@@ -17,13 +22,52 @@ export interface Solucion {
 }
 
 export const sectoresDeSerie: readonly string[] = [
-  'taller', 'inmobiliaria', 'reformas', 'partes_sat', 'inventario', 'compras', 'mantenimiento',
-  'flota', 'academia', 'fincas', 'peluqueria', 'asociaciones', 'gimnasio', 'restaurante', 'eventos',
-  'alquiler', 'agencia', 'despacho', 'tienda', 'ong', 'fontaneria', 'electricidad', 'climatizacion',
-  'cerrajeria', 'limpieza', 'jardineria', 'mudanzas', 'carpinteria', 'autoescuela',
-  'escuela_infantil', 'lavanderia', 'imprenta', 'viajes', 'fotografia', 'floristeria',
-  'peluqueria_canina', 'agricola', 'bodega', 'fabricacion', 'mensajeria', 'taxi', 'alojamiento',
-  'alquileres', 'coworking', 'arquitectura', 'consultoria',
+  'taller',
+  'inmobiliaria',
+  'reformas',
+  'partes_sat',
+  'inventario',
+  'compras',
+  'mantenimiento',
+  'flota',
+  'academia',
+  'fincas',
+  'peluqueria',
+  'asociaciones',
+  'gimnasio',
+  'restaurante',
+  'eventos',
+  'alquiler',
+  'agencia',
+  'despacho',
+  'tienda',
+  'ong',
+  'fontaneria',
+  'electricidad',
+  'climatizacion',
+  'cerrajeria',
+  'limpieza',
+  'jardineria',
+  'mudanzas',
+  'carpinteria',
+  'autoescuela',
+  'escuela_infantil',
+  'lavanderia',
+  'imprenta',
+  'viajes',
+  'fotografia',
+  'floristeria',
+  'peluqueria_canina',
+  'agricola',
+  'bodega',
+  'fabricacion',
+  'mensajeria',
+  'taxi',
+  'alojamiento',
+  'alquileres',
+  'coworking',
+  'arquitectura',
+  'consultoria',
 ];
 
 const CLAVE_DE_CATALOGO = /^[a-z0-9_-]{1,40}$/;
@@ -56,15 +100,60 @@ export function solucionesDeSerie(): Solucion[] {
 // boundaries are ASCII ones (the regular expression has no "u" flag), which the texts are
 // matched in after their diacritic marks are removed.
 const EN_CUALQUIER_SITIO = [
-  'gratis', 'gratuit', 'precio', 'mensual', 'anual', 'contrat', 'suscri', 'subscri', 'oferta',
-  'descuento', 'discount', 'tarifa', 'licencia', 'premium', 'upgrade',
+  'gratis',
+  'gratuit',
+  'precio',
+  'mensual',
+  'anual',
+  'contrat',
+  'suscri',
+  'subscri',
+  'oferta',
+  'descuento',
+  'discount',
+  'tarifa',
+  'licencia',
+  'premium',
+  'upgrade',
 ];
 const PALABRA_ENTERA = [
-  'free', 'fee', 'mes', 'pro', 'eur', 'euro', 'euros', 'price', 'prices', 'pricing', 'plan', 'planes',
-  'plans', 'pago', 'pagos', 'pagar', 'paga', 'compra', 'compras', 'comprar', 'compre', 'compres',
-  'cuota', 'cuotas',
+  'free',
+  'fee',
+  'mes',
+  'pro',
+  'eur',
+  'euro',
+  'euros',
+  'price',
+  'prices',
+  'pricing',
+  'plan',
+  'planes',
+  'plans',
+  'pago',
+  'pagos',
+  'pagar',
+  'paga',
+  'compra',
+  'compras',
+  'comprar',
+  'compre',
+  'compres',
+  'cuota',
+  'cuotas',
 ];
-const INICIO_DE_PALABRA = ['month', 'year', 'pay', 'buy', 'offer', 'tariff', 'licence', 'license', 'trial', 'cost'];
+const INICIO_DE_PALABRA = [
+  'month',
+  'year',
+  'pay',
+  'buy',
+  'offer',
+  'tariff',
+  'licence',
+  'license',
+  'trial',
+  'cost',
+];
 
 export const patronComercial = new RegExp(
   [
@@ -83,7 +172,8 @@ const sinDiacriticos = (texto: string) => texto.normalize('NFD').replace(/\p{M}/
 export function resumenPublico(valor: unknown): string | null {
   if (typeof valor !== 'string') return null;
   const texto = valor.replace(/\s+/g, ' ').trim();
-  if (texto === '' || largo(texto) > MAXIMO_RESUMEN || patronComercial.test(sinDiacriticos(texto))) return null;
+  if (texto === '' || largo(texto) > MAXIMO_RESUMEN || patronComercial.test(sinDiacriticos(texto)))
+    return null;
   const frase = /^(.*?[.!?])\s/.exec(texto)?.[1] ?? texto;
   if (largo(frase) <= MAXIMO_FRASE) return frase;
   return `${primeros(frase, MAXIMO_FRASE - 3).trimEnd()}…`;
@@ -120,18 +210,24 @@ export function normalizarSoluciones(respuesta: unknown): Solucion[] {
     const { id, nombre } = elemento;
     if (typeof id !== 'string' || !ID_DE_SOLUCION.test(id) || vistas.has(id)) continue;
     vistas.add(id);
-    const limpio = typeof nombre === 'string' ? primeros(nombre.trim(), MAXIMO_NOMBRE_SOLUCION) : '';
+    const limpio =
+      typeof nombre === 'string' ? primeros(nombre.trim(), MAXIMO_NOMBRE_SOLUCION) : '';
     soluciones.push(limpio === '' ? { id } : { id, nombre: limpio });
   }
   return soluciones.length > 0 ? soluciones : solucionesDeSerie();
 }
 
 /** Whether one of the person's products is the catalog entry with this key. */
-export function cubreLaClave(producto: Pick<Producto, 'clave' | 'servicio'>, clave: string): boolean {
+export function cubreLaClave(
+  producto: Pick<Producto, 'clave' | 'servicio'>,
+  clave: string,
+): boolean {
   if (producto.clave === clave || producto.servicio === clave) return true;
   // A product that names its service is that service and nothing else.
   if (esClaveDeServicio(producto.servicio)) return false;
-  return producto.clave.includes(clave) || (clave === 'estadisticas' && producto.clave.includes('estad'));
+  return (
+    producto.clave.includes(clave) || (clave === 'estadisticas' && producto.clave.includes('estad'))
+  );
 }
 
 export interface ListaDeProductos {
@@ -141,7 +237,10 @@ export interface ListaDeProductos {
 }
 
 /** The catalog entries that the workspace lacks; none until the person's list is known. */
-export function productosNoIncluidos(catalogo: readonly EntradaDeCatalogo[], productos: ListaDeProductos): EntradaDeCatalogo[] {
+export function productosNoIncluidos(
+  catalogo: readonly EntradaDeCatalogo[],
+  productos: ListaDeProductos,
+): EntradaDeCatalogo[] {
   const { lista, cargando, error } = productos;
   if (cargando || error !== null || lista.length === 0) return [];
   return catalogo.filter((entrada) => !lista.some((p) => cubreLaClave(p, entrada.clave)));

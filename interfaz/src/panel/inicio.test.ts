@@ -34,9 +34,17 @@ describe('saludo', () => {
 });
 
 it('continuar: los recientes que siguen en la lista, en su orden, tres como mucho', () => {
-  const p = (clave: string): Producto => ({ clave, nombre: clave, url: '', icono: null, servicio: null });
+  const p = (clave: string): Producto => ({
+    clave,
+    nombre: clave,
+    url: '',
+    icono: null,
+    servicio: null,
+  });
   const lista = ['crm', 'fichaje', 'tareas', 'correo'].map(p);
-  expect(productosParaContinuar(['tareas', 'ya-no', 'crm', 'fichaje', 'correo'], lista).map((x) => x.clave)).toEqual([
-    'tareas', 'crm', 'fichaje',
-  ]);
+  expect(
+    productosParaContinuar(['tareas', 'ya-no', 'crm', 'fichaje', 'correo'], lista).map(
+      (x) => x.clave,
+    ),
+  ).toEqual(['tareas', 'crm', 'fichaje']);
 });

@@ -7,7 +7,10 @@ export const MAXIMO_CONTINUAR = 3;
 export { fechaDeHoy, nombreDeSaludo, periodoDelDia, type PeriodoDelDia } from './saludo';
 
 /** The recently opened products that the person still has, in recent order, at most three. */
-export function productosParaContinuar(recientes: readonly string[], lista: readonly Producto[]): Producto[] {
+export function productosParaContinuar(
+  recientes: readonly string[],
+  lista: readonly Producto[],
+): Producto[] {
   const elegidos: Producto[] = [];
   for (const clave of recientes) {
     const producto = lista.find((p) => p.clave === clave);
@@ -17,6 +20,9 @@ export function productosParaContinuar(recientes: readonly string[], lista: read
   return elegidos;
 }
 
-export function primeroDeClase(lista: readonly Producto[], clase: ClaseDeServicio): Producto | undefined {
+export function primeroDeClase(
+  lista: readonly Producto[],
+  clase: ClaseDeServicio,
+): Producto | undefined {
   return lista.find((p) => clasificarServicio(p) === clase);
 }

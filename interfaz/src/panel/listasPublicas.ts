@@ -19,7 +19,11 @@ const pedirSoluciones = compartirEnCurso(() => invocar('soluciones_publicas', {}
  * A public list, asked each time the calling view is drawn; the built-in list stands in until
  * the answer, and stays after a rejected call.
  */
-function useListaPublica<T>(pedir: () => Promise<unknown>, deSerie: () => T[], normalizar: (r: unknown) => T[]): T[] {
+function useListaPublica<T>(
+  pedir: () => Promise<unknown>,
+  deSerie: () => T[],
+  normalizar: (r: unknown) => T[],
+): T[] {
   const [lista, fijarLista] = useState(deSerie);
   useEffect(() => {
     let vigente = true;
@@ -46,5 +50,7 @@ export function useSoluciones(): Solucion[] {
 
 /** A solution's shown name: its translation, else the name the service gave, else its id. */
 export function nombreDeSolucion(t: TFunction, solucion: Solucion): string {
-  return t(`escaparate.soluciones.${solucion.id}`, { defaultValue: solucion.nombre ?? solucion.id });
+  return t(`escaparate.soluciones.${solucion.id}`, {
+    defaultValue: solucion.nombre ?? solucion.id,
+  });
 }

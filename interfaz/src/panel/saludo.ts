@@ -23,7 +23,10 @@ export function nombreDeSaludo(persona: Persona | null): string {
 
 /** Today as weekday, day and month in full words, first letter in upper case. */
 export function fechaDeHoy(ahora: Date, idioma: string): string {
-  const texto = new Intl.DateTimeFormat(idioma, { weekday: 'long', day: 'numeric', month: 'long' }).format(ahora);
+  const texto = new Intl.DateTimeFormat(idioma, {
+    weekday: 'long',
+    day: 'numeric',
+    month: 'long',
+  }).format(ahora);
   return texto.charAt(0).toLocaleUpperCase(idioma) + texto.slice(1);
 }
-

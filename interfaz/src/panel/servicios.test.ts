@@ -4,11 +4,27 @@ import { clasificarServicio, claseDeServicio, tonoDeClave } from './servicios';
 
 describe('clase de servicio', () => {
   it.each([
-    ['el servicio declarado manda sobre la clave', { clave: 'crm-tareas', servicio: 'tareas' }, 'tareas'],
+    [
+      'el servicio declarado manda sobre la clave',
+      { clave: 'crm-tareas', servicio: 'tareas' },
+      'tareas',
+    ],
     ['un servicio desconocido se ignora', { clave: 'mi-crm', servicio: 'erp' }, 'crm'],
-    ['"estad" antes que el orden fijo', { clave: 'misestadisticas', servicio: null }, 'estadisticas'],
-    ['"estad" aunque no diga la palabra entera', { clave: 'estad-web-crm', servicio: null }, 'estadisticas'],
-    ['el primer servicio del orden fijo contenido en la clave', { clave: 'facturacion-correo', servicio: null }, 'facturacion'],
+    [
+      '"estad" antes que el orden fijo',
+      { clave: 'misestadisticas', servicio: null },
+      'estadisticas',
+    ],
+    [
+      '"estad" aunque no diga la palabra entera',
+      { clave: 'estad-web-crm', servicio: null },
+      'estadisticas',
+    ],
+    [
+      'el primer servicio del orden fijo contenido en la clave',
+      { clave: 'facturacion-correo', servicio: null },
+      'facturacion',
+    ],
     ['sin servicio ni pista', { clave: 'tiendaonline', servicio: null }, 'otro'],
     ['sin campo servicio', { clave: 'correo' }, 'correo'],
   ])('%s', (_caso, producto, clase) => {

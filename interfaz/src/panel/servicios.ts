@@ -11,7 +11,14 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 
-export const CLAVES_DE_SERVICIO = ['crm', 'tareas', 'fichaje', 'facturacion', 'estadisticas', 'correo'] as const;
+export const CLAVES_DE_SERVICIO = [
+  'crm',
+  'tareas',
+  'fichaje',
+  'facturacion',
+  'estadisticas',
+  'correo',
+] as const;
 
 export type ClaveDeServicio = (typeof CLAVES_DE_SERVICIO)[number];
 export type ClaseDeServicio = ClaveDeServicio | 'otro';
@@ -37,10 +44,28 @@ export const servicioOtro: Servicio = { servicio: 'otro', tono: 25, icono: Box }
 
 /** The feature tags of each service, in order; names and details are translation keys. */
 export const etiquetasDeServicio: Readonly<Record<ClaveDeServicio, readonly string[]>> = {
-  crm: ['contactos', 'oportunidades', 'kanban', 'agenda', 'automatizaciones', 'campanas', 'modulos', 'sinConexion', 'escaner'],
+  crm: [
+    'contactos',
+    'oportunidades',
+    'kanban',
+    'agenda',
+    'automatizaciones',
+    'campanas',
+    'modulos',
+    'sinConexion',
+    'escaner',
+  ],
   tareas: ['proyectos', 'tableros', 'equipo'],
   fichaje: ['fichar', 'kiosco', 'horarios', 'informes'],
-  facturacion: ['presupuestos', 'facturas', 'gastosFoto', 'cobros', 'cuotas', 'catalogo', 'verifactu'],
+  facturacion: [
+    'presupuestos',
+    'facturas',
+    'gastosFoto',
+    'cobros',
+    'cuotas',
+    'catalogo',
+    'verifactu',
+  ],
   estadisticas: ['visitas', 'fuentes', 'eventos'],
   correo: ['bandeja'],
 };

@@ -12,7 +12,8 @@ import { TarjetaDePortapapeles } from './TarjetaDePortapapeles';
 const MARCA_DE_COPIA_MS = 1600;
 const BOTON_DE_TIRA = 'grid size-7 place-items-center rounded-md transition-colors';
 
-const esAtajo = (e: KeyboardEvent) => (e.ctrlKey || e.metaKey) && e.shiftKey && !e.altKey && e.key.toLowerCase() === 'v';
+const esAtajo = (e: KeyboardEvent) =>
+  (e.ctrlKey || e.metaKey) && e.shiftKey && !e.altKey && e.key.toLowerCase() === 'v';
 
 /**
  * The clipboard history at the right of the main window. It collects what is copied anywhere
@@ -63,7 +64,10 @@ export default function Portapapeles() {
     }
     fijarCopiada(entrada.id);
     if (temporizador.current) clearTimeout(temporizador.current);
-    temporizador.current = setTimeout(() => fijarCopiada((actual) => (actual === entrada.id ? null : actual)), MARCA_DE_COPIA_MS);
+    temporizador.current = setTimeout(
+      () => fijarCopiada((actual) => (actual === entrada.id ? null : actual)),
+      MARCA_DE_COPIA_MS,
+    );
     await invocar('enfocar_producto', {}).catch(() => {});
   };
 
@@ -99,7 +103,9 @@ export default function Portapapeles() {
         <div className="flex min-w-0 flex-1 flex-col border-l border-line">
           <header className="flex items-center gap-2 px-3 py-2">
             <ClipboardList className="size-4 text-muted" aria-hidden="true" />
-            <h2 className="min-w-0 flex-1 truncate text-sm font-semibold">{t('portapapeles.titulo')}</h2>
+            <h2 className="min-w-0 flex-1 truncate text-sm font-semibold">
+              {t('portapapeles.titulo')}
+            </h2>
             <button
               type="button"
               aria-label={t('portapapeles.ocultar')}
@@ -112,7 +118,12 @@ export default function Portapapeles() {
           </header>
           <div className="flex flex-col gap-1 border-b border-line px-3 pb-3">
             <label className="flex items-center gap-2 text-sm">
-              <input type="checkbox" className="size-4 accent-[var(--color-brand-fill)]" checked={automatico} onChange={(e) => fijarAutomatico(e.target.checked)} />
+              <input
+                type="checkbox"
+                className="size-4 accent-[var(--color-brand-fill)]"
+                checked={automatico}
+                onChange={(e) => fijarAutomatico(e.target.checked)}
+              />
               {t('portapapeles.automatico')}
             </label>
             <p className="text-xs text-muted">{t('portapapeles.sesion')}</p>
@@ -123,7 +134,9 @@ export default function Portapapeles() {
             )}
           </div>
           {lista.length === 0 ? (
-            <p className="grid flex-1 place-items-center px-6 text-center text-sm text-muted">{t('portapapeles.vacio')}</p>
+            <p className="grid flex-1 place-items-center px-6 text-center text-sm text-muted">
+              {t('portapapeles.vacio')}
+            </p>
           ) : (
             <>
               <ul className="flex min-h-0 flex-1 flex-col gap-2 overflow-y-auto p-3">
@@ -139,7 +152,11 @@ export default function Portapapeles() {
                 ))}
               </ul>
               <div className="border-t border-line p-3">
-                <button type="button" className={`${BOTON_DISCRETO} w-full justify-center`} onClick={() => fijarLista([])}>
+                <button
+                  type="button"
+                  className={`${BOTON_DISCRETO} w-full justify-center`}
+                  onClick={() => fijarLista([])}
+                >
                   {t('portapapeles.limpiar')}
                 </button>
               </div>

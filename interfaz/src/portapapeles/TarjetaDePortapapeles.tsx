@@ -2,7 +2,8 @@ import { useTranslation } from 'react-i18next';
 import { Check, Copy, Star, Trash2 } from 'lucide-react';
 import type { ElementoPortapapeles } from '../registros';
 
-const ICONO = 'grid size-7 place-items-center rounded-md text-muted transition-colors hover:bg-hover hover:text-fg';
+const ICONO =
+  'grid size-7 place-items-center rounded-md text-muted transition-colors hover:bg-hover hover:text-fg';
 
 /** One entry: its text copies it back; pin, copy and delete below. */
 export function TarjetaDePortapapeles({
@@ -33,16 +34,37 @@ export function TarjetaDePortapapeles({
         <span className="line-clamp-2 break-words">{entrada.texto}</span>
       </button>
       <div className="flex items-center gap-0.5 px-2 pb-1.5 pt-1">
-        <span className={`min-w-0 flex-1 truncate px-1 text-xs ${copiada ? 'text-ok' : 'text-faint'}`}>
+        <span
+          className={`min-w-0 flex-1 truncate px-1 text-xs ${copiada ? 'text-ok' : 'text-faint'}`}
+        >
           {t(copiada ? 'portapapeles.copiado' : 'portapapeles.copiar')}
         </span>
         <button type="button" aria-label={fijar} title={fijar} className={ICONO} onClick={alFijar}>
-          <Star className={`size-3.5 ${entrada.fijado ? 'fill-current text-warn' : ''}`} aria-hidden="true" />
+          <Star
+            className={`size-3.5 ${entrada.fijado ? 'fill-current text-warn' : ''}`}
+            aria-hidden="true"
+          />
         </button>
-        <button type="button" aria-label={t('portapapeles.copiar')} title={t('portapapeles.copiar')} className={ICONO} onClick={alCopiar}>
-          {copiada ? <Check className="size-3.5 text-ok" aria-hidden="true" /> : <Copy className="size-3.5" aria-hidden="true" />}
+        <button
+          type="button"
+          aria-label={t('portapapeles.copiar')}
+          title={t('portapapeles.copiar')}
+          className={ICONO}
+          onClick={alCopiar}
+        >
+          {copiada ? (
+            <Check className="size-3.5 text-ok" aria-hidden="true" />
+          ) : (
+            <Copy className="size-3.5" aria-hidden="true" />
+          )}
         </button>
-        <button type="button" aria-label={t('portapapeles.borrar')} title={t('portapapeles.borrar')} className={ICONO} onClick={alBorrar}>
+        <button
+          type="button"
+          aria-label={t('portapapeles.borrar')}
+          title={t('portapapeles.borrar')}
+          className={ICONO}
+          onClick={alBorrar}
+        >
           <Trash2 className="size-3.5" aria-hidden="true" />
         </button>
       </div>

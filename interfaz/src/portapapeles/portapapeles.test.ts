@@ -3,18 +3,51 @@ import type { ElementoPortapapeles } from '../registros';
 import { crearCaptura, PAUSA_DE_CAPTURA_MS } from './captura';
 import { alternarFijado, borrar, capturar } from './lista';
 
-const entrada = (texto: string, fijado = false): ElementoPortapapeles => ({ id: texto, texto, etiqueta: null, fijado });
-const textos = (lista: readonly ElementoPortapapeles[]) => lista.map((e) => (e.fijado ? `*${e.texto}` : e.texto));
+const entrada = (texto: string, fijado = false): ElementoPortapapeles => ({
+  id: texto,
+  texto,
+  etiqueta: null,
+  fijado,
+});
+const textos = (lista: readonly ElementoPortapapeles[]) =>
+  lista.map((e) => (e.fijado ? `*${e.texto}` : e.texto));
 const conId = (texto: string) => () => texto;
 
 describe('clipboard list', () => {
   it.each([
-    ['a new text goes first after the pinned ones', [entrada('p', true), entrada('a')], 'b', ['*p', 'b', 'a']],
-    ['a listed text moves up without a copy', [entrada('a'), entrada('b'), entrada('c')], 'c', ['c', 'a', 'b']],
-    ['a listed pinned text moves to the front of the pinned', [entrada('p', true), entrada('q', true), entrada('a')], 'q', ['*q', '*p', 'a']],
-    ['the 13th drops the oldest unpinned', Array.from({ length: 12 }, (_, i) => entrada(`t${i}`)), 'n', ['n', ...Array.from({ length: 11 }, (_, i) => `t${i}`)]],
-    ['with 12 pinned a new text is not kept', Array.from({ length: 12 }, (_, i) => entrada(`t${i}`, true)), 'n', Array.from({ length: 12 }, (_, i) => `*t${i}`)],
-  ])('%s', (_caso, lista, texto, esperado) => expect(textos(capturar(lista, texto, conId(texto)))).toEqual(esperado));
+    [
+      'a new text goes first after the pinned ones',
+      [entrada('p', true), entrada('a')],
+      'b',
+      ['*p', 'b', 'a'],
+    ],
+    [
+      'a listed text moves up without a copy',
+      [entrada('a'), entrada('b'), entrada('c')],
+      'c',
+      ['c', 'a', 'b'],
+    ],
+    [
+      'a listed pinned text moves to the front of the pinned',
+      [entrada('p', true), entrada('q', true), entrada('a')],
+      'q',
+      ['*q', '*p', 'a'],
+    ],
+    [
+      'the 13th drops the oldest unpinned',
+      Array.from({ length: 12 }, (_, i) => entrada(`t${i}`)),
+      'n',
+      ['n', ...Array.from({ length: 11 }, (_, i) => `t${i}`)],
+    ],
+    [
+      'with 12 pinned a new text is not kept',
+      Array.from({ length: 12 }, (_, i) => entrada(`t${i}`, true)),
+      'n',
+      Array.from({ length: 12 }, (_, i) => `*t${i}`),
+    ],
+  ])('%s', (_caso, lista, texto, esperado) =>
+    expect(textos(capturar(lista, texto, conId(texto)))).toEqual(esperado),
+  );
 
   it('a captured entry keeps its id; pin, unpin and delete keep the others in order', () => {
     const lista = [entrada('a'), entrada('b'), entrada('c')];
@@ -68,7 +101,9 @@ describe('capture loop', () => {
     const captura = crearCaptura({
       leer: () => {
         lecturas++;
-        return pendientes.length ? Promise.resolve(pendientes.shift()!) : new Promise((r) => (soltar = r));
+        return pendientes.length
+          ? Promise.resolve(pendientes.shift()!)
+          : new Promise((r) => (soltar = r));
       },
       alCapturar: (t) => capturados.push(t),
       alFallar: () => {},

@@ -29,7 +29,8 @@ function rellenarPanel(
   if (fecha) fecha.textContent = fechaDeHoy(ahora, idioma);
   const saludo = contenido.querySelector('[data-relleno="saludo"]');
   const texto = plantilla.getAttribute(`data-saludo-${periodoDelDia(ahora)}`);
-  if (saludo && texto !== null) saludo.textContent = texto.split('{{nombre}}').join(nombreDeSaludo(persona));
+  if (saludo && texto !== null)
+    saludo.textContent = texto.split('{{nombre}}').join(nombreDeSaludo(persona));
 }
 
 // How long the page's code waits for the session before it loads anyway and shows its loading
@@ -55,7 +56,9 @@ function trasElPrimerCuadro(hecho: () => void): void {
 }
 
 function enLaRutaDeInicio(): boolean {
-  return window.location.hash === '' || window.location.hash === '#' || window.location.hash === '#/';
+  return (
+    window.location.hash === '' || window.location.hash === '#' || window.location.hash === '#/'
+  );
 }
 
 function arrancar(): void {

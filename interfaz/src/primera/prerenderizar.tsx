@@ -59,7 +59,10 @@ export async function dibujarPrimerasPantallas(): Promise<PantallaDibujada[]> {
     fijar(useSesion, { estado: 'dentro', persona: { email: '', nombre: '{{nombre}}' } });
     fijar(useProductos, { cargando: true });
     const datos = Object.fromEntries(
-      SALUDOS.map((periodo) => [`data-saludo-${periodo}`, traducciones.t(`panel.saludo.${periodo}`, { nombre: '{{nombre}}' })]),
+      SALUDOS.map((periodo) => [
+        `data-saludo-${periodo}`,
+        traducciones.t(`panel.saludo.${periodo}`, { nombre: '{{nombre}}' }),
+      ]),
     );
     dibujadas.push({ tipo: 'panel', idioma, html: dibujar(), datos });
   }

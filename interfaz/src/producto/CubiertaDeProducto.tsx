@@ -10,7 +10,10 @@ import type { EstadoDeCubierta } from './carga';
 
 function BarraIndeterminada() {
   return (
-    <span aria-hidden="true" className="relative block h-1 w-40 overflow-hidden rounded-full bg-active">
+    <span
+      aria-hidden="true"
+      className="relative block h-1 w-40 overflow-hidden rounded-full bg-active"
+    >
       <span className="barra-indeterminada absolute inset-y-0 left-0 w-1/3 rounded-full bg-brand-fill" />
     </span>
   );
@@ -57,7 +60,9 @@ export function CubiertaDeProducto({
         )}
         {estado === 'lento' && <TeselaDeServicio tono={servicio.tono} icono={Hourglass} />}
         {estado === 'sinConexion' && <WifiOff className="size-8 text-warn" aria-hidden="true" />}
-        {(estado === 'caido' || estado === 'caidoDeNuevo') && <TriangleAlert className="size-8 text-warn" aria-hidden="true" />}
+        {(estado === 'caido' || estado === 'caidoDeNuevo') && (
+          <TriangleAlert className="size-8 text-warn" aria-hidden="true" />
+        )}
         {estado === 'certificado' && <ShieldAlert className="size-8 text-bad" aria-hidden="true" />}
         <p className="max-w-md text-center font-medium text-balance">
           {estado === 'cargando' && t('producto.abriendo', { nombre: producto.nombre })}
@@ -68,10 +73,18 @@ export function CubiertaDeProducto({
           {estado === 'certificado' && t('producto.certificado', { nombre: producto.nombre })}
         </p>
         {(estado === 'cargando' || estado === 'caido') && <BarraIndeterminada />}
-        {estado === 'lento' && <Reintentar ayuda={t('producto.lentoAyuda')} alReintentar={alReintentar} />}
-        {estado === 'sinConexion' && <Reintentar ayuda={t('red.sinConexionAyuda')} alReintentar={alReintentar} />}
-        {estado === 'caidoDeNuevo' && <Reintentar ayuda={t('producto.caidoAyuda')} alReintentar={alReintentar} />}
-        {estado === 'certificado' && <Reintentar ayuda={t('producto.certificadoAyuda')} alReintentar={alReintentar} />}
+        {estado === 'lento' && (
+          <Reintentar ayuda={t('producto.lentoAyuda')} alReintentar={alReintentar} />
+        )}
+        {estado === 'sinConexion' && (
+          <Reintentar ayuda={t('red.sinConexionAyuda')} alReintentar={alReintentar} />
+        )}
+        {estado === 'caidoDeNuevo' && (
+          <Reintentar ayuda={t('producto.caidoAyuda')} alReintentar={alReintentar} />
+        )}
+        {estado === 'certificado' && (
+          <Reintentar ayuda={t('producto.certificadoAyuda')} alReintentar={alReintentar} />
+        )}
       </div>
     </div>
   );

@@ -5,7 +5,9 @@ import { useNoLeidos } from './noLeidos';
 
 /** The count a mail product's badge shows, or null when it shows none. */
 export function cuentaDeInsignia(producto: Producto, total: number | null): number | null {
-  return clasificarServicio(producto) === 'correo' && typeof total === 'number' && total !== 0 ? total : null;
+  return clasificarServicio(producto) === 'correo' && typeof total === 'number' && total !== 0
+    ? total
+    : null;
 }
 
 /** The unread-mail pill of the mail product; `id` names its hidden text for the button it sits in. */

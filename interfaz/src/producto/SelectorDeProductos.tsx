@@ -43,7 +43,15 @@ function Boton({
   );
 }
 
-function BotonDeProducto({ producto, modo, actual }: { producto: Producto; modo: ModoDeEtiquetas; actual: boolean }) {
+function BotonDeProducto({
+  producto,
+  modo,
+  actual,
+}: {
+  producto: Producto;
+  modo: ModoDeEtiquetas;
+  actual: boolean;
+}) {
   const navegar = useNavigate();
   const idDeInsignia = useId();
   const conInsignia = cuentaDeInsignia(producto, useNoLeidos()) !== null;
@@ -56,7 +64,11 @@ function BotonDeProducto({ producto, modo, actual }: { producto: Producto; modo:
       describe={conInsignia ? idDeInsignia : undefined}
       alPulsar={() => irAProducto(producto.clave, navegar)}
     >
-      <Icono className="size-4 shrink-0" style={{ color: `oklch(var(--l-tinte) 0.15 ${tono})` }} aria-hidden="true" />
+      <Icono
+        className="size-4 shrink-0"
+        style={{ color: `oklch(var(--l-tinte) 0.15 ${tono})` }}
+        aria-hidden="true"
+      />
       {/* With the icon alone the badge sits on the square's corner. */}
       <span className={modo === 'iconos' ? 'absolute -top-1 -right-1' : 'contents'}>
         <InsigniaDeNoLeidos producto={producto} id={idDeInsignia} />
@@ -98,7 +110,9 @@ export function SelectorDeProductos() {
   useEffect(() => {
     const nodo = area.current;
     if (!nodo) return undefined;
-    const observador = new ResizeObserver(() => fijarModo(elegirModoDeEtiquetas(anchoNatural.current, nodo.clientWidth)));
+    const observador = new ResizeObserver(() =>
+      fijarModo(elegirModoDeEtiquetas(anchoNatural.current, nodo.clientWidth)),
+    );
     observador.observe(nodo);
     return () => observador.disconnect();
   }, []);
@@ -110,12 +124,22 @@ export function SelectorDeProductos() {
       className="min-w-0 flex-1 overflow-x-auto [scrollbar-width:none] [&::-webkit-scrollbar]:hidden"
     >
       <div ref={fila} className="flex w-max items-center gap-0.5">
-        <Boton modo={modo} actual={ruta === '/'} nombre={t('nav.home')} alPulsar={() => navegar('/')}>
+        <Boton
+          modo={modo}
+          actual={ruta === '/'}
+          nombre={t('nav.home')}
+          alPulsar={() => navegar('/')}
+        >
           <House className="size-4 shrink-0" aria-hidden="true" />
           {modo === 'texto' && <span>{t('nav.home')}</span>}
         </Boton>
         {lista.map((producto) => (
-          <BotonDeProducto key={producto.clave} producto={producto} modo={modo} actual={esRutaDe(ruta, producto.clave)} />
+          <BotonDeProducto
+            key={producto.clave}
+            producto={producto}
+            modo={modo}
+            actual={esRutaDe(ruta, producto.clave)}
+          />
         ))}
       </div>
     </nav>

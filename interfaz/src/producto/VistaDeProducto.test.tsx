@@ -14,7 +14,13 @@ import type { Producto } from '../registros';
 import { tablas } from '../traducciones';
 import VistaDeProducto from './VistaDeProducto';
 
-const producto = (clave: string, nombre: string, servicio: string | null): Producto => ({ clave, nombre, url: '', icono: null, servicio });
+const producto = (clave: string, nombre: string, servicio: string | null): Producto => ({
+  clave,
+  nombre,
+  url: '',
+  icono: null,
+  servicio,
+});
 const CRM = producto('crm', 'CRM', 'crm');
 const TAREAS = producto('tareas', 'Tareas', 'tareas');
 
@@ -48,7 +54,11 @@ async function hacer(paso: () => void) {
 
 const ordenes = (): Record<string, unknown>[] =>
   falso.llamadas
-    .filter((l) => ['abrir_producto', 'ocultar_producto', 'mover_producto', 'recargar_producto'].includes(l.comando))
+    .filter((l) =>
+      ['abrir_producto', 'ocultar_producto', 'mover_producto', 'recargar_producto'].includes(
+        l.comando,
+      ),
+    )
     .map((l) => ({ comando: l.comando, ...l.argumentos }));
 const cubierta = () => pintado!.contenedor.querySelector('[role="status"]');
 
@@ -61,9 +71,17 @@ beforeEach(() => {
   falso = crearTransporteFalso();
   fijarTransporte(falso);
   useProductos.setState({ lista: [CRM, TAREAS], cargando: false });
-  useInterfaz.setState({ paletaAbierta: false, ajustesAbiertos: false, menuCuentaAbierto: false, documentosAbiertos: false });
+  useInterfaz.setState({
+    paletaAbierta: false,
+    ajustesAbiertos: false,
+    menuCuentaAbierto: false,
+    documentosAbiertos: false,
+  });
   useRed.setState({ enLinea: true });
-  useSesion.setState({ estado: 'dentro', persona: { email: 'ana@quenlora.example', nombre: 'Ana' } });
+  useSesion.setState({
+    estado: 'dentro',
+    persona: { email: 'ana@quenlora.example', nombre: 'Ana' },
+  });
 });
 
 afterEach(async () => {
@@ -77,7 +95,12 @@ describe('anfitrión de producto', () => {
   it('abre con la ruta una sola vez; una capa lo oculta y al cerrarla se abre con el número siguiente', async () => {
     await abrirEn('/p/crm?ruta=%2Fclientes%2F7');
     const [primera] = ordenes();
-    expect(primera).toMatchObject({ comando: 'abrir_producto', clave: 'crm', ruta: '/clientes/7', oscuro: false });
+    expect(primera).toMatchObject({
+      comando: 'abrir_producto',
+      clave: 'crm',
+      ruta: '/clientes/7',
+      oscuro: false,
+    });
     expect(primera.agente).toBe(navigator.userAgent);
     const n = primera.secuencia as number;
 
@@ -87,7 +110,15 @@ describe('anfitrión de producto', () => {
     await hacer(() => useInterfaz.getState().abrirAjustes(false));
     expect(ordenes().slice(1)).toEqual([
       { comando: 'ocultar_producto', secuencia: n + 1 },
-      { comando: 'abrir_producto', clave: 'crm', zona: primera.zona, oscuro: false, agente: navigator.userAgent, ruta: null, secuencia: n + 2 },
+      {
+        comando: 'abrir_producto',
+        clave: 'crm',
+        zona: primera.zona,
+        oscuro: false,
+        agente: navigator.userAgent,
+        ruta: null,
+        secuencia: n + 2,
+      },
     ]);
   });
 
@@ -96,7 +127,11 @@ describe('anfitrión de producto', () => {
     const n = ordenes()[0].secuencia as number;
     await hacer(() => void navegar('/p/tareas?ruta=%2Ft%2F3'));
     await hacer(() => void navegar('/'));
-    expect(ordenes().slice(1).map(({ comando, clave, ruta, secuencia }) => [comando, clave, ruta, secuencia])).toEqual([
+    expect(
+      ordenes()
+        .slice(1)
+        .map(({ comando, clave, ruta, secuencia }) => [comando, clave, ruta, secuencia]),
+    ).toEqual([
       ['ocultar_producto', undefined, undefined, n + 1],
       ['abrir_producto', 'tareas', '/t/3', n + 2],
       ['ocultar_producto', undefined, undefined, n + 3],
@@ -116,7 +151,9 @@ describe('anfitrión de producto', () => {
     await abrirEn('/p/crm');
     expect(pintado!.contenedor.textContent).toContain('Cargando');
     await hacer(() => useProductos.setState({ cargando: false }));
-    expect(pintado!.contenedor.textContent).toContain('Este producto no está disponible en tu espacio.');
+    expect(pintado!.contenedor.textContent).toContain(
+      'Este producto no está disponible en tu espacio.',
+    );
     expect(ordenes()).toEqual([]);
     await hacer(() => useProductos.setState({ lista: [CRM] }));
     expect(ordenes().map((o) => o.comando)).toEqual(['abrir_producto']);
@@ -135,17 +172,20 @@ describe('anfitrión de producto', () => {
   it.each([
     ['al cerrar la sesión', () => void useSesion.getState().salir()],
     ['al quedar bloqueada', () => useSesion.setState({ estado: 'bloqueada', persona: null })],
-  ])('sin sesión lleva a la ruta de inicio (%s), con o sin la lista', async (_caso, quitarSesion) => {
-    falso.automaticas.set('cerrar_sesion', () => null);
-    await abrirEn('/p/crm');
-    expect(ordenes().map((o) => o.comando)).toEqual(['abrir_producto']);
-    await hacer(quitarSesion);
-    expect(pintado!.contenedor.textContent).toBe('inicio');
-    // The list emptied after the session went changes nothing.
-    await hacer(() => useProductos.setState({ lista: [] }));
-    expect(pintado!.contenedor.textContent).toBe('inicio');
-    expect(ordenes().map((o) => o.comando)).toEqual(['abrir_producto', 'ocultar_producto']);
-  });
+  ])(
+    'sin sesión lleva a la ruta de inicio (%s), con o sin la lista',
+    async (_caso, quitarSesion) => {
+      falso.automaticas.set('cerrar_sesion', () => null);
+      await abrirEn('/p/crm');
+      expect(ordenes().map((o) => o.comando)).toEqual(['abrir_producto']);
+      await hacer(quitarSesion);
+      expect(pintado!.contenedor.textContent).toBe('inicio');
+      // The list emptied after the session went changes nothing.
+      await hacer(() => useProductos.setState({ lista: [] }));
+      expect(pintado!.contenedor.textContent).toBe('inicio');
+      expect(ordenes().map((o) => o.comando)).toEqual(['abrir_producto', 'ocultar_producto']);
+    },
+  );
 });
 
 describe('cubierta de carga', () => {
@@ -193,7 +233,8 @@ describe('cubierta de carga', () => {
     await abrirEn('/p/crm');
     await hacer(() => falso.pendiente('abrir_producto').resolver(true));
     expect(cubierta()).toBeNull();
-    const interrumpir = (carga: unknown) => hacer(() => falso.emitir('producto-interrumpido', carga));
+    const interrumpir = (carga: unknown) =>
+      hacer(() => falso.emitir('producto-interrumpido', carga));
 
     // Another product's, or a payload that says nothing known, changes nothing.
     await interrumpir({ clave: 'tareas', motivo: 'proceso', recarga: true });
@@ -202,7 +243,9 @@ describe('cubierta de carga', () => {
 
     await interrumpir({ clave: 'crm', motivo: 'proceso', recarga: true });
     expect(cubierta()?.getAttribute('data-estado')).toBe('caido');
-    expect(cubierta()?.textContent).toContain('CRM se ha cerrado de forma inesperada. Volviendo a abrirlo…');
+    expect(cubierta()?.textContent).toContain(
+      'CRM se ha cerrado de forma inesperada. Volviendo a abrirlo…',
+    );
     expect(cubierta()?.querySelector('button')).toBeNull();
     // Still that while the reload takes long.
     await hacer(() => vi.advanceTimersByTime(10_000));
@@ -235,7 +278,15 @@ describe('zona', () => {
     vi.stubGlobal('devicePixelRatio', 1.5);
     let caja = { left: 0, top: 44, width: 800, height: 600 };
     const medir = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(
-      () => ({ ...caja, x: caja.left, y: caja.top, right: 0, bottom: 0, toJSON: () => ({}) }) as DOMRect,
+      () =>
+        ({
+          ...caja,
+          x: caja.left,
+          y: caja.top,
+          right: 0,
+          bottom: 0,
+          toJSON: () => ({}),
+        }) as DOMRect,
     );
     await abrirEn('/p/crm');
     expect(ordenes()[0].zona).toEqual({ x: 0, y: 66, ancho: 1200, alto: 900 });
@@ -255,7 +306,9 @@ describe('zona', () => {
     caja = { ...caja, width: 600.5 };
     cambiarTamano(elemento);
     await hacer(() => vi.advanceTimersToNextFrame());
-    expect(falso.de('mover_producto').map((l) => l.argumentos)).toEqual([{ zona: { x: 0, y: 66, ancho: 900.75, alto: 900 } }]);
+    expect(falso.de('mover_producto').map((l) => l.argumentos)).toEqual([
+      { zona: { x: 0, y: 66, ancho: 900.75, alto: 900 } },
+    ]);
     medir.mockRestore();
     vi.unstubAllGlobals();
   });

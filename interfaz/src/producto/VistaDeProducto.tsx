@@ -8,7 +8,13 @@ import { useSesion } from '../estado/sesion';
 import { useEventoNativo } from '../useEventoNativo';
 import { invocar } from '../puente';
 import type { Producto } from '../registros';
-import { estadoDeCubierta, leerInterrupcion, useAlVolverLaConexion, useSegundosDeEspera, type Interrupcion } from './carga';
+import {
+  estadoDeCubierta,
+  leerInterrupcion,
+  useAlVolverLaConexion,
+  useSegundosDeEspera,
+  type Interrupcion,
+} from './carga';
 import { CubiertaDeProducto } from './CubiertaDeProducto';
 import { CLAVE_DE_BAJA } from './irAProducto';
 import { useVistaNativa } from './useVistaNativa';
@@ -45,7 +51,11 @@ function AnfitrionDeProducto({ producto, ruta }: { producto: Producto; ruta: str
   return (
     <div ref={elemento} data-producto={producto.clave} className="absolute inset-0">
       {!listo && (
-        <CubiertaDeProducto producto={producto} estado={estadoDeCubierta(interrupcion, enLinea, segundos)} alReintentar={reintentar} />
+        <CubiertaDeProducto
+          producto={producto}
+          estado={estadoDeCubierta(interrupcion, enLinea, segundos)}
+          alReintentar={reintentar}
+        />
       )}
     </div>
   );
@@ -80,5 +90,7 @@ export default function VistaDeProducto() {
   if (sinSesion) return <Navigate to="/" replace />;
   if (!producto) return <NoDisponible />;
   // Keyed: another key is a leave of this product and an entry into the other.
-  return <AnfitrionDeProducto key={producto.clave} producto={producto} ruta={busqueda.get('ruta')} />;
+  return (
+    <AnfitrionDeProducto key={producto.clave} producto={producto} ruta={busqueda.get('ruta')} />
+  );
 }

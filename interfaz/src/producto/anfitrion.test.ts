@@ -8,7 +8,13 @@ import { cuentaDeInsignia } from './InsigniaDeNoLeidos';
 import { totalPara } from './noLeidos';
 import { textoDeZoom } from './textoDeZoom';
 
-const producto = (clave: string, servicio: string | null = null): Producto => ({ clave, nombre: clave, url: '', icono: null, servicio });
+const producto = (clave: string, servicio: string | null = null): Producto => ({
+  clave,
+  nombre: clave,
+  url: '',
+  icono: null,
+  servicio,
+});
 
 it.each([
   [true, 0, 'cargando'],
@@ -72,14 +78,24 @@ describe('enlaces pendientes', () => {
     ['arrancando espera', { quiosco: false, estado: 'arrancando', lista: LISTA }, 'esperar'],
     ['con la lista vacía espera', { quiosco: false, estado: 'dentro', lista: [] }, 'esperar'],
     ['con el producto se abre', { quiosco: false, estado: 'dentro', lista: LISTA }, 'abrir'],
-    ['sin el producto se suelta', { quiosco: false, estado: 'dentro', lista: [producto('crm')] }, 'soltar'],
+    [
+      'sin el producto se suelta',
+      { quiosco: false, estado: 'dentro', lista: [producto('crm')] },
+      'soltar',
+    ],
   ] as const)('%s', (_nombre, contexto, esperado) => {
     expect(destinoDeEnlace(enlace, contexto)).toBe(esperado);
   });
 
   it.each([
-    [{ clave: 'crm', ruta: '/x' }, { clave: 'crm', ruta: '/x' }],
-    [{ clave: 'crm', ruta: null }, { clave: 'crm', ruta: null }],
+    [
+      { clave: 'crm', ruta: '/x' },
+      { clave: 'crm', ruta: '/x' },
+    ],
+    [
+      { clave: 'crm', ruta: null },
+      { clave: 'crm', ruta: null },
+    ],
     [{ clave: 'crm' }, { clave: 'crm', ruta: null }],
     [{ ruta: '/x' }, null],
     [null, null],

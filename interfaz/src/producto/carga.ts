@@ -21,7 +21,11 @@ export function leerInterrupcion(carga: unknown, clave: string): Interrupcion | 
   return { motivo, recarga };
 }
 
-export function estadoDeCubierta(interrupcion: Interrupcion | null, enLinea: boolean, segundos: number): EstadoDeCubierta {
+export function estadoDeCubierta(
+  interrupcion: Interrupcion | null,
+  enLinea: boolean,
+  segundos: number,
+): EstadoDeCubierta {
   if (interrupcion?.motivo === 'certificado') return 'certificado';
   if (interrupcion) return interrupcion.recarga ? 'caido' : 'caidoDeNuevo';
   return estadoDeCarga(enLinea, segundos);
@@ -47,7 +51,11 @@ export function useSegundosDeEspera(contando: boolean): number {
 }
 
 /** Calls `alVolver` once each time `enLinea` goes from false to true while `esperando` holds. */
-export function useAlVolverLaConexion(enLinea: boolean, esperando: boolean, alVolver: () => void): void {
+export function useAlVolverLaConexion(
+  enLinea: boolean,
+  esperando: boolean,
+  alVolver: () => void,
+): void {
   const anterior = useRef(enLinea);
   useEffect(() => {
     const volvio = !anterior.current && enLinea;

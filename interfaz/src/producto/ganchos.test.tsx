@@ -14,7 +14,13 @@ import { useEnlacesPendientes } from './useEnlacesPendientes';
 import { useModoTpvAlEntrar } from './useModoTpvAlEntrar';
 import { useZoom } from './useZoom';
 
-const producto = (clave: string, servicio: string | null): Producto => ({ clave, nombre: clave, url: '', icono: null, servicio });
+const producto = (clave: string, servicio: string | null): Producto => ({
+  clave,
+  nombre: clave,
+  url: '',
+  icono: null,
+  servicio,
+});
 const LISTA = [producto('crm', 'crm'), producto('facturas', 'facturacion')];
 const ANA = { email: 'ana@quenlora.example', nombre: 'Ana' };
 
@@ -31,7 +37,10 @@ function Ganchos({ enlaces = false, tpv = false, zoom = false }) {
   return null;
 }
 
-async function montar(ganchos: { enlaces?: boolean; tpv?: boolean; zoom?: boolean }, inicial = '/') {
+async function montar(
+  ganchos: { enlaces?: boolean; tpv?: boolean; zoom?: boolean },
+  inicial = '/',
+) {
   pintado = await pintar(
     <MemoryRouter initialEntries={[inicial]}>
       <Ganchos {...ganchos} />
@@ -122,7 +131,9 @@ describe('modo caja al entrar', () => {
     await entrar([]);
     expect(falso.de('modo_tpv_estado')).toHaveLength(0);
     await hacer(() => useProductos.setState({ lista: LISTA }));
-    await hacer(() => falso.pendiente('modo_tpv_estado').rechazar({ kind: 'interno', message: '' }));
+    await hacer(() =>
+      falso.pendiente('modo_tpv_estado').rechazar({ kind: 'interno', message: '' }),
+    );
     await salir();
     await entrar(LISTA);
     expect(falso.de('modo_tpv_estado')).toHaveLength(1);
@@ -189,7 +200,11 @@ describe('suscripción a los no leídos', () => {
 
 describe('zoom', () => {
   const pulsar = (key: string) =>
-    hacer(() => window.dispatchEvent(new KeyboardEvent('keydown', { key, ctrlKey: true, bubbles: true, cancelable: true })));
+    hacer(() =>
+      window.dispatchEvent(
+        new KeyboardEvent('keydown', { key, ctrlKey: true, bubbles: true, cancelable: true }),
+      ),
+    );
   const zoomsDeProducto = () => falso.de('zoom_producto').map((l) => l.argumentos.zoom);
 
   beforeEach(() => {
@@ -204,7 +219,9 @@ describe('zoom', () => {
 
   it('automático: sigue al ancho de la ventana 120 ms después de la última redimensión', async () => {
     await montar({ zoom: true });
-    expect(falso.de('plugin:webview|set_webview_zoom').map((l) => l.argumentos)).toEqual([{ factor: 1 }]);
+    expect(falso.de('plugin:webview|set_webview_zoom').map((l) => l.argumentos)).toEqual([
+      { factor: 1 },
+    ]);
     expect(zoomsDeProducto()).toEqual([0.8]);
     expect(useAjustes.getState().zoomEfectivo).toBe(0.8);
     for (const ancho of [1400, 1100]) {

@@ -13,7 +13,10 @@ export function totalPara(informe: unknown, correo: string): number | null {
  * `correo_no_leidos` that counts only while no event has come. The answer stops it: no report
  * after that, and the listener goes, also when its registration completes later.
  */
-export function suscribirNoLeidos(correo: string, informar: (total: number | null) => void): () => void {
+export function suscribirNoLeidos(
+  correo: string,
+  informar: (total: number | null) => void,
+): () => void {
   let parado = false;
   let llegoUnEvento = false;
   let quitar: Desescuchar | null = null;

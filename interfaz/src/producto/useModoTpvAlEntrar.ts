@@ -22,12 +22,15 @@ export function useModoTpvAlEntrar(): void {
     let vigente = true;
     const comprobar = () => {
       if (preguntado.current) return;
-      if (useSesion.getState().estado !== 'dentro' || useProductos.getState().lista.length === 0) return;
+      if (useSesion.getState().estado !== 'dentro' || useProductos.getState().lista.length === 0)
+        return;
       preguntado.current = true;
       invocar('modo_tpv_estado', {}).then(
         (respuesta) => {
           if (!vigente || respuesta?.activo !== true) return;
-          const caja = useProductos.getState().lista.find((p) => clasificarServicio(p) === 'facturacion');
+          const caja = useProductos
+            .getState()
+            .lista.find((p) => clasificarServicio(p) === 'facturacion');
           if (!caja) return;
           useInterfaz.getState().fijarQuiosco(true);
           invocar('quiosco_aplicar', { activo: true }).catch(() => {});

@@ -51,7 +51,10 @@ export function useVistaNativa(
   useEffect(() => {
     const nodo = elemento.current;
     if (!nodo) return undefined;
-    seguimiento.current = seguirZona(nodo, (zona) => void invocar('mover_producto', { zona }).catch(() => {}));
+    seguimiento.current = seguirZona(
+      nodo,
+      (zona) => void invocar('mover_producto', { zona }).catch(() => {}),
+    );
     const hayCapa = hayCapaAbierta(useInterfaz.getState());
     capaAtendida.current = hayCapa;
     if (hayCapa) ocultar();

@@ -39,7 +39,10 @@ export function useZoom(): void {
     let temporizador: ReturnType<typeof setTimeout> | null = null;
     const alRedimensionar = () => {
       if (temporizador !== null) clearTimeout(temporizador);
-      temporizador = setTimeout(() => aplicarZoomDeProductos(null, zoomUi), ESPERA_DE_ZOOM_AUTOMATICO_MS);
+      temporizador = setTimeout(
+        () => aplicarZoomDeProductos(null, zoomUi),
+        ESPERA_DE_ZOOM_AUTOMATICO_MS,
+      );
     };
     window.addEventListener('resize', alRedimensionar);
     return () => {
@@ -55,7 +58,10 @@ export function useZoom(): void {
       evento.preventDefault();
       const { zoomUi: ui, zoomEfectivo, cambiar } = useAjustes.getState();
       if (enProducto) {
-        cambiar({ zoomProductos: tecla === 'cero' ? null : pasoDeZoom(pasosDeZoomProductos, zoomEfectivo, tecla) });
+        cambiar({
+          zoomProductos:
+            tecla === 'cero' ? null : pasoDeZoom(pasosDeZoomProductos, zoomEfectivo, tecla),
+        });
       } else {
         cambiar({ zoomUi: tecla === 'cero' ? 1 : pasoDeZoom(pasosDeZoomUi, ui, tecla) });
       }

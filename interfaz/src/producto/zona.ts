@@ -6,7 +6,12 @@ import type { Zona } from '../registros';
 export function medirZona(elemento: Element, ratio: number = window.devicePixelRatio): Zona {
   const escala = Number.isFinite(ratio) && ratio > 0 ? ratio : 1;
   const caja = elemento.getBoundingClientRect();
-  return { x: caja.left * escala, y: caja.top * escala, ancho: caja.width * escala, alto: caja.height * escala };
+  return {
+    x: caja.left * escala,
+    y: caja.top * escala,
+    ancho: caja.width * escala,
+    alto: caja.height * escala,
+  };
 }
 
 const textoDeZona = (zona: Zona) => JSON.stringify([zona.x, zona.y, zona.ancho, zona.alto]);

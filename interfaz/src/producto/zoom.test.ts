@@ -1,6 +1,12 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { pasoDeZoom, pasosDeZoomProductos, pasosDeZoomUi, teclaDeZoom, zoomAutomatico } from './zoom';
+import {
+  pasoDeZoom,
+  pasosDeZoomProductos,
+  pasosDeZoomUi,
+  teclaDeZoom,
+  zoomAutomatico,
+} from './zoom';
 
 describe('zoom automático de los productos', () => {
   it.each([
@@ -39,7 +45,14 @@ describe('paso de zoom', () => {
 });
 
 describe('teclas de zoom', () => {
-  const tecla = (key: string, extra = {}) => ({ key, ctrlKey: true, metaKey: false, altKey: false, shiftKey: false, ...extra });
+  const tecla = (key: string, extra = {}) => ({
+    key,
+    ctrlKey: true,
+    metaKey: false,
+    altKey: false,
+    shiftKey: false,
+    ...extra,
+  });
   it.each([
     ['Ctrl +', tecla('+'), 'mas'],
     ['Ctrl = (sin Mayúsculas)', tecla('='), 'mas'],

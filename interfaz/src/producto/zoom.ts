@@ -1,7 +1,9 @@
 // The zoom steps and the automatic product zoom, and which keys change a zoom.
 import type { TeclaPulsada } from '../marco/atajos';
 
-export const pasosDeZoomProductos: readonly number[] = [0.5, 0.67, 0.75, 0.8, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2];
+export const pasosDeZoomProductos: readonly number[] = [
+  0.5, 0.67, 0.75, 0.8, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2,
+];
 export const pasosDeZoomUi: readonly number[] = [0.7, 0.8, 0.9, 1, 1.1, 1.25, 1.5];
 
 /** The automatic product zoom is worked out again this long after the last window resize. */
@@ -28,7 +30,8 @@ export function zoomAutomatico(ancho: number, zoomUi: number): number {
 
 /** The next step up or down from `actual`, which need not be a step itself; stays at the ends. */
 export function pasoDeZoom(pasos: readonly number[], actual: number, direccion: Direccion): number {
-  if (direccion === 'mas') return pasos.find((paso) => paso > actual + TOLERANCIA) ?? pasos[pasos.length - 1];
+  if (direccion === 'mas')
+    return pasos.find((paso) => paso > actual + TOLERANCIA) ?? pasos[pasos.length - 1];
   const menores = pasos.filter((paso) => paso < actual - TOLERANCIA);
   return menores.length > 0 ? menores[menores.length - 1] : pasos[0];
 }

@@ -32,7 +32,8 @@ export function instalarObservadorDeTamano(): void {
 
 /** Tells every observer of `elemento` that its size changed. */
 export function cambiarTamano(elemento: Element): void {
-  for (const observador of [...observadores]) if (observador.elementos.has(elemento)) observador.avisar();
+  for (const observador of [...observadores])
+    if (observador.elementos.has(elemento)) observador.avisar();
 }
 
 /** How many observers watch `elemento` now. */

@@ -17,7 +17,10 @@ beforeAll(() => {
 beforeEach(async () => {
   falso = crearTransporteFalso();
   fijarTransporte(falso);
-  useSesion.setState({ estado: 'dentro', persona: { email: 'ana@quenlora.example', nombre: 'Ana' } });
+  useSesion.setState({
+    estado: 'dentro',
+    persona: { email: 'ana@quenlora.example', nombre: 'Ana' },
+  });
   pintado = await pintar(<MenuDeCuenta />);
 });
 afterEach(async () => {
@@ -25,8 +28,10 @@ afterEach(async () => {
   fijarTransporte(null);
 });
 
-const boton = () => pintado.contenedor.querySelector<HTMLButtonElement>('button[aria-label="Cuenta"]')!;
-const interruptor = () => pintado.contenedor.querySelector<HTMLButtonElement>('[role="menuitemcheckbox"]');
+const boton = () =>
+  pintado.contenedor.querySelector<HTMLButtonElement>('button[aria-label="Cuenta"]')!;
+const interruptor = () =>
+  pintado.contenedor.querySelector<HTMLButtonElement>('[role="menuitemcheckbox"]');
 async function pulsar(elemento: HTMLElement) {
   await act(async () => {
     elemento.click();
@@ -46,7 +51,9 @@ describe('menú de cuenta', () => {
       else llamada.resolver(respuesta);
       await vaciarCola();
     });
-    expect(pintado.contenedor.querySelector('[role="menu"]')?.textContent).toContain('Cerrar sesión');
+    expect(pintado.contenedor.querySelector('[role="menu"]')?.textContent).toContain(
+      'Cerrar sesión',
+    );
     expect(interruptor()).toBeNull();
   });
 

@@ -13,7 +13,15 @@ interface EstadoDelBloqueo {
 const ELEMENTO =
   'flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-left text-sm text-fg transition-colors hover:bg-hover';
 
-function Elemento({ icono: Icono, texto, alElegir }: { icono: LucideIcon; texto: string; alElegir(): void }) {
+function Elemento({
+  icono: Icono,
+  texto,
+  alElegir,
+}: {
+  icono: LucideIcon;
+  texto: string;
+  alElegir(): void;
+}) {
   return (
     <button type="button" role="menuitem" className={ELEMENTO} onClick={alElegir}>
       <Icono className="size-4 text-muted" aria-hidden="true" />
@@ -110,7 +118,10 @@ export function MenuDeCuenta() {
             >
               <ShieldCheck className="size-4 shrink-0 text-muted" aria-hidden="true" />
               <span className="flex-1">{t('bloqueo.pedir')}</span>
-              <Check className={`size-4 shrink-0 text-brand ${bloqueo.activo ? '' : 'invisible'}`} aria-hidden="true" />
+              <Check
+                className={`size-4 shrink-0 text-brand ${bloqueo.activo ? '' : 'invisible'}`}
+                aria-hidden="true"
+              />
             </button>
           )}
           {persona && (

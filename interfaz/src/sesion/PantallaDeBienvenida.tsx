@@ -48,20 +48,39 @@ export function PantallaDeBienvenida() {
         <div className="mx-auto flex min-h-full max-w-3xl flex-col items-center justify-center gap-8 px-6 py-12 text-center">
           <div className="aparece" style={entrada({ escala: 0.92 })}>
             <img src="/marca/logo-quenlora.png" alt="Quenlora" className="h-9 w-auto dark:hidden" />
-            <img src="/marca/logo-quenlora-white.png" alt="Quenlora" className="hidden h-9 w-auto dark:block" />
+            <img
+              src="/marca/logo-quenlora-white.png"
+              alt="Quenlora"
+              className="hidden h-9 w-auto dark:block"
+            />
           </div>
 
           <div className="flex flex-col gap-3">
-            <h1 {...aparecer(0.1)} className="aparece text-3xl font-semibold tracking-tight text-balance">
+            <h1
+              {...aparecer(0.1)}
+              className="aparece text-3xl font-semibold tracking-tight text-balance"
+            >
               {t('bienvenida.titulo')}
             </h1>
-            <p {...aparecer(0.18)} className="aparece mx-auto max-w-lg text-base text-muted text-balance">
+            <p
+              {...aparecer(0.18)}
+              className="aparece mx-auto max-w-lg text-base text-muted text-balance"
+            >
               {t('bienvenida.subtitulo')}
             </p>
           </div>
 
-          <div ref={botones.elemento} {...aparecer(0.26)} className="aparece flex flex-col items-center gap-3">
-            <button type="button" className={`${BOTON_DE_MARCA} h-11 min-w-60`} disabled={entrando} onClick={() => void entrar()}>
+          <div
+            ref={botones.elemento}
+            {...aparecer(0.26)}
+            className="aparece flex flex-col items-center gap-3"
+          >
+            <button
+              type="button"
+              className={`${BOTON_DE_MARCA} h-11 min-w-60`}
+              disabled={entrando}
+              onClick={() => void entrar()}
+            >
               {entrando ? (
                 <>
                   <LoaderCircle className="size-4 animate-spin" aria-hidden="true" />

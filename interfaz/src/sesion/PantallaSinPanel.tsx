@@ -16,11 +16,17 @@ export function PantallaSinPanel() {
     <div className="grid h-full place-items-center px-6">
       <div className="flex max-w-md flex-col items-center gap-4 text-center">
         <CloudOff className="size-8 text-warn" aria-hidden="true" />
-        <h1 className="text-xl font-semibold tracking-tight text-balance">{t('login.sinPanel.titulo')}</h1>
+        <h1 className="text-xl font-semibold tracking-tight text-balance">
+          {t('login.sinPanel.titulo')}
+        </h1>
         <p role="alert" className="text-sm text-muted text-balance">
           {mensajeDeSesion(t, error, null)} {t('login.sinPanel.cuerpo')}
         </p>
-        <button type="button" className={`${BOTON_DE_MARCA} h-10 min-w-48`} onClick={() => void reintentar()}>
+        <button
+          type="button"
+          className={`${BOTON_DE_MARCA} h-10 min-w-48`}
+          onClick={() => void reintentar()}
+        >
           <RotateCw className="size-4" aria-hidden="true" />
           {t('red.reintentar')}
         </button>

@@ -11,6 +11,8 @@
 
 #include "plataforma/bandeja.hpp"
 
+// The library's own name for its server type.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 typedef struct _DbusmenuServer DbusmenuServer;
 
 namespace quenlora::escritorio {

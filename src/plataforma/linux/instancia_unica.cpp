@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -58,33 +57,6 @@ bool leer_trozo(std::string_view& s, std::string& destino) {
 std::string fallo(std::string_view que) {
     return std::string(que) + ": " + archivo::texto_del_sistema(errno);
 }
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor(Descriptor&& o) noexcept : fd_(o.soltar()) {}
-    Descriptor& operator=(Descriptor&& o) noexcept {
-        if (this != &o) {
-            if (fd_ >= 0) ::close(fd_);
-            fd_ = o.soltar();
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    int soltar() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-  private:
-    int fd_;
-};
 
 bool rellenar_direccion(const std::filesystem::path& ruta, sockaddr_un& direccion) {
     std::memset(&direccion, 0, sizeof direccion);
@@ -263,6 +235,7 @@ InstanciaUnicaLinux::~InstanciaUnicaLinux() {
 }
 
 std::expected<Turno, std::string>
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 InstanciaUnicaLinux::reclamar(const std::string& identificador,
                               const std::vector<std::string>& argumentos,
                               const std::string& directorio, Llegada al_llegar) {
@@ -294,13 +267,13 @@ InstanciaUnicaLinux::reclamar(const std::string& identificador,
                 return std::unexpected(fallo(socket.string()));
             ::chmod(socket.c_str(), 0600);
             if (::listen(oyente.get(), 16) != 0) return std::unexpected(fallo("listen"));
-            Descriptor parada(::eventfd(0, EFD_CLOEXEC));
-            if (parada.get() < 0) return std::unexpected(fallo("eventfd"));
+            auto parada = Senal::crear();
+            if (!parada) return std::unexpected("eventfd: " + parada.error());
 
             socket_ = socket;
-            cerrojo_ = fd_cerrojo.soltar();
-            oyente_ = oyente.soltar();
-            parada_ = parada.soltar();
+            cerrojo_ = std::move(fd_cerrojo);
+            oyente_ = std::move(oyente);
+            parada_ = std::move(*parada);
             hilo_ = std::thread([this, al_llegar = std::move(al_llegar)]() mutable {
                 escuchar(std::move(al_llegar));
             });
@@ -353,6 +326,7 @@ std::expected<std::optional<Entrega>, bool> mensaje_completo(const std::string& 
 
 } // namespace
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void InstanciaUnicaLinux::escuchar(Llegada al_llegar) {
     // Connections are read side by side, each with one limit for its whole message, so that
     // a slow or silent peer holds up no later start.
@@ -366,7 +340,8 @@ void InstanciaUnicaLinux::escuchar(Llegada al_llegar) {
             const auto queda = std::chrono::ceil<std::chrono::milliseconds>(e.tope - ahora).count();
             if (espera < 0 || queda < espera) espera = static_cast<int>(queda);
         }
-        std::vector<pollfd> esperas = {{oyente_, POLLIN, 0}, {parada_, POLLIN, 0}};
+        std::vector<pollfd> esperas = {{oyente_.get(), POLLIN, 0},
+                                       {parada_->descriptor(), POLLIN, 0}};
         for (const auto& e : entrantes)
             esperas.push_back({e.fd.get(), POLLIN, 0});
         if (::poll(esperas.data(), esperas.size(), espera) < 0) {
@@ -398,7 +373,7 @@ void InstanciaUnicaLinux::escuchar(Llegada al_llegar) {
         std::erase_if(entrantes, [&](const Entrante&) { return terminada[i++]; });
 
         if ((esperas[0].revents & POLLIN) == 0) continue;
-        Descriptor conexion(::accept4(oyente_, nullptr, nullptr, SOCK_CLOEXEC));
+        Descriptor conexion(::accept4(oyente_.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (conexion.get() < 0) continue;
         // Another user must not be able to steer this user's program.
         auto usuario = usuario_del_par(conexion.get());
@@ -411,25 +386,15 @@ void InstanciaUnicaLinux::escuchar(Llegada al_llegar) {
 }
 
 void InstanciaUnicaLinux::soltar() {
-    if (parada_ >= 0) {
-        std::uint64_t uno = 1;
-        (void)!::write(parada_, &uno, sizeof uno);
-    }
+    if (parada_) parada_->activar();
     if (hilo_.joinable()) hilo_.join();
-    if (oyente_ >= 0) {
-        ::close(oyente_);
-        oyente_ = -1;
+    if (oyente_.valido()) {
+        oyente_.cerrar();
         // Removed while the lock is still held, so it never takes away a newer instance's.
         ::unlink(socket_.c_str());
     }
-    if (parada_ >= 0) {
-        ::close(parada_);
-        parada_ = -1;
-    }
-    if (cerrojo_ >= 0) {
-        ::close(cerrojo_);
-        cerrojo_ = -1;
-    }
+    parada_.reset();
+    cerrojo_.cerrar();
 }
 
 } // namespace quenlora::escritorio

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/carpetas.hpp"
+#include "base/descriptor.hpp"
 #include "plataforma/instancia.hpp"
 
 namespace quenlora::escritorio {
@@ -67,9 +68,9 @@ class InstanciaUnicaLinux final : public InstanciaUnica {
 
     Entorno entorno_;
     std::filesystem::path socket_;
-    int cerrojo_ = -1;
-    int oyente_ = -1;
-    int parada_ = -1; // an eventfd that wakes the listening thread to stop
+    Descriptor cerrojo_;
+    Descriptor oyente_;
+    std::optional<Senal> parada_; // wakes the listening thread to stop
     std::thread hilo_;
 };
 

@@ -14,13 +14,6 @@ namespace {
 
 using quenlora::puente::en_ascii;
 
-std::string reemplazar(std::string texto, std::string_view marca, std::string_view valor) {
-    for (auto pos = texto.find(marca); pos != std::string::npos;
-         pos = texto.find(marca, pos + valor.size()))
-        texto.replace(pos, marca.size(), valor);
-    return texto;
-}
-
 // "scheme://host:port" for any URL with a host (the custom internal scheme included).
 std::optional<std::string> clave_de_origen(std::string_view direccion) {
     auto leida = url::analizar(direccion);
@@ -36,17 +29,13 @@ bool mismo_origen(std::string_view a, std::string_view b) {
 }
 
 std::string script_del_puente(std::string_view secreto) {
-    std::string script(plantilla_del_puente);
-    // Each value goes in as a JSON string literal, so no value can change the script.
-    script = reemplazar(std::move(script), "\"@SECRETO@\"", en_ascii(Json(secreto)));
-    script = reemplazar(std::move(script), "\"@ORIGEN_INTERNO@\"",
-                        en_ascii(Json(configuracion::origen_interno)));
-    script = reemplazar(std::move(script), "\"@MANEJADOR@\"", en_ascii(Json(nombre_del_manejador)));
-    script = reemplazar(std::move(script), "\"@ENTREGA@\"", en_ascii(Json(funcion_de_entrega)));
-    script = reemplazar(std::move(script), "\"@GLOBAL@\"", en_ascii(Json(global_de_la_pagina)));
-    script =
-        reemplazar(std::move(script), "\"@INTERNO@\"", en_ascii(Json(global_interno_del_puente)));
-    return script;
+    return quenlora::puente::rellenar_plantilla(
+        plantilla_del_puente, {{"@SECRETO@", secreto},
+                               {"@ORIGEN_INTERNO@", configuracion::origen_interno},
+                               {"@MANEJADOR@", nombre_del_manejador},
+                               {"@ENTREGA@", funcion_de_entrega},
+                               {"@GLOBAL@", global_de_la_pagina},
+                               {"@INTERNO@", global_interno_del_puente}});
 }
 
 std::string script_de_entrega(std::string_view secreto, std::string_view evento,

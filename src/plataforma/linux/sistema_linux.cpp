@@ -59,6 +59,7 @@ std::vector<std::string> idiomas_del_entorno(const Entorno& entorno) {
     return {};
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::optional<std::filesystem::path> carpeta_de_descargas_del_entorno(const Entorno& entorno) {
     std::optional<std::filesystem::path> home;
     if (auto h = entorno("HOME"); h && !h->empty() && h->front() == '/') home = *h;

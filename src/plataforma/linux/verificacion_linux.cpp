@@ -37,7 +37,8 @@ bool sin_autoridad(const GError* e) {
 // The check of the action for this very process.
 Propio<PolkitAuthorizationResult>
 comprobar(PolkitAuthority* autoridad, PolkitCheckAuthorizationFlags opciones, ErrorPropio& error) {
-    Propio<PolkitSubject> yo(polkit_unix_process_new_for_owner(getpid(), 0, getuid()));
+    Propio<PolkitSubject> yo(
+        polkit_unix_process_new_for_owner(getpid(), 0, static_cast<gint>(getuid())));
     GError* e = nullptr;
     Propio<PolkitAuthorizationResult> r(polkit_authority_check_authorization_sync(
         autoridad, yo.get(), id_de_accion().c_str(), nullptr, opciones, nullptr, &e));
@@ -192,7 +193,8 @@ Disponibilidad hay_agente() {
     std::vector<GVariant*> ambitos;
     if (const auto sesion = sesion_de_este_proceso(bus.get()); !sesion.empty())
         ambitos.push_back(ambito_de_sesion(sesion.c_str()));
-    Propio<PolkitSubject> yo(polkit_unix_process_new_for_owner(getpid(), 0, getuid()));
+    Propio<PolkitSubject> yo(
+        polkit_unix_process_new_for_owner(getpid(), 0, static_cast<gint>(getuid())));
     ambitos.push_back(ambito_de_proceso(POLKIT_UNIX_PROCESS(yo.get())));
 
     auto respuesta = Disponibilidad::Ausente;

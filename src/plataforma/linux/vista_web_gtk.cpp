@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/ascii.hpp"
 #include "nucleo/puente.hpp"
 #include "plataforma/linux/aplicacion_gtk.hpp"
 #include "plataforma/linux/espera_asincrona.hpp"
@@ -202,9 +203,7 @@ namespace {
 // Schemes whose documents WebKit loads itself and answers with a response.
 bool se_decide_en_la_respuesta(std::string_view direccion) {
     for (std::string_view esquema : {"https:", "data:", "blob:", "about:"})
-        if (direccion.size() >= esquema.size() &&
-            g_ascii_strncasecmp(direccion.data(), esquema.data(), esquema.size()) == 0)
-            return true;
+        if (ascii::empieza_sin_mayusculas(direccion, esquema)) return true;
     return false;
 }
 

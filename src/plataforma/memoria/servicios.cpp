@@ -17,13 +17,13 @@ std::optional<DescripcionBandeja> BandejaEnMemoria::creada() const {
 void BandejaEnMemoria::elegir(const std::string& id) {
     auto d = creada();
     if (!d || !d->al_elegir) return;
-    hilo_->ejecutar([&] { d->al_elegir(id); });
+    (void)hilo_->ejecutar([&] { d->al_elegir(id); });
 }
 
 void BandejaEnMemoria::evento_icono(const EventoIcono& evento) {
     auto d = creada();
     if (!d || !d->al_evento_icono) return;
-    hilo_->ejecutar([&] { d->al_evento_icono(evento); });
+    (void)hilo_->ejecutar([&] { d->al_evento_icono(evento); });
 }
 
 std::uint32_t PortapapelesEnMemoria::numero_de_secuencia() {

@@ -41,7 +41,7 @@ std::expected<int, std::string> ShellEnMemoria::ejecutar() {
     AplicacionEnMemoria* app = aplicacion();
     if (fallo_ventana_principal) return std::unexpected(*fallo_ventana_principal);
     if (!sin_ventana_principal) app->anadir_ventana(std::string(configuracion::etiqueta_principal));
-    app->hilo_principal().ejecutar([&] {
+    (void)app->hilo_principal().ejecutar([&] {
         if (antes_de_preparar) antes_de_preparar(*app);
         montaje_->preparar(*app);
     });
@@ -87,7 +87,7 @@ AplicacionEnMemoria* ShellEnMemoria::aplicacion() {
 void ShellEnMemoria::segunda_instancia(std::vector<std::string> argumentos,
                                        std::string directorio) {
     AplicacionEnMemoria* app = aplicacion();
-    app->hilo_principal().ejecutar(
+    (void)app->hilo_principal().ejecutar(
         [&] { montaje_->segunda_instancia(*app, std::move(argumentos), std::move(directorio)); });
 }
 

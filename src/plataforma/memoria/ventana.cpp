@@ -122,7 +122,7 @@ bool VentanaEnMemoria::pedir_cierre() {
 }
 
 void VentanaEnMemoria::enviar_evento(TipoEventoVentana tipo) {
-    hilo_->ejecutar([&] {
+    (void)hilo_->ejecutar([&] {
         std::vector<std::function<void(EventoVentana&)>> manejadores;
         {
             std::lock_guard l(m_);

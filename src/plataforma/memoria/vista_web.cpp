@@ -127,14 +127,14 @@ bool VistaWebEnMemoria::simular_navegacion(const std::string& direccion, bool po
 }
 
 void VistaWebEnMemoria::simular_carga(FaseDeCarga fase, const std::string& direccion) {
-    hilo_->ejecutar([&] {
+    (void)hilo_->ejecutar([&] {
         if (fase == FaseDeCarga::terminada) fijar_direccion(direccion);
         if (descripcion_.al_cargar) descripcion_.al_cargar(EventoCarga{fase, direccion});
     });
 }
 
 void VistaWebEnMemoria::simular_fallo(FalloDeVista fallo) {
-    hilo_->ejecutar([&] {
+    (void)hilo_->ejecutar([&] {
         if (descripcion_.al_fallar) descripcion_.al_fallar(fallo);
     });
 }
