@@ -28,9 +28,20 @@ const dentro = (cambios = {}) =>
     ...cambios,
   });
 
-// The built first screen is a still picture with no keyboard handlers: a shortcut is pressed on
-// the live screen, once it has taken the picture's place.
-const enVivo = (pagina) => pagina.locator('[data-primera]').waitFor({ state: 'detached' });
+// Opens the settings with their shortcut as soon as the live screen listens for it. The built
+// first screen is a still picture with no keyboard handlers, and the live screen takes its place
+// a moment before its shortcuts are listened for; opening is idempotent, so the key is pressed
+// again until the dialog shows.
+async function abrirAjustesConElAtajo(pagina) {
+  await pagina.locator('[data-primera]').waitFor({ state: 'detached' });
+  const dialogo = pagina.getByRole('dialog', { name: ES.ajustes.titulo });
+  for (let intento = 0; intento < 20 && !(await dialogo.isVisible()); intento += 1) {
+    await pagina.keyboard.press('Control+Comma');
+    await dialogo.waitFor({ timeout: 1500 }).catch(() => {});
+  }
+  await dialogo.waitFor();
+  return dialogo;
+}
 
 const enfocado = (pagina) =>
   pagina.evaluate(
@@ -108,10 +119,7 @@ describe('ajustes', () => {
       }),
     );
     await pagina.getByRole('heading', { name: /Ana/ }).waitFor();
-    await enVivo(pagina);
-    await pagina.keyboard.press('Control+Comma');
-    const dialogo = pagina.getByRole('dialog', { name: ES.ajustes.titulo });
-    await dialogo.waitFor();
+    const dialogo = await abrirAjustesConElAtajo(pagina);
     const oscuro = dialogo.getByRole('radio', { name: ES.ajustes.tema.oscuro });
     await oscuro.click();
     await pagina.locator('header').getByRole('alert').getByText(ES.guardado.ajustes).waitFor();
@@ -159,10 +167,7 @@ describe('ajustes', () => {
       }),
     );
     await pagina.getByRole('heading', { name: ES.bienvenida.titulo }).waitFor();
-    await enVivo(pagina);
-    await pagina.keyboard.press('Control+Comma');
-    const dialogo = pagina.getByRole('dialog', { name: ES.ajustes.titulo });
-    await dialogo.waitFor();
+    const dialogo = await abrirAjustesConElAtajo(pagina);
     assert.equal(await dialogo.getByRole('radiogroup').count(), 3);
     assert.equal(await dialogo.getByRole('switch').count(), 0);
     assert.equal(
