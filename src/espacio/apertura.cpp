@@ -26,7 +26,7 @@ void poner_manejadores(Aplicacion& app, DescripcionVista& d, const std::string& 
         auto leida = url::analizar(n.direccion);
         if (!productos || !leida) return false;
         return decidir_navegacion_producto(app, *productos, {*reentradas, *aperturas}, ganchos,
-                                           *leida, destino, clave, n.por_la_persona);
+                                           *leida, destino, clave, n);
     };
     d.al_navegar = [decidir](const Navegacion& n) { return decidir(n, std::nullopt); };
     d.al_pedir_ventana = [decidir, clave](const Navegacion& n) { (void)decidir(n, clave); };

@@ -23,16 +23,21 @@ bool es_del_panel(const std::optional<url::Url>& panel, const url::Url& direccio
     return panel && direccion.esquema() == "https" && direccion.origen() == panel->origen();
 }
 
-// At most `maximo` admitted per key within `ventana` (ages in whole seconds); a refusal
-// records nothing.
+// Drops the times `ventana` old or older (ages in whole seconds).
+void quitar_pasados(std::deque<RelojMonotono::Instante>& lista, RelojMonotono::Instante ahora,
+                    std::chrono::seconds ventana) {
+    while (!lista.empty() &&
+           std::chrono::duration_cast<std::chrono::seconds>(ahora - lista.front()) >= ventana)
+        lista.pop_front();
+}
+
+// At most `maximo` admitted per key within `ventana`; a refusal records nothing.
 bool admitir_en_ventana(Protegido<std::map<std::string, std::deque<RelojMonotono::Instante>>>& t,
                         const std::string& clave, RelojMonotono::Instante ahora, std::size_t maximo,
                         std::chrono::seconds ventana) {
     return t.con([&](auto& tiempos) {
         auto& lista = tiempos[clave];
-        while (!lista.empty() &&
-               std::chrono::duration_cast<std::chrono::seconds>(ahora - lista.front()) >= ventana)
-            lista.pop_front();
+        quitar_pasados(lista, ahora, ventana);
         if (lista.size() >= maximo) return false;
         lista.push_back(ahora);
         return true;
@@ -75,10 +80,19 @@ bool admitir_reentrada(ReentradasRecientes& reentradas, const std::string& clave
                               ventana_de_reentradas);
 }
 
-bool admitir_apertura(AperturasRecientes& aperturas, const std::string& clave,
+bool admitir_apertura(AperturasRecientes& aperturas, const std::string& clave, std::uint32_t gesto,
                       RelojMonotono::Instante ahora) {
-    return admitir_en_ventana(aperturas.tiempos, clave, ahora, aperturas_por_ventana,
-                              ventana_de_aperturas);
+    return aperturas.por_vista.con([&](auto& por_vista) {
+        AperturasDeUnaVista& vista = por_vista[clave];
+        quitar_pasados(vista.tiempos, ahora, ventana_de_aperturas);
+        const std::size_t del_gesto = gesto == vista.gesto ? vista.del_gesto : 0;
+        if (vista.tiempos.size() >= aperturas_por_ventana || del_gesto >= aperturas_por_ventana)
+            return false;
+        vista.tiempos.push_back(ahora);
+        vista.gesto = gesto;
+        vista.del_gesto = del_gesto + 1;
+        return true;
+    });
 }
 
 std::string direccion_para_el_abridor(const url::Url& direccion) {
@@ -101,7 +115,7 @@ std::string direccion_para_el_abridor(const url::Url& direccion) {
 bool decidir_navegacion_producto(Aplicacion& app, Productos& productos, LimitesDeNavegacion limites,
                                  const GanchosDeNavegacion& ganchos, const url::Url& direccion,
                                  const std::optional<std::string>& destino,
-                                 const std::string& clave, bool por_la_persona) {
+                                 const std::string& clave, const Navegacion& navegacion) {
     std::optional<url::Url> panel;
     if (auto p = url::analizar(url_del_panel(app.sistema()))) panel = std::move(*p);
 
@@ -128,11 +142,14 @@ bool decidir_navegacion_producto(Aplicacion& app, Productos& productos, LimitesD
     case ClaseDeUrl::Enlace:
         if (ganchos.atender_enlace) ganchos.atender_enlace(app, direccion);
         return false;
-    case ClaseDeUrl::Fuera:
-        if (por_la_persona &&
-            admitir_apertura(limites.aperturas, clave, app.tiempo_de_ejecucion().reloj().ahora()))
+    case ClaseDeUrl::Fuera: {
+        const RelojMonotono* reloj = limites.aperturas.reloj.load();
+        const auto ahora = (reloj != nullptr ? *reloj : app.tiempo_de_ejecucion().reloj()).ahora();
+        if (navegacion.por_la_persona &&
+            admitir_apertura(limites.aperturas, clave, navegacion.gesto, ahora))
             (void)app.abridor().abrir_direccion(direccion_para_el_abridor(direccion));
         return false;
+    }
     case ClaseDeUrl::Dentro:
         if (!destino) return true;
         if (auto vista = app.vista(etiqueta_de_producto(*destino)))

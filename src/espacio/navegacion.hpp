@@ -4,7 +4,9 @@
 // account deletion, the panel's "/entrar" page (the product's web session ended), and then the
 // address's class.
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -38,15 +40,25 @@ struct ReentradasRecientes {
     Protegido<std::map<std::string, std::deque<RelojMonotono::Instante>>> tiempos;
 };
 
-// A product view hands addresses to other programs only when the person asked, and at most
-// this many in this window, so that a page cannot launch programs on its own or in a burst.
+// A product view hands addresses to other programs only when the person asked, at most this
+// many for one input of the person and at most this many in this window, so that a page cannot
+// launch programs on its own, in a burst, or many from one click.
 inline constexpr std::size_t aperturas_por_ventana = 3;
 inline constexpr auto ventana_de_aperturas = std::chrono::seconds(1);
 
-// Managed state: the times, on the runtime's clock, of the addresses each product view handed
-// to the opener, oldest first.
+// What one product view handed to the opener: the times, oldest first, and how many came from
+// its latest input of the person.
+struct AperturasDeUnaVista {
+    std::deque<RelojMonotono::Instante> tiempos;
+    std::uint32_t gesto = 0;
+    std::size_t del_gesto = 0;
+};
+
+// Managed state: the openings of each product view. They are counted on the runtime's clock,
+// or on `reloj` once one is set (a test that must not depend on how fast the machine is).
 struct AperturasRecientes {
-    Protegido<std::map<std::string, std::deque<RelojMonotono::Instante>>> tiempos;
+    Protegido<std::map<std::string, AperturasDeUnaVista>> por_vista;
+    std::atomic<const RelojMonotono*> reloj{nullptr};
 };
 
 // What the policy hands to sign-in and deep-link handling, which live elsewhere.
@@ -78,8 +90,9 @@ bool comprobar_baja_pedida(const url::Url& direccion);
 bool admitir_reentrada(ReentradasRecientes& reentradas, const std::string& clave,
                        RelojMonotono::Instante ahora);
 
-// Drops the times a second old or older; with fewer than three left records `ahora` and admits.
-bool admitir_apertura(AperturasRecientes& aperturas, const std::string& clave,
+// Drops the times a second old or older; with fewer than three left, and fewer than three
+// admitted for the input `gesto`, records `ahora` and admits. A refused attempt records nothing.
+bool admitir_apertura(AperturasRecientes& aperturas, const std::string& clave, std::uint32_t gesto,
                       RelojMonotono::Instante ahora);
 
 // What of an outside address goes to the opener: a "mailto" address keeps its recipients and
@@ -93,14 +106,14 @@ struct LimitesDeNavegacion {
     AperturasRecientes& aperturas;
 };
 
-// True lets the view load the address. Without `destino` it decides a navigation of the view
-// `clave`; with it, a new-window request, whose allowed address then loads in the view
-// "producto-" + `destino` instead. An outside address goes to the opener only when the person
-// started the navigation (`por_la_persona`). Runs on the main thread; the work it starts runs
+// True lets the view load the address `direccion` (`navegacion`'s, read). Without `destino` it
+// decides a navigation of the view `clave`; with it, a new-window request, whose allowed address
+// then loads in the view "producto-" + `destino` instead. An outside address goes to the opener
+// only when the person started the navigation. Runs on the main thread; the work it starts runs
 // as tasks.
 bool decidir_navegacion_producto(Aplicacion& app, Productos& productos, LimitesDeNavegacion limites,
                                  const GanchosDeNavegacion& ganchos, const url::Url& direccion,
                                  const std::optional<std::string>& destino,
-                                 const std::string& clave, bool por_la_persona);
+                                 const std::string& clave, const Navegacion& navegacion);
 
 } // namespace quenlora

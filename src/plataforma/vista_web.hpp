@@ -43,6 +43,10 @@ struct Navegacion {
     std::string direccion;
     // The person started it (a click, a key), not a page's script on its own.
     bool por_la_persona = false;
+    // Which of the person's inputs into the view it follows (the display's time stamp of the
+    // last press of a button or key, or touch), so that one click is told from the next even
+    // when a page turns it into many navigations; 0 when the view has had none.
+    std::uint32_t gesto = 0;
 };
 
 // Why a view could not show its page.

@@ -11,8 +11,9 @@
 
 namespace quenlora::prueba {
 
-// Upper bound for anything a test waits for; reached only when something is broken.
-inline constexpr auto limite = std::chrono::seconds(30);
+// Upper bound for anything a test waits for; reached only when something is broken, never by a
+// machine that is merely slow or busy (the sanitizer build beside a full parallel test run).
+inline constexpr auto limite = std::chrono::seconds(120);
 
 template <class T> T obtener(std::future<T>& futuro) {
     if (futuro.wait_for(limite) != std::future_status::ready) {

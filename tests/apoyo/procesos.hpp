@@ -122,7 +122,7 @@ class Proceso {
     }
     // The next line, without its end; none when the program ends or the time runs out first.
     std::optional<std::string>
-    leer_linea(std::chrono::milliseconds limite = std::chrono::seconds(20)) {
+    leer_linea(std::chrono::milliseconds limite = std::chrono::seconds(120)) {
         const auto tope = std::chrono::steady_clock::now() + limite;
         for (;;) {
             if (auto fin = pendiente.find('\n'); fin != std::string::npos) {

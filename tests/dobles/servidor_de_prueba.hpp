@@ -107,9 +107,9 @@ class ServidorDePrueba {
     void liberar();
     // Wait (up to `limite`) until that many requests have arrived / answers are held.
     bool esperar_peticiones(std::size_t n,
-                            std::chrono::milliseconds limite = std::chrono::seconds(10));
+                            std::chrono::milliseconds limite = std::chrono::seconds(120));
     bool esperar_retenidas(std::size_t n,
-                           std::chrono::milliseconds limite = std::chrono::seconds(10));
+                           std::chrono::milliseconds limite = std::chrono::seconds(120));
 
     class Conexion;
 

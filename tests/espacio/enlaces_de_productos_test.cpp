@@ -23,7 +23,8 @@ TEST(GanchosDeNavegacion, UnEnlacePropioQueSigueUnaPaginaDeProductoQuedaPendient
             .ejecutar([&] {
                 return decidir_navegacion_producto(
                     app, *app.estado<Productos>(), {reentradas, aperturas}, ganchos,
-                    url::analizar(direccion).value(), std::nullopt, "crm", true);
+                    url::analizar(direccion).value(), std::nullopt, "crm",
+                    Navegacion{std::string(direccion), true, 1});
             })
             .value();
     };

@@ -110,10 +110,14 @@ struct ConPolitica {
         }
     }
 
+    // The person's input that the navigation follows; each test moves it as a person clicks.
+    std::uint32_t gesto = 1;
+
     bool decidir(std::string_view direccion, std::string clave = "crm",
                  std::optional<std::string> destino = std::nullopt, bool por_la_persona = true) {
-        return decidir_navegacion_producto(app, *productos, {reentradas, aperturas}, ganchos,
-                                           u(direccion), destino, clave, por_la_persona);
+        return decidir_navegacion_producto(
+            app, *productos, {reentradas, aperturas}, ganchos, u(direccion), destino, clave,
+            Navegacion{std::string(direccion), por_la_persona, por_la_persona ? gesto : 0});
     }
     std::vector<std::string> abiertas() {
         return app.abridor_en_memoria().bitacora().operaciones();
@@ -143,8 +147,10 @@ TEST(DecidirNavegacionProducto, SoloLaPersonaAbreFueraYPocasVecesPorSegundo) {
     EXPECT_FALSE(p.decidir("https://otro.com/sin-clic", "crm", std::nullopt, false));
     EXPECT_FALSE(p.decidir("tel:+34900000000", "crm", "crm", false));
     EXPECT_EQ(p.abiertas(), std::vector<std::string>{});
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
+        ++p.gesto;
         EXPECT_FALSE(p.decidir("https://otro.com/" + std::to_string(i)));
+    }
     EXPECT_FALSE(p.decidir("https://otro.com/otra-vista", "cuenta-eliminar"));
     EXPECT_EQ(p.abiertas(),
               (std::vector<std::string>{"abrir_direccion https://otro.com/0",
@@ -152,12 +158,40 @@ TEST(DecidirNavegacionProducto, SoloLaPersonaAbreFueraYPocasVecesPorSegundo) {
                                         "abrir_direccion https://otro.com/2",
                                         "abrir_direccion https://otro.com/otra-vista"}));
     p.app.reloj_monotono().avanzar(1s);
+    ++p.gesto;
     EXPECT_FALSE(p.decidir("mailto:a@b.example,c@d.example?subject=Hola%20y&Attach=/home/x/.ssh/"
                            "id_rsa&body=l%C3%ADnea+1&%61ttach=/etc/shadow&cc=e@f.example&bcc="
                            "espia@g.example&to=h@i.example#x"));
     EXPECT_EQ(p.abiertas().back(),
               "abrir_direccion mailto:a@b.example,c@d.example?subject=Hola%20y&body=l%C3%ADnea+1&"
               "cc=e@f.example&to=h@i.example");
+}
+
+// Openings counted on the clock and per input of the person: three in one second are taken and
+// a fourth refused, a later second takes three again, and one click never yields more than
+// three however long its page keeps turning it into navigations.
+TEST(DecidirNavegacionProducto, TresAperturasPorSegundoYPorGestoDeLaPersona) {
+    struct Paso {
+        std::chrono::milliseconds antes; // the clock moves by this first
+        std::uint32_t gesto;
+        bool abre;
+    };
+    const std::vector<Paso> pasos = {
+        {0ms, 1, true},    {0ms, 2, true}, {0ms, 3, true},
+        {999ms, 4, false},                                 // the fourth within the second
+        {1ms, 4, true},    {0ms, 5, true}, {0ms, 6, true}, // a later second
+        {1s, 7, true},     {2s, 7, true},  {2s, 7, true},  // one click, slowly
+        {2s, 7, false},    {5s, 7, false},                 // ...never a fourth
+        {0ms, 8, true},    {0ms, 8, true}, {0ms, 8, true}, // the next click
+    };
+    ConPolitica p;
+    for (std::size_t i = 0; i < pasos.size(); ++i) {
+        p.app.reloj_monotono().avanzar(pasos[i].antes);
+        p.gesto = pasos[i].gesto;
+        const auto antes = p.abiertas().size();
+        EXPECT_FALSE(p.decidir("https://otro.com/" + std::to_string(i)));
+        EXPECT_EQ(p.abiertas().size() - antes, pasos[i].abre ? 1u : 0u) << "paso " << i;
+    }
 }
 
 TEST(DecidirNavegacionProducto, UnaVentanaNuevaPermitidaCargaEnLaPropiaVista) {

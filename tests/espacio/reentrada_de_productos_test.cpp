@@ -91,14 +91,14 @@ TEST_F(Reentrada, LaPoliticaDeNavegacionLanzaLaReentradaComoTarea) {
     ReentradasRecientes reentradas;
     AperturasRecientes aperturas;
     const auto ganchos = ganchos_de_navegacion();
-    const bool dejada =
-        app.hilo_principal()
-            .ejecutar([&] {
-                return decidir_navegacion_producto(
-                    app, productos, {reentradas, aperturas}, ganchos,
-                    url::analizar(panel.origen() + "/entrar").value(), std::nullopt, "crm", true);
-            })
-            .value();
+    const bool dejada = app.hilo_principal()
+                            .ejecutar([&] {
+                                return decidir_navegacion_producto(
+                                    app, productos, {reentradas, aperturas}, ganchos,
+                                    url::analizar(panel.origen() + "/entrar").value(), std::nullopt,
+                                    "crm", Navegacion{panel.origen() + "/entrar", true, 1});
+                            })
+                            .value();
     EXPECT_FALSE(dejada);
     const auto tope = std::chrono::steady_clock::now() + prueba::limite;
     while (navegaciones().empty() && std::chrono::steady_clock::now() < tope)

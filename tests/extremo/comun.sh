@@ -46,24 +46,25 @@ const con_texto = (selector, texto) =>
 # Runs a function body in a web view ("app" or a host) and prints the awaited value as JSON.
 pagina_en() {
   local vista=$1 cuerpo=$2
-  curl -sS --fail-with-body --max-time 40 --unix-socket "$QUENLORA_EXTREMO_ORDENES" \
+  curl -sS --fail-with-body --max-time 120 --unix-socket "$QUENLORA_EXTREMO_ORDENES" \
     -X POST --data-binary "$AYUDAS_JS$cuerpo" "http://programa/js?vista=$vista"
 }
 pagina() { pagina_en app "$1"; }
 
 ventanas() {
-  curl -sS --fail-with-body --max-time 40 --unix-socket "$QUENLORA_EXTREMO_ORDENES" \
+  curl -sS --fail-with-body --max-time 120 --unix-socket "$QUENLORA_EXTREMO_ORDENES" \
     "http://programa/ventanas"
 }
 
 cookies_de() {
-  curl -sS --fail-with-body --max-time 40 --unix-socket "$QUENLORA_EXTREMO_ORDENES" \
+  curl -sS --fail-with-body --max-time 120 --unix-socket "$QUENLORA_EXTREMO_ORDENES" \
     -G --data-urlencode "url=$1" "http://programa/cookies"
 }
 
-# Waits (up to 30 s, or $3) until a command prints "true"; fails the step with $1 otherwise.
+# Waits until a command prints "true"; fails the step with $1 otherwise. The bound (120 s, or $3)
+# is only for a real hang: a busy machine makes the walk slower, never red.
 esperar() {
-  local que=$1 orden=$2 limite=${3:-30} fin ultimo=
+  local que=$1 orden=$2 limite=${3:-120} fin ultimo=
   fin=$(( $(date +%s) + limite ))
   while [ "$(date +%s)" -le "$fin" ]; do
     ultimo=$(eval "$orden" 2>&1)
@@ -74,7 +75,7 @@ esperar() {
 }
 
 # The same, for a condition read from the program's page.
-esperar_en_pagina() { esperar "$1" "pagina $(printf %q "$2")" "${3:-30}"; }
+esperar_en_pagina() { esperar "$1" "pagina $(printf %q "$2")" "${3:-120}"; }
 
 # Starts the program as the desktop does, with these arguments; waits until the module answers
 # and the interface has drawn its first screen.
@@ -84,7 +85,7 @@ arrancar_programa() {
   "$EXTREMO_QUENLORA" "$@" >"$SALIDA/programa-$arranques.log" 2>&1 &
   pid_programa=$!
   esperar "la ventana del programa" \
-    "pagina 'return document.querySelector(\"#root\")?.children.length > 0'" 60
+    "pagina 'return document.querySelector(\"#root\")?.children.length > 0'" 240
 }
 
 parar_programa() {

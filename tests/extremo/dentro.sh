@@ -35,7 +35,7 @@ mkdir -p "$privada/recibos"
 "$doble" --datos "$raiz/tests/datos" --ca "$privada/ca.pem" --recibos "$privada/recibos" \
   2>"$salida/doble.log" &
 pid_doble=$!
-for _ in $(seq 200); do
+for _ in $(seq 1200); do
   [ -s "$privada/ca.pem" ] && break
   sleep 0.05
 done

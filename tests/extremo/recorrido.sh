@@ -11,7 +11,7 @@ source "$aqui/comun.sh"
 # A login keyring created and unlocked without a prompt, as tests/linux/con_llavero.sh does.
 printf %s "clave-de-prueba" |
   gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
-for _ in $(seq 200); do
+for _ in $(seq 1200); do
   llavero=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
               org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets \
               2>/dev/null | awk '/uint32/ { print $2 }')

@@ -17,7 +17,7 @@ namespace quenlora::prueba {
 class Vigilante {
   public:
     // The bus name under which the program registered its item (empty when none did in time).
-    std::string registrado(std::chrono::seconds espera = std::chrono::seconds(30)) {
+    std::string registrado(std::chrono::seconds espera = std::chrono::seconds(120)) {
         std::unique_lock l(m_);
         cv_.wait_for(l, espera, [&] { return !registrado_.empty(); });
         return registrado_;

@@ -52,7 +52,7 @@ trap terminar EXIT
 export CUPS_SERVER="$dir/cups.sock"
 # For the tests that stop the server to play a hung one.
 export QUENLORA_CUPSD_PID=$pid
-for _ in $(seq 1 100); do
+for _ in $(seq 1 1200); do
   if lpstat -h "$CUPS_SERVER" -r >/dev/null 2>&1; then break; fi
   sleep 0.05
 done

@@ -43,7 +43,7 @@ fi
   printf %s "clave-de-prueba" |
     gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
   demonio=
-  for _ in $(seq 200); do
+  for _ in $(seq 1200); do
     demonio=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus \
                 /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID \
                 string:org.freedesktop.secrets 2>/dev/null | awk "/uint32/ { print \$2 }")

@@ -5,7 +5,10 @@
 // cannot launch programs without the person, nor many in a burst, nor hand the mail program an
 // attachment. The product is a TLS site on 127.0.0.1; the other host is 127.0.0.2.
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <mutex>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -15,6 +18,7 @@
 #include "espacio/apertura.hpp"
 #include "espacio/navegacion.hpp"
 #include "espacio/productos_estado.hpp"
+#include "manejo_de_pagina.hpp"
 #include "programa_de_prueba.hpp"
 #include "sitios_de_prueba.hpp"
 
@@ -79,6 +83,33 @@ std::uint16_t puerto_cerrado() {
     return ntohs(dir.sin_port);
 }
 
+// The clock of the openings' limit, so that what it counts does not depend on how fast the
+// machine is: it moves a second each time it is read, so that only the limit per click of the
+// person is left to refuse, or it stands still, so that any number of clicks come within one
+// second.
+class RelojDeAperturas final : public RelojMonotono {
+  public:
+    Instante ahora() const override {
+        std::lock_guard l(m_);
+        if (!quieto_) t_ += std::chrono::seconds(1);
+        return t_;
+    }
+    bool sigue_el_tiempo_real() const override { return false; }
+    std::uint64_t al_saltar(std::function<void()>) const override { return 0; }
+    void olvidar(std::uint64_t) const override {}
+    // Stands still a second after the openings so far, so that none of them is counted.
+    void quedarse_quieto(bool quieto) {
+        std::lock_guard l(m_);
+        if (quieto) t_ += std::chrono::seconds(1);
+        quieto_ = quieto;
+    }
+
+  private:
+    mutable std::mutex m_;
+    mutable Instante t_ = Instante{} + std::chrono::hours(1);
+    bool quieto_ = false;
+};
+
 std::vector<std::string> rutas_pedidas(const ServidorDePrueba& servidor) {
     std::vector<std::string> rutas;
     for (const auto& p : servidor.peticiones())
@@ -112,6 +143,17 @@ TEST(EnlacesDeFuera, SeAbrenFueraSinPedirseDesdeLaVistaYSoloPorLaPersona) {
 <form method="post" action=")" +
                          f + R"(/formulario"><input name="importe" value="10">
 <button id="enviar">enviar</button></form>
+<button id="script-caido" onclick="location.href = ')" +
+                         caido + R"(?script'">1</button>
+<button id="script-certificado" onclick="location.href = ')" +
+                         mal_certificado.origen() +
+                         R"(/por-script'">2</button>
+<button id="script-fuera" onclick="location.href = ')" +
+                         f + R"(/por-script'">3</button>
+<button id="sesenta" onclick="for (let i = 0; i < 60; i++)
+  document.getElementById('alcanzable').click();">60</button>
+<a id="marca" href=")" + f +
+                         R"(/marca">marca</a>
 <iframe src=")" + f + R"(/marco"></iframe>)"));
     // The page's own script, with no one's click behind it, follows an outside link.
     sitio.responder("GET", "/sin-persona", html(R"(<title>sin persona</title>
@@ -129,12 +171,16 @@ addEventListener('load', () => setTimeout(() => {
     fuera.responder("GET", "/redirige", redireccion);
 
     Usuario usuario;
-    std::atomic<int> cargas = 0, fallos = 0;
+    std::atomic<int> cargas = 0, fallos = 0, decididas = 0;
     int cargas_en_inicio = -1;
     std::string titulo_en_inicio, direccion_en_inicio;
-    std::size_t abiertas_por_diez = 0, abiertas_antes_sin_persona = 0, abiertas_al_final = 0;
+    std::size_t abiertas_por_diez = 0, abiertas_por_sesenta = 0, abiertas_antes_sin_persona = 0,
+                abiertas_al_final = 0;
+    RelojDeAperturas reloj;
     const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
         app.estado<Productos>()->vistas.con([](EstadoDeVistas& v) { v.hosts = {"127.0.0.1"}; });
+        auto aperturas = app.estado<AperturasRecientes>();
+        aperturas->reloj = &reloj;
         confiar_en(app, sitio);
         confiar_en(app, fuera);
         DescripcionVista d;
@@ -143,6 +189,13 @@ addEventListener('load', () => setTimeout(() => {
         d.ancho = 600;
         d.alto = 400;
         poner_manejadores(app, d, "prueba", ganchos_de_navegacion());
+        // How many times the view asked to follow the reachable link, so that the test knows
+        // when every click has been decided.
+        d.al_navegar = [&decididas, alcanzable = f + "/alcanzable",
+                        de_la_vista = d.al_navegar](const Navegacion& n) {
+            if (n.direccion == alcanzable) ++decididas;
+            return de_la_vista(n);
+        };
         d.al_cargar = [&cargas, de_la_vista = d.al_cargar](const EventoCarga& e) {
             if (e.fase == FaseDeCarga::terminada) ++cargas;
             de_la_vista(e);
@@ -157,34 +210,50 @@ addEventListener('load', () => setTimeout(() => {
         // A frame of another host inside the product page loads.
         ASSERT_TRUE(fuera.esperar_peticiones(1));
 
+        // Clicks of the person: the pointer on the element, the first button pressed.
         auto clic = [&](const std::string& id) {
-            ASSERT_TRUE((*vista)->ejecutar_script("document.getElementById('" + id + "').click()"));
+            ASSERT_TRUE(pulsar(app, "producto-prueba", "document.getElementById('" + id + "')"))
+                << id;
         };
-        for (std::string id :
-             {"alcanzable", "caido", "certificado", "enviar", "redirige", "correo"}) {
+        auto clic_que_abre = [&](const std::string& id) {
             const std::size_t antes = abridor.abiertas().size();
             clic(id);
             ASSERT_TRUE(esperar_que([&] { return abridor.abiertas().size() > antes; })) << id;
-            // Stays under the limit of openings per second.
-            std::this_thread::sleep_for(400ms);
-        }
-        // A script's own navigation is told apart only once it fails or is answered: the
-        // backstop opens it (the person started it), with no error page and no load either.
-        for (const std::string& destino :
-             {caido + "?script", mal_certificado.origen() + "/por-script", f + "/por-script"}) {
-            const std::size_t antes = abridor.abiertas().size();
-            ASSERT_TRUE((*vista)->ejecutar_script("location.href = '" + destino + "'"));
-            ASSERT_TRUE(esperar_que([&] { return abridor.abiertas().size() > antes; }));
-            std::this_thread::sleep_for(400ms);
-        }
-        std::this_thread::sleep_for(1100ms);
+        };
+        // The mark, clicked after a burst, says when the whole burst has been decided.
+        auto marcas = [&] {
+            const auto a = abridor.abiertas();
+            return std::count(a.begin(), a.end(), f + "/marca");
+        };
+        auto clic_en_la_marca = [&] {
+            const auto antes = marcas();
+            clic("marca");
+            ASSERT_TRUE(esperar_que([&] { return marcas() > antes; }));
+        };
+        for (std::string id :
+             {"alcanzable", "caido", "certificado", "enviar", "redirige", "correo"})
+            clic_que_abre(id);
+        // A script's own navigation after the person's click is told apart only once it fails
+        // or is answered: the backstop opens it, with no error page and no load either.
+        for (std::string id : {"script-caido", "script-certificado", "script-fuera"})
+            clic_que_abre(id);
+
+        // Many links followed from one click open at most three, however long they take.
+        const std::size_t antes_de_sesenta = abridor.abiertas().size();
+        clic("sesenta");
+        clic_en_la_marca();
+        abiertas_por_sesenta = abridor.abiertas().size() - antes_de_sesenta - 1;
+
+        // Ten clicks within one second open three.
+        reloj.quedarse_quieto(true);
         const std::size_t antes_de_diez = abridor.abiertas().size();
-        for (int i = 0; i < 10; ++i) {
+        const int decididas_antes = decididas;
+        for (int i = 0; i < 10; ++i)
             clic("alcanzable");
-            std::this_thread::sleep_for(50ms);
-        }
-        std::this_thread::sleep_for(1s);
-        abiertas_por_diez = abridor.abiertas().size() - antes_de_diez;
+        ASSERT_TRUE(esperar_que([&] { return decididas >= decididas_antes + 10; }));
+        reloj.quedarse_quieto(false);
+        clic_en_la_marca();
+        abiertas_por_diez = abridor.abiertas().size() - antes_de_diez - 1;
         cargas_en_inicio = cargas;
         titulo_en_inicio = titulo_de(app, "producto-prueba");
         direccion_en_inicio = (*vista)->direccion().value_or("");
@@ -206,6 +275,7 @@ addEventListener('load', () => setTimeout(() => {
             f + "/alcanzable", caido, mal_certificado.origen() + "/certificado", f + "/formulario",
             f + "/redirige", "mailto:ana@cliente.example?subject=Hola&body=Buenas",
             caido + "?script", mal_certificado.origen() + "/por-script", f + "/por-script"}));
+    EXPECT_EQ(abiertas_por_sesenta, aperturas_por_ventana);
     EXPECT_EQ(abiertas_por_diez, aperturas_por_ventana);
     EXPECT_EQ(abiertas_al_final, abiertas_antes_sin_persona) << "se abrió algo sin la persona";
     // No link, form or redirect left from the view: only the frame, and the script's own

@@ -201,7 +201,7 @@ struct Receptor {
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, 30000) <= 0) return std::string("<sin conexión>");
             const int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-            std::string leido = leer_de(c, static_cast<std::size_t>(-1), 30s);
+            std::string leido = leer_de(c, static_cast<std::size_t>(-1), prueba::limite);
             ::close(c);
             return leido;
         });

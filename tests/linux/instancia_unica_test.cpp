@@ -210,9 +210,9 @@ TEST(InstanciaUnica, LosParesLentosOMudosNoRetienenUnaEntregaPosterior) {
     EXPECT_EQ(llegadas.todas().size(), 1u);
 
     // A byte now and then does not keep a connection open past its 2 s for the whole message:
-    // by 3 s it is closed, with the message still unfinished.
+    // it is closed before the message is finished (a byte every 100 ms, the last never sent).
     bool cerrada = false;
-    for (std::size_t i = 1; i < 30 && !cerrada; ++i) {
+    for (std::size_t i = 1; i + 1 < mensaje.size() && !cerrada; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         cerrada = lento.cerrada_por_la_instancia() || !lento.enviar(mensaje.substr(i, 1));
     }

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/esperas.hpp"
 #include "apoyo/procesos.hpp"
 
 namespace quenlora {
@@ -43,7 +44,7 @@ constexpr const char* nombre_de_la_autoridad = "org.freedesktop.PolicyKit1";
 constexpr const char* ruta_de_la_autoridad = "/org/freedesktop/PolicyKit1/Authority";
 constexpr const char* interfaz_de_la_autoridad = "org.freedesktop.PolicyKit1.Authority";
 constexpr const char* ruta_del_agente = "/com/quenlora/prueba/Agente";
-constexpr auto limite = 20s;
+using prueba::limite;
 using prueba::Proceso;
 
 // The process's start time as the kernel counts it: field 22 of /proc/PID/stat.

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "apoyo/carpeta_temporal.hpp"
+#include "apoyo/esperas.hpp"
 #include "apoyo/procesos.hpp"
 #include "app/arranque.hpp"
 #include "base/archivo.hpp"
@@ -35,9 +36,6 @@ namespace quenlora::prueba {
 
 using escritorio::AplicacionGtk;
 using namespace std::chrono_literals;
-
-// Upper bound for anything a test waits for; reached only when something is broken.
-constexpr auto limite = 30s;
 
 inline bool esperar_que(const std::function<bool()>& condicion) {
     const auto fin = std::chrono::steady_clock::now() + limite;

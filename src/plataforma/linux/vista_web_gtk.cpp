@@ -1,5 +1,6 @@
 #include "plataforma/linux/vista_web_gtk.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -123,6 +124,9 @@ VistaWebGtk::VistaWebGtk(AplicacionGtk& app, std::weak_ptr<VentanaGtk> ventana,
                      G_CALLBACK(&VistaWebGtk::al_terminar_proceso), this);
     g_signal_connect(widget_, "load-failed-with-tls-errors",
                      G_CALLBACK(&VistaWebGtk::al_fallar_certificado), this);
+    // Seen before WebKit hands the input to the page, so the navigations it causes carry it.
+    for (const char* entrada : {"button-press-event", "key-press-event", "touch-event"})
+        g_signal_connect(widget_, entrada, G_CALLBACK(&VistaWebGtk::al_recibir_entrada), this);
 }
 
 VistaWebGtk::~VistaWebGtk() {
@@ -230,7 +234,18 @@ Marco marco_de(WebKitNavigationAction* accion) {
 } // namespace
 
 bool VistaWebGtk::navegar_puede(const std::string& direccion, bool por_la_persona) {
-    return !descripcion_.al_navegar || descripcion_.al_navegar({direccion, por_la_persona});
+    return !descripcion_.al_navegar ||
+           descripcion_.al_navegar({direccion, por_la_persona, por_la_persona ? gesto_ : 0});
+}
+
+gboolean VistaWebGtk::al_recibir_entrada(GtkWidget*, GdkEvent* evento, void* datos) {
+    if (evento->type == GDK_TOUCH_UPDATE || evento->type == GDK_TOUCH_END ||
+        evento->type == GDK_TOUCH_CANCEL)
+        return FALSE;
+    // A time stamp of 0 would read as no input at all.
+    static_cast<VistaWebGtk*>(datos)->gesto_ =
+        std::max<std::uint32_t>(gdk_event_get_time(evento), 1);
+    return FALSE;
 }
 
 void VistaWebGtk::al_recibir_aviso(WebKitUserContentManager*, WebKitJavascriptResult* aviso,
@@ -286,7 +301,8 @@ gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
     if (tipo == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         // The program never opens a window for a page; it may do something else with it.
         if (yo->descripcion_.al_pedir_ventana)
-            yo->descripcion_.al_pedir_ventana({direccion, por_la_persona});
+            yo->descripcion_.al_pedir_ventana(
+                {direccion, por_la_persona, por_la_persona ? yo->gesto_ : 0});
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }

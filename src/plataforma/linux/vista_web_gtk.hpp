@@ -86,6 +86,7 @@ class VistaWebGtk final : public VistaWeb, public std::enable_shared_from_this<V
                                           GTlsCertificateFlags, void* yo);
     static gboolean al_recibir_mensaje(WebKitUserContentManager* m, JSCValue* valor,
                                        WebKitScriptMessageReply* respuesta, void* yo);
+    static gboolean al_recibir_entrada(GtkWidget* w, GdkEvent* evento, void* yo);
 
     AplicacionGtk& app_;
     std::weak_ptr<VentanaGtk> ventana_;
@@ -101,6 +102,8 @@ class VistaWebGtk final : public VistaWeb, public std::enable_shared_from_this<V
     AvisosDeNavegacion avisos_;
     // The main frame's current load has shown a document; one that ends before is not reported.
     bool comprometida_ = false;
+    // The person's last input into the view (`Navegacion::gesto`).
+    std::uint32_t gesto_ = 0;
 
     mutable std::mutex m_;
     bool cerrada_ = false;

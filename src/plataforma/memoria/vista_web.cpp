@@ -118,10 +118,12 @@ double VistaWebEnMemoria::zoom() const {
     return zoom_;
 }
 
-bool VistaWebEnMemoria::simular_navegacion(const std::string& direccion, bool por_la_persona) {
+bool VistaWebEnMemoria::simular_navegacion(const std::string& direccion, bool por_la_persona,
+                                           std::uint32_t gesto) {
     return hilo_
         ->ejecutar([&] {
-            return !descripcion_.al_navegar || descripcion_.al_navegar({direccion, por_la_persona});
+            return !descripcion_.al_navegar ||
+                   descripcion_.al_navegar({direccion, por_la_persona, gesto});
         })
         .value_or(false);
 }

@@ -53,7 +53,8 @@ class VistaWebEnMemoria final : public VistaWeb {
     bool cerrada() const;
     double zoom() const;
     // Page events, delivered to the handlers of the description on the main thread.
-    bool simular_navegacion(const std::string& direccion, bool por_la_persona = true);
+    bool simular_navegacion(const std::string& direccion, bool por_la_persona = true,
+                            std::uint32_t gesto = 1);
     void simular_carga(FaseDeCarga fase, const std::string& direccion);
     void simular_fallo(FalloDeVista fallo);
 

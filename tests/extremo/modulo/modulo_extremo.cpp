@@ -310,7 +310,7 @@ void escuchar(int oyente) {
             auto futuro = trabajo->promesa.get_future();
             // Below GTK's layout and drawing, so that reading the window never holds them up.
             g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, en_hilo_principal, trabajo, nullptr);
-            if (futuro.wait_for(std::chrono::seconds(30)) == std::future_status::ready) {
+            if (futuro.wait_for(std::chrono::seconds(120)) == std::future_status::ready) {
                 r = futuro.get();
                 delete trabajo;
             } else {

@@ -27,7 +27,7 @@ esperar_panel_de_inicio
 abrir_calculadora
 # No click and no focus request of the walk's own: the keys go where the program put them.
 xdotool key --clearmodifiers 2 plus 3 asterisk 4 equal
-esperar "14 en la calculadora" "[ \"\$(pantalla_de_la_calculadora)\" = '\"14\"' ] && echo true" 10
+esperar "14 en la calculadora" "[ \"\$(pantalla_de_la_calculadora)\" = '\"14\"' ] && echo true"
 captura calculadora
 
 # Hidden from its own page (as its close button does), then opened again from the main window.

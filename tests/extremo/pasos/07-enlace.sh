@@ -5,7 +5,7 @@
 crm=$("$EXTREMO_DOBLE" --hosts | grep '^crm\.')
 "$EXTREMO_QUENLORA" "quenlora://abrir/crm" >"$SALIDA/segundo-arranque.log" 2>&1 &
 segundo=$!
-esperar "el fin del segundo arranque" "! kill -0 $segundo 2>/dev/null && echo true" 30
+esperar "el fin del segundo arranque" "! kill -0 $segundo 2>/dev/null && echo true"
 wait "$segundo" || fallar "el segundo arranque terminó con código $?"
 esperar_en_pagina "la ruta del CRM" 'return location.hash.startsWith("#/p/crm")'
 esperar "la página del CRM con su sesión abierta" \

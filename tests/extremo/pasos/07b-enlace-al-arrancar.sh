@@ -10,7 +10,7 @@ facturacion=$("$EXTREMO_DOBLE" --hosts | grep '^facturacion\.')
 # The product's route ($1, its key), its page ($2, its host) signed in to its site, and its view
 # over its zone; $3 says when.
 esperar_producto() {
-  esperar_en_pagina "la ruta de $1 $3" "return location.hash.startsWith('#/p/$1')" 60
+  esperar_en_pagina "la ruta de $1 $3" "return location.hash.startsWith('#/p/$1')"
   esperar "la página de $1 con su sesión abierta $3" \
     "pagina_en $2 'return document.querySelector(\"#producto\")?.dataset.sesion === \"abierta\"'"
   esperar "la vista de $1 sobre su zona $3" "sobre_su_zona $2 $1"

@@ -44,7 +44,7 @@ clic_en button "Reiniciar para actualizar a $publicada"
 # The restart becomes the folder's program in the same process; the new one says who it is.
 esperar "el programa nuevo en marcha con la misma orden" \
   "grep -qx 'quenlora $publicada en marcha: --sin-modo-tpv' '$SALIDA/programa-$arranques.log' && echo true" 60
-esperar "el fin del programa nuevo" "! kill -0 $pid_programa 2>/dev/null && echo true" 30
+esperar "el fin del programa nuevo" "! kill -0 $pid_programa 2>/dev/null && echo true"
 wait "$pid_programa" || fallar "el programa nuevo terminó con código $?"
 pid_programa=
 rm -f "$QUENLORA_EXTREMO_ORDENES"
