@@ -6,14 +6,8 @@ raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=node-del-proyecto.sh
 source "$raiz/scripts/node-del-proyecto.sh"
 usar_node_del_proyecto
+paquetes_de_la_interfaz
 cd "$raiz/interfaz"
-
-# Install the locked packages only when they are missing or the lock file changed.
-instalado=node_modules/.quenlora-package-lock.json
-if [ ! -d node_modules ] || ! cmp -s package-lock.json "$instalado"; then
-  npm ci --no-audit --no-fund --loglevel=error
-  cp package-lock.json "$instalado"
-fi
 
 if [ $# -gt 0 ]; then
   npm run --silent build -- --outDir "$1" --emptyOutDir

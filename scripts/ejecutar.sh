@@ -13,8 +13,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<'FIN'
 No hay escritorio en esta sesión (ni DISPLAY ni WAYLAND_DISPLAY): el programa abre una ventana.
 Sin escritorio, puede abrirse en una pantalla virtual:
-  apt-get update && apt-get install -y xvfb xauth    (como root; si no, con sudo delante)
-  xvfb-run -a bash scripts/ejecutar.sh
+  apt-get update && apt-get install -y xvfb    (como root; si no, con sudo delante)
+  Xvfb :99 -nolisten tcp &
+  DISPLAY=:99 bash scripts/ejecutar.sh
+La pantalla virtual queda como otro trabajo: Ctrl+C termina el programa solo, y `kill %1` la
+pantalla después.
 FIN
   exit 1
 fi

@@ -1,11 +1,10 @@
 # shellcheck shell=bash
-# Sourced by the interface's scripts: makes `node` on PATH one that runs the interface's locked
-# tools. The machine's own serves when it satisfies every "engines" range of
-# interfaz/package-lock.json (scripts/node-sirve.cjs). Otherwise (Debian 12's own Node is
-# 18.20.4, older than the locked Vite takes) Node's own build is fetched once from the npm
-# registry, which carries it as the package node-linux-<arch>, checked against the digest
+# Sourced by the interface's scripts: makes `node` on PATH the project's own, the one Node that
+# runs the interface's locked tools on every machine. Node's own build is fetched once from the
+# npm registry, which carries it as the package node-linux-<arch>, checked against the digest
 # below, kept in .node/ inside the project and put first on PATH for the running script alone:
-# the system's Node is never changed.
+# the system's Node (Debian 12's is 18.20.4, older than the locked Vite takes) is never changed.
+# The machine's npm fetches it and installs the locked packages, running on the project's Node.
 
 # The Node the project fetches, and the SHA-512 of each package (the registry's dist.integrity,
 # in hexadecimal).
@@ -54,28 +53,39 @@ traer_node() {
   printf '%s\n' "$carpeta"
 }
 
-# usar_node_del_proyecto: leaves PATH as it is when the machine's node serves; otherwise puts
-# the project's own first, saying so.
+# usar_node_del_proyecto: puts the project's Node first on PATH for the running script,
+# fetching it on first use. The machine's own Node, newer or older, never runs the interface's
+# tools, so every machine (CI's as a plain Debian 12) builds and tests with the same Node.
 usar_node_del_proyecto() {
-  local raiz faltan propio arquitectura carpeta
+  local raiz arquitectura carpeta faltan
   raiz="$(dirname "$CARPETA_DE_NODES")"
-  if command -v node >/dev/null 2>&1 &&
-     faltan=$(node "$raiz/scripts/node-sirve.cjs" "$raiz/interfaz/package-lock.json" 2>&1); then
-    return 0
-  fi
-  propio=$(node --version 2>/dev/null || echo "ninguno")
   arquitectura=$(arquitectura_de_node) || return 1
-  {
-    echo "El Node de esta máquina ($propio) no sirve a las herramientas de la interfaz, que piden:"
-    printf '%s\n' "${faltan:-}" | sed 's/^/  /'
-    echo "Se usa Node $NODE_DEL_PROYECTO del registro de npm (paquete node-linux-$arquitectura),"
-    echo "guardado en .node/ dentro del proyecto; el Node del sistema no cambia."
-  } >&2
+  carpeta="$CARPETA_DE_NODES/node-$NODE_DEL_PROYECTO-linux-$arquitectura"
+  if [ ! -x "$carpeta/bin/node" ]; then
+    {
+      echo "La interfaz se construye y se prueba con Node $NODE_DEL_PROYECTO, el del proyecto: se"
+      echo "trae una vez del registro de npm (paquete node-linux-$arquitectura, con su suma fijada)"
+      echo "a .node/ dentro del proyecto. El Node del sistema no se usa para ella ni cambia."
+    } >&2
+  fi
   carpeta=$(traer_node "$NODE_DEL_PROYECTO" "${NODE_DEL_PROYECTO_SHA512[$arquitectura]}") ||
     return 1
   export PATH="$carpeta/bin:$PATH"
+  # A lock that moves past the pinned Node says so here, before any tool fails on it.
   if ! faltan=$(node "$raiz/scripts/node-sirve.cjs" "$raiz/interfaz/package-lock.json"); then
-    echo "Node $NODE_DEL_PROYECTO tampoco satisface la interfaz: $faltan" >&2
+    echo "Node $NODE_DEL_PROYECTO no satisface la interfaz: $faltan" >&2
     return 1
+  fi
+}
+
+# paquetes_de_la_interfaz: installs the locked packages into interfaz/node_modules when they
+# are missing or the lock file changed (run with the project's Node first on PATH).
+paquetes_de_la_interfaz() {
+  local interfaz instalado
+  interfaz="$(dirname "$CARPETA_DE_NODES")/interfaz"
+  instalado="$interfaz/node_modules/.quenlora-package-lock.json"
+  if [ ! -d "$interfaz/node_modules" ] || ! cmp -s "$interfaz/package-lock.json" "$instalado"; then
+    (cd "$interfaz" && npm ci --no-audit --no-fund --loglevel=error) || return 1
+    cp "$interfaz/package-lock.json" "$instalado"
   fi
 }

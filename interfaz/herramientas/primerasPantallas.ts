@@ -34,6 +34,22 @@ async function documentoDesnudo(): Promise<Window> {
   return new JSDOM('', { url: 'http://localhost/', pretendToBeVisual: true }).window;
 }
 
+/** Puts these globals in place (over Node's own, getters included); answers their undoing. */
+function prestarGlobales(prestados: Record<string, unknown>): () => void {
+  const propias = Object.keys(prestados).map(
+    (nombre) => [nombre, Object.getOwnPropertyDescriptor(globalThis, nombre)] as const,
+  );
+  for (const [nombre, valor] of Object.entries(prestados)) {
+    Object.defineProperty(globalThis, nombre, { value: valor, configurable: true, writable: true });
+  }
+  return () => {
+    for (const [nombre, descriptor] of propias) {
+      if (descriptor) Object.defineProperty(globalThis, nombre, descriptor);
+      else delete (globalThis as Record<string, unknown>)[nombre];
+    }
+  };
+}
+
 /** `raiz`: the folder of vite.config.ts; `alias`: the same aliases as the page's build. */
 export function primerasPantallas(raiz: string, alias: Record<string, string>): Plugin {
   return {
@@ -43,12 +59,14 @@ export function primerasPantallas(raiz: string, alias: Record<string, string>): 
       order: 'post',
       async handler(html, { bundle }) {
         // The components are drawn in Node with the page's own sources; what they read of the
-        // window while drawing comes from a bare document.
+        // window while drawing comes from a bare document, never from the Node that builds
+        // (Node 21 and later have a `navigator` of their own, without `onLine`).
         const ventana = await documentoDesnudo();
-        const globales = globalThis as Record<string, unknown>;
-        const antes = { window: globales.window, document: globales.document };
-        globales.window = ventana;
-        globales.document = ventana.document;
+        const devolver = prestarGlobales({
+          window: ventana,
+          document: ventana.document,
+          navigator: ventana.navigator,
+        });
         const { createServer } = await import('vite');
         const react = (await import('@vitejs/plugin-react')).default;
         const servidor = await createServer({
@@ -66,8 +84,7 @@ export function primerasPantallas(raiz: string, alias: Record<string, string>): 
           dibujadas = await modulo.dibujarPrimerasPantallas();
         } finally {
           await servidor.close();
-          globales.window = antes.window;
-          globales.document = antes.document;
+          devolver();
         }
         const archivos = Object.values(bundle ?? {});
         const letra = archivos.find((a) => /geist-latin-wght-normal.*\.woff2$/.test(a.fileName));

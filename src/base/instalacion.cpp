@@ -203,14 +203,25 @@ bool es_ejecutable(const fs::path& ruta) {
 } // namespace
 
 Hecho admite_actualizaciones(const fs::path& carpeta) {
-    std::error_code ec;
+    const std::string no_admite = "the program's folder is not an updatable install: ";
+    const std::string marca{archivo_de_marca};
     // Only a folder the program owns alone is replaced whole, never one it shares (a system
     // folder of executables).
-    if (!fs::is_regular_file(carpeta / archivo_de_marca, ec))
-        return std::unexpected(
-            std::string("the program's folder is not an updatable install: permission denied"));
-    if (::access(carpeta.parent_path().c_str(), W_OK) != 0)
-        return std::unexpected("the folder of the install: " + archivo::texto_del_sistema(errno));
+    struct stat s {};
+    if (::stat((carpeta / marca).c_str(), &s) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return std::unexpected(no_admite + "it holds no " + marca + " file");
+        return std::unexpected(no_admite + "its " + marca +
+                               " file cannot be read: " + archivo::texto_del_sistema(error));
+    }
+    if (!S_ISREG(s.st_mode)) return std::unexpected(no_admite + "its " + marca + " is not a file");
+    if (::access(carpeta.parent_path().c_str(), W_OK) != 0) {
+        const int error = errno;
+        return std::unexpected(no_admite + "the folder around it, " +
+                               carpeta.parent_path().string() +
+                               ", cannot be written: " + archivo::texto_del_sistema(error));
+    }
     return {};
 }
 
@@ -233,9 +244,8 @@ std::expected<fs::path, std::string> preparar(std::string_view paquete, const fs
     quitar_restos(carpeta);
     if (auto admite = admite_actualizaciones(carpeta); !admite) return fallo(admite.error());
 
-    fs::path nueva =
-        carpeta.parent_path() /
-        (prefijo_de_nuevas(carpeta) + cripto::base64_url(cripto::bytes_aleatorios(9)));
+    fs::path nueva = carpeta.parent_path() /
+                     (prefijo_de_nuevas(carpeta) + cripto::base64_url(cripto::bytes_aleatorios(9)));
     if (::mkdir(nueva.c_str(), 0755) != 0) return fallo_del_sistema("new folder", errno);
     auto hecho = desempaquetar(paquete, nueva);
     if (hecho && !es_ejecutable(nueva / programa))

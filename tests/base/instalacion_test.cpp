@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -113,13 +114,53 @@ TEST(Instalacion, UnPaqueteMaloNoTocaElProgramaInstalado) {
     }
 }
 
-TEST(Instalacion, UnaCarpetaSinMarcaNoSeSustituye) {
+TEST(Instalacion, UnaCarpetaSinMarcaNoSeSustituyeYLoDiceSinHablarDePermisos) {
+    struct Caso {
+        const char* que;
+        std::function<void(const fs::path&)> preparar;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"sin marca", [](const fs::path& marca) { fs::remove(marca); },
+         "it holds no quenlora-actualizable file"},
+        {"la marca es una carpeta",
+         [](const fs::path& marca) {
+             fs::remove(marca);
+             fs::create_directory(marca);
+         },
+         "its quenlora-actualizable is not a file"},
+    };
+    for (const auto& [que, preparar, motivo] : casos) {
+        Instalado i;
+        preparar(i.carpeta / "quenlora-actualizable");
+        auto admite = instalacion::admite_actualizaciones(i.carpeta);
+        ASSERT_FALSE(admite) << que;
+        EXPECT_EQ(admite.error(),
+                  std::string("the program's folder is not an updatable install: ") + motivo)
+            << que;
+        auto r = instalacion::instalar(paquete_de("48.0.0"), i.carpeta, "quenlora");
+        ASSERT_FALSE(r) << que;
+        EXPECT_NE(r.error().find(motivo), std::string::npos) << r.error();
+        EXPECT_EQ(i.ejecutar(), "version 47.0.0\n") << que;
+    }
+}
+
+TEST(Instalacion, UnaCarpetaEnOtraQueNoSePuedeEscribirLoDice) {
     Instalado i;
-    fs::remove(i.carpeta / "quenlora-actualizable");
-    auto r = instalacion::instalar(paquete_de("48.0.0"), i.carpeta, "quenlora");
-    ASSERT_FALSE(r);
-    EXPECT_NE(r.error().find("permission denied"), std::string::npos);
-    EXPECT_EQ(i.ejecutar(), "version 47.0.0\n");
+    // The person running the program may not write beside its folder (root always may: the
+    // check runs as nobody in a child process then).
+    fs::permissions(i.tmp.ruta(), fs::perms(0555));
+    const int codigo = prueba::en_proceso_hijo([&] {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 2;
+        auto admite = instalacion::admite_actualizaciones(i.carpeta);
+        if (admite) return 3;
+        const std::string esperado = "the program's folder is not an updatable install: the "
+                                     "folder around it, " +
+                                     i.tmp.ruta().string() + ", cannot be written: ";
+        return admite.error().starts_with(esperado) ? 0 : 4;
+    });
+    fs::permissions(i.tmp.ruta(), fs::perms(0700));
+    EXPECT_EQ(codigo, 0);
 }
 
 TEST(Instalacion, UnaInstalacionInterrumpidaDejaElProgramaViejoYLaSiguienteLimpia) {

@@ -21,7 +21,9 @@ else
 fi
 
 # The fingerprint of one source: the checks, its compile command, and every file of the project
-# it reads (the dependencies the last build recorded; a source not built yet counts alone).
+# it reads (the dependencies the last build recorded, inside the project or the build folder;
+# the system's headers are left out; a source not built yet counts alone). Ninja names a file
+# relative to the build folder or, as the compiler found it, by its absolute path.
 huella() {
   local fuente=$1 orden objeto
   orden=$(jq -r --arg f "$fuente" '.[] | select(.file == $f) | .command' \
@@ -31,8 +33,11 @@ huella() {
     cat "$raiz/.clang-tidy"
     printf '%s\n' "$orden"
     cat "$fuente"
-    (cd "$compilacion" && ninja -t deps "$objeto" 2>/dev/null |
-      sed -n 's/^    //p' | { grep -v '^/' || true; } | xargs -r cat)
+    (cd "$compilacion" && ninja -t deps "$objeto" 2>/dev/null | sed -n 's/^    //p' |
+      awk -v raiz="$raiz/" -v compilacion="$compilacion/" '{
+        ruta = substr($0, 1, 1) == "/" ? $0 : compilacion $0
+        if (index(ruta, raiz) == 1 || index(ruta, compilacion) == 1) print ruta
+      }' | xargs -r -d '\n' cat)
   } | sha256sum | cut -c1-64
 }
 

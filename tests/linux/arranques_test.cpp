@@ -3,7 +3,11 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
+#include <cstring>
 #include <mutex>
+
+#include <unistd.h>
 
 #include "acceso/enlaces.hpp"
 #include "bandeja_de_prueba.hpp"
@@ -135,6 +139,18 @@ TEST(ShellGtk, ConBandejaUnClicMuestraLaVentanaCerrarLaOcultaYSalirTermina) {
     EXPECT_EQ(tras_clic, true);
     EXPECT_EQ(tras_cerrar, false);
     EXPECT_TRUE(salir.has_value());
+}
+
+// Ctrl+C and a desktop's log-out end the program as the tray's "Salir" does: the loop ends as
+// for any exit request, the application closes in order, and the code is 0.
+TEST(ShellGtk, SigintYSigtermTerminanComoSalirConCero) {
+    for (int senal : {SIGINT, SIGTERM}) {
+        Usuario usuario;
+        const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [senal](AplicacionGtk&) {
+            ASSERT_EQ(::kill(::getpid(), senal), 0);
+        });
+        EXPECT_EQ(codigo, 0) << ::strsignal(senal);
+    }
 }
 
 } // namespace

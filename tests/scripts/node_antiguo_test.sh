@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The interface builds on a machine whose only Node is older than its tools take. With Debian
+# The interface's tools run on the project's Node whatever Node the machine has. With Debian
 # 12's own Node version (18.20.4, Node's build of it, fetched once into .node/ as the project's
-# own is) first on PATH, scripts/construir-interfaz.sh says that it uses a Node of the
-# project's own, and builds.
+# own is) first on PATH, as on a plain Debian 12, and with this machine's Node as it is: the
+# interface's scripts run the project's Node, the README's one-test-fast line of the interface
+# passes, and scripts/construir-interfaz.sh builds.
 set -euo pipefail
 raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=../../scripts/node-del-proyecto.sh
@@ -20,11 +21,23 @@ fallar() {
   cat "$salida/registro" >&2
   exit 1
 }
+: >"$salida/registro"
 [ "$(PATH="$antiguo/bin:$PATH" node --version)" = v18.20.4 ] ||
   fallar "el Node antiguo no quedó primero en PATH"
+
+for cabeza in "$antiguo/bin:" ""; do
+  maquina=$(PATH="$cabeza$PATH" node --version 2>/dev/null || echo ninguno)
+  usado=$(PATH="$cabeza$PATH" bash "$raiz/scripts/en-la-interfaz.sh" node --version \
+            2>>"$salida/registro") || fallar "en-la-interfaz.sh falló con Node $maquina en PATH"
+  [ "$usado" = "v$NODE_DEL_PROYECTO" ] ||
+    fallar "con Node $maquina en PATH la interfaz usó Node $usado, no $NODE_DEL_PROYECTO"
+  echo "con Node $maquina en PATH, la interfaz usa Node $usado"
+done
+
+PATH="$antiguo/bin:$PATH" bash "$raiz/scripts/en-la-interfaz.sh" \
+  npx vitest run src/puente.test.ts >"$salida/registro" 2>&1 ||
+  fallar "la línea de una prueba rápida del README falló con Node 18.20.4 en PATH"
 PATH="$antiguo/bin:$PATH" bash "$raiz/scripts/construir-interfaz.sh" "$salida/dist" \
   >"$salida/registro" 2>&1 || fallar "la interfaz no se construyó con un Node antiguo en PATH"
-grep -q "El Node de esta máquina (v18.20.4) no sirve" "$salida/registro" ||
-  fallar "no dijo que el Node de la máquina no sirve"
 [ -s "$salida/dist/index.html" ] || fallar "la construcción no dejó index.html"
-echo "con Node 18.20.4 en PATH, la interfaz se construyó con Node $NODE_DEL_PROYECTO del proyecto"
+echo "con Node 18.20.4 en PATH, Vitest pasa y la interfaz se construye con Node $NODE_DEL_PROYECTO"

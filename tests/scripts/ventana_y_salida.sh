@@ -4,6 +4,7 @@
 # a private network namespace with the loopback alone, so nothing leaves the machine:
 # the main window maps and shows the welcome screen; a close of the window hides it to the
 # tray (this desktop has one); the tray's "Salir de Quenlora" ends the program with code 0.
+# Started again, the program ends with code 0 on Ctrl+C (SIGINT) too.
 #   ventana_y_salida.sh MODULO ESCRITORIO PROGRAMA SALIDA COMMAND...
 # MODULO is the end-to-end suite's GTK module, which reads the page; ESCRITORIO the tray and
 # window manager stand-in (escritorio_de_prueba); PROGRAMA the executable the command starts
@@ -49,8 +50,9 @@ export GTK_MODULES=$modulo QUENLORA_EXTREMO_EJECUTABLE=$programa
 export QUENLORA_EXTREMO_ORDENES="$XDG_RUNTIME_DIR/modulo.sock"
 # The interface in Spanish whatever the machine says: the texts below are looked for.
 export LANGUAGE=es
+registro="$salida/programa.log"
 inicio=$SECONDS
-"$@" >"$salida/programa.log" 2>&1 &
+"$@" >"$registro" 2>&1 &
 pid=$!
 terminar() {
   kill "$pid" 2>/dev/null
@@ -61,8 +63,8 @@ trap terminar EXIT
 fallar() {
   echo "FALLO: $*" >&2
   import -window root "$salida/fallo.png" 2>/dev/null
-  echo "--- lo último que escribió la orden ($salida/programa.log):" >&2
-  tail -25 "$salida/programa.log" >&2
+  echo "--- lo último que escribió la orden ($registro):" >&2
+  tail -25 "$registro" >&2
   exit 1
 }
 
@@ -118,15 +120,41 @@ orden bandeja
 orden cerrar "$(ventana_principal)"
 [ "$respuesta" = bien ] || fallar "$respuesta"
 esperar "la ventana oculta en la bandeja tras cerrarla" 30 ventana_oculta
+hijos=$(pgrep -P "$pid" || true)
 orden pulsar "Salir de Quenlora"
 [ "$respuesta" = bien ] || fallar "$respuesta"
 
-fin=$((SECONDS + 60))
-while kill -0 "$pid" 2>/dev/null; do
-  [ "$SECONDS" -lt "$fin" ] || fallar "el programa no terminó tras «Salir de Quenlora»"
-  sleep 0.2
-done
-wait "$pid"
-codigo=$?
-[ "$codigo" -eq 0 ] || fallar "el programa terminó con el código $codigo"
+# terminado TRAS: waits for the program to end after TRAS, and checks its code is 0; then for
+# the processes it had started ($hijos, WebKit's), which end a moment after it and write into
+# the private home until then.
+terminado() {
+  local fin=$((SECONDS + 60)) codigo hijo
+  while kill -0 "$pid" 2>/dev/null; do
+    [ "$SECONDS" -lt "$fin" ] || fallar "el programa no terminó tras $1"
+    sleep 0.2
+  done
+  wait "$pid"
+  codigo=$?
+  [ "$codigo" -eq 0 ] || fallar "el programa terminó con el código $codigo tras $1"
+  for hijo in $hijos; do
+    while kill -0 "$hijo" 2>/dev/null; do
+      [ "$SECONDS" -lt "$fin" ] || fallar "un proceso del programa ($hijo) siguió tras $1"
+      sleep 0.2
+    done
+  done
+}
+terminado "«Salir de Quenlora»"
 echo "bienvenida a la vista, cerrada a la bandeja y «Salir de Quenlora»: código 0"
+
+# Once more, ended as Ctrl+C in its terminal ends it: SIGINT, to the program the command became.
+registro="$salida/programa-ctrl-c.log"
+# The page module of the new program listens on the same path; the ended one left its socket.
+rm -f "$QUENLORA_EXTREMO_ORDENES"
+"$@" >"$registro" 2>&1 &
+pid=$!
+esperar "la ventana principal otra vez" 240 ventana_visible
+esperar "la pantalla de bienvenida otra vez" 60 bienvenida
+hijos=$(pgrep -P "$pid" || true)
+kill -INT "$pid"
+terminado "Ctrl+C (SIGINT)"
+echo "Ctrl+C (SIGINT) con la ventana a la vista: código 0"

@@ -30,8 +30,12 @@ export async function abrirChromium(opciones = {}) {
   return {
     contexto,
     async cerrar() {
-      await contexto.close();
-      rmSync(perfil, { recursive: true, force: true });
+      try {
+        await contexto.close();
+      } finally {
+        // Chromium's helpers may still be writing into the profile as it goes.
+        rmSync(perfil, { recursive: true, force: true, maxRetries: 5 });
+      }
     },
   };
 }

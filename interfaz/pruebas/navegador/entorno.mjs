@@ -80,9 +80,14 @@ export function prepararNavegador(contexto = {}) {
       ...contexto,
     });
   });
+  // Each closes whatever the other does: a file's process ends only once its server has stopped
+  // listening, and a browser that fails to close must not keep it open.
   after(async () => {
-    await entorno.navegador?.cerrar();
-    await entorno.servidor?.cerrar();
+    const cierres = await Promise.allSettled([
+      entorno.navegador?.cerrar(),
+      entorno.servidor?.cerrar(),
+    ]);
+    for (const cierre of cierres) if (cierre.status === 'rejected') throw cierre.reason;
   });
   return entorno;
 }

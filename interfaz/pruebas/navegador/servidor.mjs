@@ -95,6 +95,11 @@ export async function servirInterfaz(carpeta, politica = politicaDelPrograma()) 
     url: `http://127.0.0.1:${port}`,
     politica: cabeceraDePolitica,
     huellas,
-    cerrar: () => new Promise((listo) => servidor.close(listo)),
+    // The browser's kept-alive connections end with it: none holds the process open.
+    cerrar: () =>
+      new Promise((listo) => {
+        servidor.close(() => listo());
+        servidor.closeAllConnections();
+      }),
   };
 }

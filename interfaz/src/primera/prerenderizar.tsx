@@ -9,6 +9,7 @@ import ca from '@traducciones/ca.json';
 import es from '@traducciones/es.json';
 import { Animaciones } from '../animacion/Animaciones';
 import { useProductos } from '../estado/productos';
+import { useRed } from '../estado/red';
 import { useSesion } from '../estado/sesion';
 import { crearTraducciones, type Idioma } from '../idioma';
 import { cargarPanel } from '../marco/RutaDeInicio';
@@ -34,6 +35,11 @@ function fijar<T>(almacen: StoreApi<T>, estado: Partial<T>) {
 
 const SALUDOS = ['manana', 'tarde', 'noche'] as const;
 
+// What the entry page writes in at start (today's date, the greeting of the hour) stays empty
+// here: drawn at build time, it would carry the build machine's clock and time zone.
+const vaciarRellenos = (html: string) =>
+  html.replace(/(<([a-z][a-z0-9]*)\b[^>]*\bdata-relleno="[^"]*"[^>]*>)[^<]*(<\/\2>)/g, '$1$3');
+
 function dibujar(): string {
   return renderToString(
     <MemoryRouter>
@@ -49,6 +55,8 @@ function dibujar(): string {
 export async function dibujarPrimerasPantallas(): Promise<PantallaDibujada[]> {
   await precargar(cargarPanel);
   const dibujadas: PantallaDibujada[] = [];
+  // A still screen stands for the page at start, which is online until the browser says not.
+  fijar(useRed, { enLinea: true });
   for (const idioma of ['es', 'en', 'ca'] as const) {
     const traducciones = crearTraducciones(idioma, { es, en, ca });
     fijar(useSesion, { estado: 'fuera', persona: null, error: null, detalle: null });
@@ -64,7 +72,7 @@ export async function dibujarPrimerasPantallas(): Promise<PantallaDibujada[]> {
         traducciones.t(`panel.saludo.${periodo}`, { nombre: '{{nombre}}' }),
       ]),
     );
-    dibujadas.push({ tipo: 'panel', idioma, html: dibujar(), datos });
+    dibujadas.push({ tipo: 'panel', idioma, html: vaciarRellenos(dibujar()), datos });
   }
   return dibujadas;
 }

@@ -1,7 +1,10 @@
 #include "plataforma/linux/aplicacion_gtk.hpp"
 
 #include <atomic>
+#include <csignal>
 #include <thread>
+
+#include <glib-unix.h>
 
 #include "contexto/configuracion.hpp"
 #include "plataforma/linux/abridor_gio.hpp"
@@ -90,6 +93,17 @@ AplicacionGtk::AplicacionGtk(OpcionesDeAplicacion opciones, EstadosGestionados e
                          if (vista != nullptr) vista->atender_descarga(descarga);
                      }),
                      nullptr);
+    // Ctrl+C (SIGINT) and a desktop's log-out (SIGTERM) end the program as its "Salir" does.
+    // GLib's handler only wakes the main loop, which then runs this callback outside the
+    // signal's context; until the application is gone a repeated signal changes nothing.
+    for (int senal : {SIGINT, SIGTERM})
+        fuentes_de_senales_.push_back(g_unix_signal_add(
+            senal,
+            +[](gpointer datos) -> gboolean {
+                static_cast<AplicacionGtk*>(datos)->salir(0);
+                return G_SOURCE_CONTINUE;
+            },
+            this));
 }
 
 AplicacionGtk::~AplicacionGtk() {
@@ -105,6 +119,8 @@ AplicacionGtk::~AplicacionGtk() {
     cierre.join();
     hilo().cerrar();
     destruir_ventanas();
+    for (guint fuente : fuentes_de_senales_)
+        g_source_remove(fuente);
 }
 
 HiloPrincipalGtk& AplicacionGtk::hilo() {

@@ -86,6 +86,7 @@ class AplicacionGtk final : public Aplicacion {
     GMainLoop* bucle_ = nullptr;
     std::optional<int> codigo_;
     bool reinicio_ = false;
+    std::vector<guint> fuentes_de_senales_; // SIGINT and SIGTERM, watched from the main loop
 };
 
 } // namespace quenlora::escritorio
