@@ -57,10 +57,18 @@ void reentrar_en_producto(Aplicacion& app, const FuenteDeProductos& productos,
         (void)vista->navegar(*entrada);
         return;
     }
-    // Any other failure (the network, the panel, the lock) leaves the view on its page: the
-    // person may still be able to work there, and a later navigation tries again.
-    if (entrada.error().tipo == TipoError::unauthorized)
+    // Only the panel's refusal ends the session. The lock leaves the view as it is; an entry
+    // the panel did not answer keeps the session and lets the person try again.
+    switch (entrada.error().tipo) {
+    case TipoError::unauthorized:
         avisar_sesion_caducada(app, productos, clave, motivo_caducada, actual);
+        break;
+    case TipoError::bloqueada:
+        break;
+    default:
+        if (productos.sin_entrada) productos.sin_entrada(clave, entrada.error());
+        break;
+    }
 }
 
 void avisar_sesion_caducada(Aplicacion& app, const FuenteDeProductos& productos,

@@ -39,15 +39,21 @@ struct FuenteDeProductos {
     };
     // One of the person's products by its key; none when it is not among them.
     std::function<std::optional<Producto>(const std::string& clave)> buscar;
-    // A fresh entry address for that product that lands on `destino`.
+    // A fresh entry address for that product that lands on `destino`. A ticket the panel did
+    // not give (no answer, another status, a bad body) is an error here: the product's own
+    // address would only send the view back to the panel's "/entrar".
     std::function<std::expected<std::string, ErrorApp>(const std::string& clave,
                                                        const std::string& destino)>
         url_de_entrada;
+    // The product could not be entered again for want of the panel: its view gives way to the
+    // interface's cover, which says so and offers to try again.
+    std::function<void(const std::string& clave, const ErrorApp& por_que)> sin_entrada;
 };
 
 // The body of the re-entry task of the product view of `clave`; `admitida` says whether the
 // limit of re-entries per view let this one through. Waits for the panel: run it as a task.
-// Every failure is silent; only an "unauthorized" entry turns into a notice.
+// Only an "unauthorized" entry turns into a notice; an entry the panel did not answer goes to
+// `sin_entrada`, and the session stays.
 void reentrar_en_producto(Aplicacion& app, const FuenteDeProductos& productos,
                           const std::string& clave, bool admitida);
 

@@ -1,11 +1,14 @@
 #include "acceso/sesion.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <mutex>
 
 #include "acceso/biometria.hpp"
 #include "acceso/llavero.hpp"
 #include "acceso/salida_pendiente.hpp"
+#include "contexto/configuracion.hpp"
 
 namespace quenlora {
 namespace {
@@ -90,18 +93,66 @@ void vaciar_sesion(Sesion& sesion) {
     });
 }
 
-// The mark goes first, so that a secret store that fails (or a crash) can never leave a token
-// that the next start would resume; it is lifted once the token is gone.
-std::expected<void, ErrorApp> borrar_refresco_marcando(Aplicacion& app) {
-    (void)marcar_salida_pendiente(app);
-    auto r = borrar_credencial(app.credenciales(), entrada_refresco);
-    if (r) quitar_salida_pendiente(app);
-    return r;
+// A renewal that found no usable refresh token (the panel refused it, or none is stored) ends
+// the session that was in memory when it began, as at start: its access token has run out and
+// nothing can renew it. A change of session meanwhile is left alone.
+void terminar_sesion_sin_renovacion(Aplicacion& app, Sesion& sesion, std::uint64_t epoca) {
+    const bool terminada = sesion.acceso.con([&](std::optional<Acceso>& acceso) {
+        if (!acceso || sesion.epoca.load() != epoca) return false;
+        sesion.epoca.fetch_add(1);
+        acceso.reset();
+        return true;
+    });
+    if (!terminada) return;
+    app.anunciar(anuncio_sesion_cerrada, Json(false));
+    (void)app.emitir("sesion-caducada", Json(nullptr));
 }
 
-std::expected<void, ErrorApp> borrar_refresco(Aplicacion& app, Sesion& sesion) {
-    std::lock_guard turno(sesion.refresco);
-    return borrar_refresco_marcando(app);
+// The mark goes first, so that a secret store that fails (or a crash) can never leave a token
+// that the next start would resume; it is lifted once the token is gone. A failure says
+// whether the mark stands.
+struct BorradoFallido {
+    ErrorApp error;
+    bool marcada = false;
+};
+
+std::expected<void, BorradoFallido> borrar_refresco_marcando(Aplicacion& app) {
+    const bool marcada = marcar_salida_pendiente(app).has_value();
+    auto r = borrar_credencial(app.credenciales(), entrada_refresco);
+    if (!r) return std::unexpected(BorradoFallido{r.error(), marcada || hay_salida_pendiente(app)});
+    quitar_salida_pendiente(app);
+    return {};
+}
+
+// While the program runs, a deletion the secret store refused is tried again, less often each
+// time, until it goes through or a new session (a sign-in) makes it moot.
+void reintentar_borrado(Aplicacion& app, std::weak_ptr<Sesion> debil, std::uint64_t epoca,
+                        std::size_t intento) {
+    const auto espera = esperas_de_borrado[std::min(intento, esperas_de_borrado.size() - 1)];
+    app.tiempo_de_ejecucion().tras(espera, [&app, debil, epoca, intento] {
+        auto sesion = debil.lock();
+        if (!sesion) return;
+        {
+            std::lock_guard turno(sesion->refresco);
+            if (sesion->epoca.load() != epoca) return;
+            if (borrar_refresco_marcando(app)) return;
+        }
+        reintentar_borrado(app, debil, epoca, intento + 1);
+    });
+}
+
+std::expected<void, BorradoFallido> borrar_refresco(Aplicacion& app, Sesion& sesion) {
+    std::uint64_t epoca = 0;
+    std::expected<void, BorradoFallido> r;
+    {
+        std::lock_guard turno(sesion.refresco);
+        epoca = sesion.epoca.load();
+        r = borrar_refresco_marcando(app);
+    }
+    if (!r)
+        if (auto gestionada = app.estado<Sesion>(); gestionada.get() == &sesion)
+            reintentar_borrado(app, gestionada, epoca, 0);
+    return r;
 }
 
 // While a sign-out waits for its deletion, every attempt deletes first; the stored token is
@@ -146,15 +197,20 @@ std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, 
 
     auto guardado = leer_credencial(app.credenciales(), entrada_refresco);
     if (!guardado) return std::unexpected(guardado.error());
-    if (!*guardado || (*guardado)->empty()) return std::nullopt;
+    if (!*guardado || (*guardado)->empty()) {
+        terminar_sesion_sin_renovacion(app, sesion, epoca);
+        return std::nullopt;
+    }
     const std::string refresco = std::move(**guardado);
 
     auto tokens = pedir_tokens(app, {{"grant_type", "refresh_token"},
                                      {"refresh_token", refresco},
                                      {"client_id", std::string(cliente_oidc)}});
     if (!tokens) {
+        // Only the panel's refusal ends the session; an outage leaves everything as it was.
         if (tokens.error().tipo != TipoError::unauthorized) return std::unexpected(tokens.error());
         borrar_refresco_rechazado(app, sesion, refresco);
+        terminar_sesion_sin_renovacion(app, sesion, epoca);
         return std::nullopt;
     }
     return guardar(app, sesion, *tokens, epoca);
@@ -185,7 +241,10 @@ std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Se
         });
     if (en_memoria) return std::move(*en_memoria);
     if (comprobar_bloqueo_al_abrir(app, sesion)) return std::unexpected(ErrorApp::bloqueada());
-    if (auto r = renovar_sesion(app, sesion); !r) return std::unexpected(r.error());
+    auto renovada = renovar_sesion(app, sesion);
+    if (!renovada) return std::unexpected(renovada.error());
+    // No renewal, no token: the one in memory has run out.
+    if (!*renovada) return std::unexpected(ErrorApp::unauthorized());
     auto renovado =
         sesion.acceso.con([](const std::optional<Acceso>& acceso) -> std::optional<std::string> {
             if (acceso) return acceso->access_token;
@@ -206,7 +265,13 @@ std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion) {
 std::expected<void, ErrorApp> cerrar_sesion(Aplicacion& app, Sesion& sesion) {
     vaciar_sesion(sesion);
     app.anunciar(anuncio_sesion_cerrada, Json(true));
-    return borrar_refresco(app, sesion);
+    auto r = borrar_refresco(app, sesion);
+    if (r) return {};
+    // Without the mark the next start would resume the session: the person must hear so.
+    if (!r.error().marcada)
+        (void)app.emitir_a(configuracion::etiqueta_principal, evento_salida_sin_marca,
+                           Json(nullptr));
+    return std::unexpected(r.error().error);
 }
 
 void olvidar_sesion(Aplicacion& app) {

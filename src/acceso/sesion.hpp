@@ -8,6 +8,8 @@
 // that token; a renewal that began before a change of session (a sign-in or a sign-out)
 // stores nothing.
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -26,6 +28,16 @@ namespace quenlora {
 // for a sign-out by the person (the mail task then looks again at once), false otherwise.
 inline constexpr std::string_view anuncio_sesion_cerrada = "sesion://cerrada";
 
+// Told to the main window when a sign-out could neither delete the stored refresh token nor
+// mark it as not to be resumed: the next start may sign the person back in.
+inline constexpr std::string_view evento_salida_sin_marca = "salida-sin-marca";
+
+// Waits before each new attempt to delete a refresh token the secret store refused at a
+// sign-out, while the program runs; the last one repeats.
+inline constexpr std::array<std::chrono::seconds, 5> esperas_de_borrado{
+    std::chrono::seconds(2), std::chrono::seconds(4), std::chrono::seconds(8),
+    std::chrono::seconds(16), std::chrono::seconds(30)};
+
 // Seconds of validity assumed when the answer gives none.
 inline constexpr std::uint64_t validez_predeterminada = 600;
 
@@ -39,8 +51,10 @@ std::expected<Persona, ErrorApp> guardar_tokens(Aplicacion& app, Sesion& sesion,
                                                 const Tokens& tokens);
 
 // None when no session can be renewed: no refresh token is stored, or the panel refused it
-// (it is then deleted). When a sign-in or a sign-out came while the renewal ran, nothing is
-// stored and the session that change left is answered (none after a sign-out).
+// (it is then deleted); a session still in memory then ends at once, as a sign-out that every
+// page hears ("sesion-caducada"). Any other failure changes nothing. When a sign-in or a
+// sign-out came while the renewal ran, nothing is stored and the session that change left is
+// answered (none after a sign-out).
 std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, Sesion& sesion);
 
 // True when the person must pass the verification before the stored refresh token may be
@@ -48,7 +62,8 @@ std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, 
 // a verification can be shown now. A store that cannot be read also locks. Prompts nobody.
 bool comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion);
 
-// An access token valid for more than 30 seconds from memory, or the one a renewal gives.
+// An access token valid for more than 30 seconds from memory, or the one a renewal gives; never
+// the expired one in memory when no renewal could be had ("unauthorized").
 std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Sesion& sesion);
 
 // Command bodies.
@@ -57,6 +72,9 @@ std::expected<void, ErrorApp> cerrar_sesion(Aplicacion& app, Sesion& sesion);
 
 // The sign-out of the re-entry and account-deletion paths: like `cerrar_sesion` without
 // waking the mail monitor, every failure ignored.
+//
+// After either sign-out, a refresh token the secret store would not delete is tried again
+// after each of `esperas_de_borrado` until it goes, unless a sign-in comes first.
 void olvidar_sesion(Aplicacion& app);
 
 // After the panel confirmed the deletion of the account: forgets the session and tells every

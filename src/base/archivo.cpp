@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "base/descriptor.hpp"
@@ -112,6 +113,18 @@ std::size_t quitar_temporales_abandonados(const std::filesystem::path& carpeta) 
 
 std::string texto_del_sistema(int e) {
     return std::string(std::strerror(e)) + " (os error " + std::to_string(e) + ")";
+}
+
+bool es_de_solo_lectura(const std::filesystem::path& carpeta) {
+    std::filesystem::path ruta = carpeta;
+    std::error_code ec;
+    while (!std::filesystem::exists(ruta, ec) && ruta.has_relative_path() &&
+           ruta != ruta.parent_path())
+        ruta = ruta.parent_path();
+    struct statvfs datos {};
+    if (::statvfs(ruta.c_str(), &datos) == 0 && (datos.f_flag & ST_RDONLY) != 0) return true;
+    if (::access(ruta.c_str(), W_OK) == 0) return false;
+    return errno == EACCES || errno == EROFS || errno == EPERM;
 }
 
 std::expected<void, std::string> crear_carpetas(const std::filesystem::path& ruta) {

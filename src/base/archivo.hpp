@@ -27,6 +27,11 @@ std::size_t quitar_temporales_abandonados(const std::filesystem::path& carpeta);
 // The system's text for an errno value, as every file error of the program reads.
 std::string texto_del_sistema(int numero_de_error);
 
+// Whether nothing can be written in `carpeta` (or, when it does not exist, in the nearest
+// folder above it that does) because it is read-only for this user or on a read-only file
+// system: a failed write there is not a full disk.
+bool es_de_solo_lectura(const std::filesystem::path& carpeta);
+
 // Creates a folder and its missing parents; the error is the system's text.
 std::expected<void, std::string> crear_carpetas(const std::filesystem::path& ruta);
 

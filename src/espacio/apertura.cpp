@@ -127,14 +127,18 @@ std::expected<bool, ErrorApp> abrir_producto(Aplicacion& app, Ventana& ventana, 
     productos.fijar_zona(p.zona);
     (void)productos.fijar_oculto(false, p.secuencia);
     // The product opens all the same; the person hears that it will not be remembered.
-    if (!guardar_ultimo_producto(app, p.clave))
-        (void)app.emitir_a(configuracion::etiqueta_principal, evento_guardado_fallido,
-                           Json("ultimo-producto"));
+    if (!guardar_ultimo_producto(app, p.clave)) avisar_guardado_fallido(app, "ultimo-producto");
     if (auto anterior = productos.fijar_activo(p.clave))
         if (auto vista = app.vista(etiqueta_de_producto(*anterior))) (void)vista->ocultar();
 
     const std::string etiqueta = etiqueta_de_producto(p.clave);
-    if (auto vista = app.vista(etiqueta)) return mostrar_existente(productos, *vista, *producto, p);
+    if (auto vista = app.vista(etiqueta)) {
+        if (!productos.tomar_reapertura(p.clave))
+            return mostrar_existente(productos, *vista, *producto, p);
+        // Its entry or its page could not be reached: a reload would reuse a spent ticket.
+        (void)vista->cerrar();
+        productos.quitar_fallido(p.clave);
+    }
 
     for (const auto& desalojada : productos.desalojar_productos(p.clave, otras_vistas_de_producto))
         cerrar_webview_producto(app, desalojada);

@@ -19,9 +19,9 @@ PeticionHttp peticion_de_ticket(std::string_view panel, std::string_view token) 
     return p;
 }
 
-std::expected<std::string, ErrorApp> url_de_entrada_producto(Aplicacion& app, Sesion& sesion,
-                                                             const Producto& producto,
-                                                             std::chrono::milliseconds limite) {
+std::expected<EntradaDeProducto, ErrorApp> entrada_de_producto(Aplicacion& app, Sesion& sesion,
+                                                               const Producto& producto,
+                                                               std::chrono::milliseconds limite) {
     auto direccion = url::analizar(producto.url);
     if (!direccion) return std::unexpected(ErrorApp::interno(direccion.error()));
     auto token = token_de_acceso_vigente(app, sesion);
@@ -29,24 +29,38 @@ std::expected<std::string, ErrorApp> url_de_entrada_producto(Aplicacion& app, Se
 
     const std::string panel = url_del_panel(app.sistema());
     if (auto base = url::analizar(panel))
-        if (auto correo = url_directa_correo(producto, *direccion, *base)) return *correo;
+        if (auto correo = url_directa_correo(producto, *direccion, *base))
+            return EntradaDeProducto{*correo, std::nullopt};
 
     // A failed ticket never stops a product from opening: it opens at its own address.
-    std::string propia = direccion->href();
+    auto propia = [&](ErrorApp por_que) {
+        return EntradaDeProducto{direccion->href(), std::move(por_que)};
+    };
     auto cliente = app.cliente_http();
-    if (!cliente) return propia;
+    if (!cliente) return propia(ErrorApp::interno(cliente.error()));
     PeticionHttp peticion = peticion_de_ticket(panel, *token);
     peticion.espera = limite;
     auto respuesta = cliente->enviar(peticion);
-    if (!respuesta) return propia;
+    if (!respuesta) return propia(ErrorApp::red(respuesta.error().texto));
     const std::uint16_t estado = respuesta->estado();
     if (estado == 401) return std::unexpected(ErrorApp::unauthorized());
-    if (estado < 200 || estado > 299) return propia;
+    if (estado < 200 || estado > 299) return propia(ErrorApp::panel(estado, {}));
     auto cuerpo = respuesta->leer_todo();
-    if (!cuerpo) return propia;
+    if (!cuerpo) return propia(ErrorApp::red(cuerpo.error().texto));
     auto ticket = leer_ticket_entrada(utf8::decodificar_con_perdida(*cuerpo));
-    if (!ticket) return propia;
-    return url_de_entrada_con_ticket(panel, *ticket, url_de_vuelta_al_panel(producto.url, panel));
+    if (!ticket) return propia(ErrorApp::interno(ticket.error()));
+    auto entrada =
+        url_de_entrada_con_ticket(panel, *ticket, url_de_vuelta_al_panel(producto.url, panel));
+    if (!entrada) return std::unexpected(entrada.error());
+    return EntradaDeProducto{std::move(*entrada), std::nullopt};
+}
+
+std::expected<std::string, ErrorApp> url_de_entrada_producto(Aplicacion& app, Sesion& sesion,
+                                                             const Producto& producto,
+                                                             std::chrono::milliseconds limite) {
+    auto entrada = entrada_de_producto(app, sesion, producto, limite);
+    if (!entrada) return std::unexpected(entrada.error());
+    return std::move(entrada->direccion);
 }
 
 std::optional<std::string> url_directa_correo(const Producto& producto, const url::Url& direccion,

@@ -23,9 +23,22 @@ inline constexpr std::chrono::milliseconds limite_del_ticket{10'000};
 // The ticket request for the panel at `panel` with an access token.
 PeticionHttp peticion_de_ticket(std::string_view panel, std::string_view token);
 
-// The address at which the product's view enters it. Only an unusable product address, a
-// refused access token, a 401 from the ticket endpoint and an unusable panel address are
-// errors: any other failure of the ticket request answers the product's own address.
+// Where a product is entered, and, when the ticket could not be had for a reason other than
+// the panel's refusal (no answer, time-out, another status, a bad body), why: `direccion` is
+// then the product's own address.
+struct EntradaDeProducto {
+    std::string direccion;
+    std::optional<ErrorApp> sin_ticket;
+};
+
+// Only an unusable product address, a refused access token, a 401 from the ticket endpoint
+// and an unusable panel address are errors.
+std::expected<EntradaDeProducto, ErrorApp>
+entrada_de_producto(Aplicacion& app, Sesion& sesion, const Producto& producto,
+                    std::chrono::milliseconds limite = limite_del_ticket);
+
+// The address at which the product's view enters it: any failure of the ticket request that
+// is not an error above answers the product's own address.
 std::expected<std::string, ErrorApp>
 url_de_entrada_producto(Aplicacion& app, Sesion& sesion, const Producto& producto,
                         std::chrono::milliseconds limite = limite_del_ticket);

@@ -80,6 +80,13 @@ bool admitir_reentrada(ReentradasRecientes& reentradas, const std::string& clave
                               ventana_de_reentradas);
 }
 
+void devolver_reentrada(ReentradasRecientes& reentradas, const std::string& clave) {
+    reentradas.tiempos.con([&](auto& tiempos) {
+        if (auto it = tiempos.find(clave); it != tiempos.end() && !it->second.empty())
+            it->second.pop_back();
+    });
+}
+
 bool admitir_apertura(AperturasRecientes& aperturas, const std::string& clave, std::uint32_t gesto,
                       RelojMonotono::Instante ahora) {
     return aperturas.por_vista.con([&](auto& por_vista) {

@@ -90,6 +90,10 @@ bool comprobar_baja_pedida(const url::Url& direccion);
 bool admitir_reentrada(ReentradasRecientes& reentradas, const std::string& clave,
                        RelojMonotono::Instante ahora);
 
+// Takes back the latest re-entry admitted for `clave`: one the panel did not answer, which
+// must not count as a bounce.
+void devolver_reentrada(ReentradasRecientes& reentradas, const std::string& clave);
+
 // Drops the times a second old or older; with fewer than three left, and fewer than three
 // admitted for the input `gesto`, records `ahora` and admits. A refused attempt records nothing.
 bool admitir_apertura(AperturasRecientes& aperturas, const std::string& clave, std::uint32_t gesto,

@@ -57,6 +57,7 @@ std::vector<std::string> Productos::desalojar_productos(const std::string& clave
         for (const auto& k : fuera) {
             v.cargados.erase(k);
             v.fallidos.erase(k);
+            v.por_reabrir.erase(k);
             if (v.activo == k) v.activo.reset();
         }
         v.abiertos = std::move(quedan);
@@ -91,15 +92,23 @@ bool Productos::esta_cargado(const std::string& clave) {
     return vistas.con([&](const EstadoDeVistas& v) { return v.cargados.contains(clave); });
 }
 
-void Productos::marcar_fallido(const std::string& clave) {
+void Productos::marcar_fallido(const std::string& clave, bool reabrir) {
     vistas.con([&](EstadoDeVistas& v) {
         v.fallidos.insert(clave);
         v.cargados.erase(clave);
+        if (reabrir) v.por_reabrir.insert(clave);
     });
 }
 
 void Productos::quitar_fallido(const std::string& clave) {
-    vistas.con([&](EstadoDeVistas& v) { v.fallidos.erase(clave); });
+    vistas.con([&](EstadoDeVistas& v) {
+        v.fallidos.erase(clave);
+        v.por_reabrir.erase(clave);
+    });
+}
+
+bool Productos::tomar_reapertura(const std::string& clave) {
+    return vistas.con([&](EstadoDeVistas& v) { return v.por_reabrir.erase(clave) > 0; });
 }
 
 bool Productos::esta_fallido(const std::string& clave) {
@@ -138,6 +147,7 @@ void Productos::reiniciar_productos() {
         v.abiertos.clear();
         v.cargados.clear();
         v.fallidos.clear();
+        v.por_reabrir.clear();
         v.caidas.clear();
         v.oculto = false;
     });

@@ -45,6 +45,9 @@ struct EstadoDeVistas {
     // Views whose page could not show (its process ended, its certificate was refused): not
     // shown as ready until their next load starts.
     std::set<std::string> fallidos;
+    // Failed views to enter afresh, with a new ticket, at their next opening: their entry or
+    // their page could not be reached, and their own ticket may be spent.
+    std::set<std::string> por_reabrir;
     // When each product's web process ended lately, oldest first.
     std::map<std::string, std::vector<RelojMonotono::Instante>> caidas;
     std::uint64_t secuencia = 0; // highest request number accepted; never decreases
@@ -92,10 +95,13 @@ struct Productos {
 
     void marcar_cargado(const std::string& clave);
     bool esta_cargado(const std::string& clave);
-    // A failed view leaves the loaded set until a new load of it starts.
-    void marcar_fallido(const std::string& clave);
+    // A failed view leaves the loaded set until a new load of it starts; with `reabrir` it is
+    // also to be entered afresh at its next opening, unless a new load starts first.
+    void marcar_fallido(const std::string& clave, bool reabrir = false);
     void quitar_fallido(const std::string& clave);
     bool esta_fallido(const std::string& clave);
+    // Takes the mark to enter afresh: true once, while it stands.
+    bool tomar_reapertura(const std::string& clave);
     // Records that the product's web process ended at `ahora`; true while at most `tope` such
     // ends (this one included) fall within `ventana`, so that a page that keeps killing its
     // process is not reloaded in a loop.

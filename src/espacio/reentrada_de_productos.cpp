@@ -7,7 +7,9 @@
 #include "espacio/correo_estado.hpp"
 #include "espacio/entrada.hpp"
 #include "espacio/lista_productos.hpp"
+#include "espacio/navegacion.hpp"
 #include "espacio/productos.hpp"
+#include "espacio/vista_interrumpida.hpp"
 
 namespace quenlora {
 namespace {
@@ -37,7 +39,18 @@ FuenteDeProductos fuente_de_productos(Aplicacion& app) {
         auto sesion = app.estado<Sesion>();
         if (!sesion) return std::unexpected(ErrorApp::unauthorized());
         producto->url = destino;
-        return url_de_entrada_producto(app, *sesion, *producto);
+        auto entrada = entrada_de_producto(app, *sesion, *producto);
+        if (!entrada) return std::unexpected(entrada.error());
+        if (entrada->sin_ticket) {
+            // Only a bounce the panel answered counts against the view's re-entries.
+            if (auto reentradas = app.estado<ReentradasRecientes>())
+                devolver_reentrada(*reentradas, clave);
+            return std::unexpected(*entrada->sin_ticket);
+        }
+        return std::move(entrada->direccion);
+    };
+    fuente.sin_entrada = [&app](const std::string& clave, const ErrorApp&) {
+        al_fallar_la_entrada(app, clave);
     };
     return fuente;
 }

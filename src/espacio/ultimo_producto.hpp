@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/json.hpp"
+#include "nucleo/guardado_fallido.hpp"
 #include "plataforma/aplicacion.hpp"
 
 namespace quenlora {
@@ -22,10 +23,6 @@ std::optional<std::filesystem::path> ruta_ultimo_producto(Aplicacion& app);
 // The stored key, trimmed of white space, when it is a valid key; none for a missing,
 // unreadable or non-UTF-8 file.
 std::optional<std::string> leer_ultimo_producto(const std::filesystem::path& ruta);
-
-// Event told to the main window when the key could not be stored (a full disk), with the name
-// of what was lost ("ultimo-producto") as its payload, so that the person hears of it.
-inline constexpr std::string_view evento_guardado_fallido = "guardado-fallido";
 
 // Stores a valid key (through a temporary file and a rename), unless the file already holds
 // it; an invalid key or an unknown configuration folder store nothing and are no failure. The

@@ -5,24 +5,45 @@
 #include "espacio/productos_estado.hpp"
 
 namespace quenlora {
+namespace {
 
-void al_interrumpirse_producto(Aplicacion& app, const std::string& clave, FalloDeVista fallo) {
+std::string_view motivo_de(FalloDeVista fallo) {
+    switch (fallo) {
+    case FalloDeVista::proceso_terminado:
+        return "proceso";
+    case FalloDeVista::certificado_no_valido:
+        return "certificado";
+    case FalloDeVista::sin_conexion:
+        break;
+    }
+    return "conexion";
+}
+
+void interrumpir(Aplicacion& app, const std::string& clave, std::string_view motivo,
+                 bool por_proceso) {
     auto productos = app.estado<Productos>();
     auto vista = app.vista(etiqueta_de_producto(clave));
     if (!productos || !vista) return;
     // Until its next load starts, the view is not shown as ready: a load that finishes after
     // the failure, or the fallback timer, would otherwise show a blank page over the cover.
-    productos->marcar_fallido(clave);
+    productos->marcar_fallido(clave, !por_proceso);
     (void)vista->ocultar();
-    const bool proceso = fallo == FalloDeVista::proceso_terminado;
     const bool recarga =
-        proceso && productos->anotar_caida(clave, app.tiempo_de_ejecucion().reloj().ahora(),
-                                           ventana_de_caidas, recargas_tras_caida);
+        por_proceso && productos->anotar_caida(clave, app.tiempo_de_ejecucion().reloj().ahora(),
+                                               ventana_de_caidas, recargas_tras_caida);
     (void)app.emitir_a(configuracion::etiqueta_principal, evento_producto_interrumpido,
-                       Json{{"clave", clave},
-                            {"motivo", proceso ? "proceso" : "certificado"},
-                            {"recarga", recarga}});
+                       Json{{"clave", clave}, {"motivo", motivo}, {"recarga", recarga}});
     if (recarga) (void)vista->recargar();
+}
+
+} // namespace
+
+void al_interrumpirse_producto(Aplicacion& app, const std::string& clave, FalloDeVista fallo) {
+    interrumpir(app, clave, motivo_de(fallo), fallo == FalloDeVista::proceso_terminado);
+}
+
+void al_fallar_la_entrada(Aplicacion& app, const std::string& clave) {
+    interrumpir(app, clave, "entrada", false);
 }
 
 } // namespace quenlora

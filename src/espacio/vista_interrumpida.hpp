@@ -1,8 +1,10 @@
 #pragma once
-// A product view whose page could not show: its web process ended (it crashed or was killed)
-// or its certificate was refused. The view is hidden, so the interface's cover of the product
-// shows in its place, and the main window is told why; after a process end the view reloads by
-// itself, a few times at most within a while, never in a loop.
+// A product view whose page could not show: its web process ended (it crashed or was killed),
+// its certificate was refused, its address could not be reached, or its re-entry got no ticket
+// from the panel. The view is hidden, so the interface's cover of the product shows in its
+// place, and the main window is told why; after a process end the view reloads by itself, a few
+// times at most within a while, never in a loop. After the others the view is entered afresh,
+// with a new ticket, the next time the product is opened: its own ticket may be spent.
 
 #include <chrono>
 #include <cstddef>
@@ -14,8 +16,9 @@
 
 namespace quenlora {
 
-// Told to the main window, with {"clave", "motivo": "proceso" | "certificado", "recarga"}:
-// `recarga` says whether the view is being reloaded by itself.
+// Told to the main window, with {"clave", "motivo", "recarga"}: the motivo is "proceso",
+// "certificado", "conexion" or "entrada"; `recarga` says whether the view is being reloaded by
+// itself.
 inline constexpr std::string_view evento_producto_interrumpido = "producto-interrumpido";
 
 // How many times a view is reloaded after its process ended within the window below.
@@ -23,5 +26,7 @@ inline constexpr std::size_t recargas_tras_caida = 3;
 inline constexpr auto ventana_de_caidas = std::chrono::minutes(2);
 
 void al_interrumpirse_producto(Aplicacion& app, const std::string& clave, FalloDeVista fallo);
+// The re-entry of the product's view got no ticket for want of the panel.
+void al_fallar_la_entrada(Aplicacion& app, const std::string& clave);
 
 } // namespace quenlora

@@ -2,6 +2,7 @@
 
 #include "nucleo/ajustes.hpp"
 #include "nucleo/fondo.hpp"
+#include "nucleo/guardado_fallido.hpp"
 #include "nucleo/registro.hpp"
 
 namespace quenlora {
@@ -13,7 +14,11 @@ std::vector<Fila> filas_del_nucleo() {
     std::vector<Fila> filas;
     filas.push_back(fila(
         "ajustes_guardar", M::sincrono, E::error_app,
-        [](Llamada& ll, const Ajustes& a) { return ajustes_guardar(ll.aplicacion->carpetas(), a); },
+        [](Llamada& ll, const Ajustes& a) {
+            auto r = ajustes_guardar(ll.aplicacion->carpetas(), a);
+            if (!r) avisar_guardado_fallido(*ll.aplicacion, "ajustes");
+            return r;
+        },
         Registro<Ajustes>{"ajustes", "Ajustes", ajustes_desde_json}));
     filas.push_back(fila("ajustes_leer", M::sincrono, E::ninguna,
                          [](Llamada& ll) { return ajustes_leer(ll.aplicacion->carpetas()); }));

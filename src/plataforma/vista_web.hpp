@@ -53,6 +53,7 @@ struct Navegacion {
 enum class FalloDeVista : std::uint8_t {
     proceso_terminado,     // the page's web process ended (it crashed or was killed)
     certificado_no_valido, // the main frame's certificate was refused
+    sin_conexion,          // the main frame's address could not be reached (host down, refused)
 };
 
 struct DescripcionVista {

@@ -1,8 +1,12 @@
 #include "acceso/sesion.hpp"
 
+#include <filesystem>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "apoyo_acceso.hpp"
+#include "base/archivo.hpp"
 
 namespace quenlora {
 namespace {
@@ -207,6 +211,69 @@ TEST_F(Sesiones, UnaSalidaQueElLlaveroNoCompletoNoSeDeshaceAlVolverAArrancar) {
     EXPECT_EQ(invocar("sesion_actual"), Resultado(prueba::persona_ana));
 }
 
+TEST_F(Sesiones, UnaSalidaSinMarcaNiLlaveroLoDiceYElBorradoSeReintentaAlVolverElLlavero) {
+    auto salidas_sin_marca = [&] {
+        std::size_t n = 0;
+        for (const auto& e : app->emisiones())
+            if (e.evento == evento_salida_sin_marca && e.destino == "main") ++n;
+        return n;
+    };
+    auto esperar_borrado = [&] {
+        const auto tope = std::chrono::steady_clock::now() + prueba::limite;
+        while (prueba::refresco_guardado(*app) && std::chrono::steady_clock::now() < tope)
+            std::this_thread::sleep_for(1ms);
+        return !prueba::refresco_guardado(*app);
+    };
+    // With a mark written, the message that the session will not reopen holds: no word more.
+    guardar_refresco("refresco-1");
+    ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 600)));
+    app->credenciales_en_memoria().fallos().fallar("borrar", "sin servicio de secretos");
+    EXPECT_FALSE(invocar("cerrar_sesion"));
+    EXPECT_EQ(salidas_sin_marca(), 0u);
+
+    // The secret store comes back while the program runs: the deletion goes through by itself.
+    app->credenciales_en_memoria().fallos().reparar("borrar");
+    app->reloj_monotono().avanzar(esperas_de_borrado[0]);
+    EXPECT_TRUE(esperar_borrado());
+    reiniciar();
+    responder_tokens("acceso-2", "refresco-2");
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
+
+    // A configuration folder where the mark cannot be written and is not found afterwards (a
+    // link to nowhere here; a read-only folder for a person): the person hears it.
+    const auto config = *app->carpetas().configuracion;
+    std::filesystem::remove_all(config);
+    ASSERT_TRUE(archivo::crear_carpetas(config.parent_path()));
+    std::filesystem::create_directory_symlink(config.parent_path() / "no-existe" / "config",
+                                              config);
+    guardar_refresco("refresco-3");
+    ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-3", 600)));
+    app->credenciales_en_memoria().fallos().fallar("borrar", "sin servicio de secretos");
+    EXPECT_FALSE(invocar("cerrar_sesion"));
+    EXPECT_EQ(salidas_sin_marca(), 1u);
+    app->credenciales_en_memoria().fallos().reparar("borrar");
+    app->reloj_monotono().avanzar(esperas_de_borrado[0]);
+    EXPECT_TRUE(esperar_borrado());
+
+    // A sign-in before the next attempt keeps its own token: the attempt finds a new session
+    // and stops there.
+    app->credenciales_en_memoria().fallos().fallar("borrar", "sin servicio de secretos");
+    guardar_refresco("refresco-4");
+    EXPECT_FALSE(invocar("cerrar_sesion"));
+    Tokens nuevos = tokens("acceso-5", 600);
+    nuevos.refresh_token = "refresco-5";
+    ASSERT_TRUE(guardar_tokens(*app, sesion(), nuevos));
+    app->credenciales_en_memoria().fallos().reparar("borrar");
+    app->tiempo_de_ejecucion().temporizadores().esperar_pendientes(1);
+    app->reloj_monotono().avanzar(esperas_de_borrado[0]);
+    const auto tope = std::chrono::steady_clock::now() + prueba::limite;
+    while (app->tiempo_de_ejecucion().temporizadores().pendientes() > 0 &&
+           std::chrono::steady_clock::now() < tope)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(app->tiempo_de_ejecucion().temporizadores().pendientes(), 0u);
+    EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-5");
+}
+
 TEST_F(Sesiones, TrasLaBajaDeLaCuentaNoQuedaSesionYSeAvisaATodasLasPaginas) {
     ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 600)));
     guardar_refresco("refresco-1");
@@ -225,6 +292,43 @@ TEST_F(Sesiones, TrasLaBajaDeLaCuentaNoQuedaSesionYSeAvisaATodasLasPaginas) {
     app->credenciales_en_memoria().fallos().fallar("borrar", "denegado");
     app->fallos().fallar("emitir", "sin páginas");
     cerrar_sesion_tras_baja(*app);
+}
+
+TEST_F(Sesiones, UnRefrescoRechazadoAMitadDeSesionCierralaSinUsarElTokenCaducado) {
+    // Refused by the panel, or gone from the store: either way nothing can renew the session.
+    for (bool rechazado : {true, false}) {
+        ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-caducado", 600)));
+        if (rechazado) {
+            guardar_refresco("refresco-revocado");
+            panel.encolar("POST", "/api/oidc/token", prueba::con_estado(401));
+        }
+        app->reloj_monotono().avanzar(1h);
+        EXPECT_EQ(vigente(), std::unexpected(ErrorApp::unauthorized())) << rechazado;
+        EXPECT_FALSE(sesion().acceso.copia()) << rechazado;
+        EXPECT_EQ(prueba::refresco_guardado(*app), std::nullopt) << rechazado;
+        // Signed out as at start: every page hears it, and the session answers null.
+        auto emisiones = app->emisiones();
+        ASSERT_FALSE(emisiones.empty());
+        EXPECT_EQ(emisiones.back().evento, "sesion-caducada");
+        EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr))) << rechazado;
+    }
+    EXPECT_EQ(cierres_anunciados(*app), (std::vector<Json>{Json(false), Json(false)}));
+}
+
+TEST_F(Sesiones, UnPanelCaidoAMitadDeSesionNoLaCierraNiBorraElRefresco) {
+    for (int estado : {500, 503}) {
+        ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-caducado", 600)));
+        guardar_refresco("refresco-1");
+        panel.encolar("POST", "/api/oidc/token", prueba::con_estado(estado));
+        app->reloj_monotono().avanzar(1h);
+        auto token = vigente();
+        ASSERT_FALSE(token);
+        EXPECT_EQ(token.error().tipo, TipoError::panel);
+        EXPECT_TRUE(sesion().acceso.copia());
+        EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-1");
+    }
+    EXPECT_TRUE(cierres_anunciados(*app).empty());
+    EXPECT_TRUE(app->emisiones().empty());
 }
 
 // --- Races between renewals, sign-ins and sign-outs ---

@@ -118,7 +118,7 @@ TEST(AbrirProducto, UnUltimoProductoQueNoSePuedeGuardarSeDiceALaVentanaPrincipal
         if (e.evento == evento_guardado_fallido) avisos.push_back(e);
     ASSERT_EQ(avisos.size(), 1u);
     EXPECT_EQ(avisos[0].destino, "main");
-    EXPECT_EQ(avisos[0].carga, Json("ultimo-producto"));
+    EXPECT_EQ(json::compacto(avisos[0].carga), R"({"que":"ultimo-producto","soloLectura":false})");
 }
 
 TEST(AbrirProducto, LasDescargasDeLaVistaPasanPorLaPoliticaDeDescargas) {
@@ -254,6 +254,44 @@ TEST(AbrirProducto, UnCertificadoRechazadoDejaLaCubiertaConSuMotivoSinRecargar) 
     c.app.reloj_monotono().avanzar(12s);
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(vista->visible());
+}
+
+TEST(AbrirProducto, UnaVistaQueNoPudoEntrarSeAbreDeNuevoConOtroTicket) {
+    // Its page could not be reached, its certificate was refused, or its re-entry got no
+    // ticket: its own ticket may be spent, so coming back or retrying enters afresh.
+    const std::function<void(ConProductos&, memoria::VistaWebEnMemoria&)> fallos[] = {
+        [](ConProductos&, memoria::VistaWebEnMemoria& v) {
+            v.simular_fallo(FalloDeVista::sin_conexion);
+        },
+        [](ConProductos&, memoria::VistaWebEnMemoria& v) {
+            v.simular_fallo(FalloDeVista::certificado_no_valido);
+        },
+        [](ConProductos& c, memoria::VistaWebEnMemoria&) { al_fallar_la_entrada(c.app, "crm"); },
+    };
+    for (const auto& fallar : fallos) {
+        ConProductos c;
+        EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(false));
+        auto primera = c.app.vista_en_memoria("producto-crm");
+        fallar(c, *primera);
+        ASSERT_EQ(interrupciones(c.app).size(), 1u);
+        EXPECT_EQ(interrupciones(c.app)[0]["recarga"], false);
+
+        c.panel.responder("POST", "/api/oidc/ticket",
+                          prueba::con_cuerpo(200, R"({"ticket":"t2"})"));
+        EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(false));
+        auto segunda = c.app.vista_en_memoria("producto-crm");
+        ASSERT_TRUE(segunda);
+        EXPECT_NE(segunda, primera);
+        EXPECT_TRUE(segunda->descripcion().direccion.starts_with(c.panel.origen() +
+                                                                 "/app/entrar?ticket=t2&"));
+        EXPECT_EQ(c.panel.peticiones().size(), 2u);
+        // The new view shows once its page loads, and is then opened as usual.
+        segunda->simular_carga(FaseDeCarga::empezada, "https://crm.quenlora.example/app/");
+        segunda->simular_carga(FaseDeCarga::terminada, "https://crm.quenlora.example/app/");
+        EXPECT_TRUE(segunda->visible());
+        EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(true));
+        EXPECT_EQ(c.panel.peticiones().size(), 2u);
+    }
 }
 
 } // namespace

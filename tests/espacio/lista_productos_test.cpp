@@ -236,6 +236,32 @@ TEST(EntradaDeProducto, ElTicketTieneDiezSegundosYPasadoElLimiteSeEntraSinEl) {
     c.panel.liberar();
 }
 
+TEST(EntradaDeProducto, LaEntradaSinTicketDiceQueElPanelNoContesto) {
+    ConEntrada c;
+    auto sesion = c.app.estado<Sesion>();
+    const Producto crm{"crm", "CRM", "https://crm.quenlora.example/", {}, {}};
+    c.panel.encolar("POST", "/api/oidc/ticket", con_cuerpo(503, "mantenimiento"));
+    auto caida = entrada_de_producto(c.app, *sesion, crm);
+    ASSERT_TRUE(caida);
+    EXPECT_EQ(caida->direccion, "https://crm.quenlora.example/");
+    EXPECT_EQ(caida->sin_ticket, ErrorApp::panel(503, ""));
+
+    auto retenida = con_cuerpo(200, R"({"ticket":"tarde"})");
+    retenida.retener = Retencion::respuesta;
+    c.panel.encolar("POST", "/api/oidc/ticket", retenida);
+    auto tarde = entrada_de_producto(c.app, *sesion, crm, 300ms);
+    c.panel.liberar();
+    ASSERT_TRUE(tarde);
+    ASSERT_TRUE(tarde->sin_ticket);
+    EXPECT_EQ(tarde->sin_ticket->tipo, TipoError::red);
+
+    c.panel.responder("POST", "/api/oidc/ticket", con_cuerpo(200, R"({"ticket":"t"})"));
+    auto con_ticket = entrada_de_producto(c.app, *sesion, crm);
+    ASSERT_TRUE(con_ticket);
+    EXPECT_FALSE(con_ticket->sin_ticket);
+    EXPECT_TRUE(con_ticket->direccion.starts_with(c.panel.origen() + "/app/entrar?ticket=t&"));
+}
+
 TEST(EntradaDeProducto, SoloElTokenUn401OUnaDireccionInservibleSonErrores) {
     ConEntrada c;
     c.panel.responder("POST", "/api/oidc/ticket", con_cuerpo(401, ""));

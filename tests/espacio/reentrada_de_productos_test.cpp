@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "acceso/llavero.hpp"
 #include "acceso/reentrada_estado.hpp"
 #include "apoyo_espacio.hpp"
 #include "espacio/navegacion.hpp"
@@ -39,6 +40,12 @@ struct Reentrada : ::testing::Test, prueba::ConPanel {
         app.hilo_principal().ejecutar([&] {
             al_cargar_producto(app, "crm", "127.0.0.1", EventoCarga{fase, direccion});
         });
+    }
+    // A visit of the view to the panel's "/entrar", counted by the limiter as the policy does.
+    std::shared_ptr<ReentradasRecientes> reentradas = std::make_shared<ReentradasRecientes>();
+    void rebotar() {
+        reentrar_en_producto(app, fuente_de_productos(app), "crm",
+                             admitir_reentrada(*reentradas, "crm", app.reloj_monotono().ahora()));
     }
     bool cargado() {
         return productos.vistas.con([](EstadoDeVistas& v) { return v.cargados.contains("crm"); });
@@ -76,14 +83,80 @@ TEST_F(Reentrada, UnTicketRechazadoTerminaLaSesionConElAvisoDeCaducada) {
     EXPECT_FALSE(app.estado<Sesion>()->acceso.copia());
 }
 
-TEST_F(Reentrada, SinPanelLaVistaEntraPorSuPropiaDireccionSinAviso) {
-    // A failed ticket request never keeps a product from opening: its own address is used.
-    app.sistema_en_memoria().fijar_variable("QUENLORA_PANEL_URL", "https://127.0.0.1:1");
-    reentrar(true);
-    EXPECT_EQ(navegaciones(),
-              std::vector<std::string>{"https://crm.quenlora.example/clientes?id=7#/ficha"});
-    EXPECT_FALSE(app.estado<AvisoDeSesion>()->aviso.copia());
+// The panel failing once in each of the ways an outage does.
+struct Caida {
+    const char* nombre;
+    std::function<void(Reentrada&)> caer;
+};
+
+const Caida caidas[] = {
+    {"500",
+     [](Reentrada& r) {
+         r.panel.encolar("POST", "/api/oidc/ticket", prueba::con_cuerpo(500, "roto"));
+     }},
+    {"conexión rechazada",
+     [](Reentrada& r) {
+         r.app.sistema_en_memoria().fijar_variable("QUENLORA_PANEL_URL", "https://127.0.0.1:1");
+     }},
+    {"cuerpo truncado",
+     [](Reentrada& r) {
+         auto cortada = prueba::con_cuerpo(200, R"({"ticket":"t-cortado"})");
+         cortada.cortar_tras = 4;
+         r.panel.encolar("POST", "/api/oidc/ticket", cortada);
+     }},
+};
+
+TEST_F(Reentrada, UnPanelCaidoNoCierraLaSesionNiCuentaComoRebote) {
+    panel.responder("POST", "/api/oidc/ticket", prueba::con_cuerpo(200, R"({"ticket":"t-4"})"));
+    app.estados().gestionar(reentradas);
+    (void)app.credenciales_en_memoria().guardar(servicio_del_llavero, entrada_refresco,
+                                                "refresco-1");
+    for (const auto& caida : caidas) {
+        SCOPED_TRACE(caida.nombre);
+        const std::string panel_sano = panel.origen();
+        // More bounces than the limit admits, all within one minute on the runtime's clock.
+        for (int vez = 0; vez < 4; ++vez) {
+            caida.caer(*this);
+            vista->bitacora().limpiar();
+            rebotar();
+            // The view does not go back to the product, which would only send it to the panel
+            // again: it gives way to the cover, which says why.
+            EXPECT_TRUE(navegaciones().empty());
+            EXPECT_FALSE(vista->visible());
+            auto emisiones = app.emisiones();
+            ASSERT_FALSE(emisiones.empty());
+            EXPECT_EQ(emisiones.back().evento, "producto-interrumpido");
+            EXPECT_EQ(emisiones.back().carga,
+                      Json({{"clave", "crm"}, {"motivo", "entrada"}, {"recarga", false}}));
+            app.sistema_en_memoria().fijar_variable("QUENLORA_PANEL_URL", panel_sano);
+        }
+        EXPECT_FALSE(app.estado<AvisoDeSesion>()->aviso.copia());
+        EXPECT_TRUE(app.estado<Sesion>()->acceso.copia());
+        EXPECT_EQ(app.credenciales_en_memoria().leer(servicio_del_llavero, entrada_refresco),
+                  (std::expected<std::optional<std::string>, std::string>("refresco-1")));
+        EXPECT_TRUE(productos.esta_fallido("crm"));
+
+        // Once the panel answers, the re-entry goes through with a fresh ticket.
+        vista->bitacora().limpiar();
+        rebotar();
+        ASSERT_EQ(navegaciones().size(), 1u);
+        EXPECT_TRUE(navegaciones()[0].starts_with(panel.origen() + "/app/entrar?ticket=t-4&"));
+        reentradas->tiempos.con([](auto& t) { t.clear(); });
+    }
+}
+
+TEST_F(Reentrada, SoloLosRebotesQueElPanelContestoLlevanAlAvisoDeReentrada) {
+    panel.responder("POST", "/api/oidc/ticket", prueba::con_cuerpo(200, R"({"ticket":"t-5"})"));
+    app.estados().gestionar(reentradas);
+    rebotar();
+    panel.encolar("POST", "/api/oidc/ticket", prueba::con_cuerpo(502, ""));
+    rebotar();
+    rebotar();
     EXPECT_TRUE(app.estado<Sesion>()->acceso.copia());
+    // The third bounce the panel answered within the minute is one too many.
+    rebotar();
+    EXPECT_EQ(app.estado<AvisoDeSesion>()->aviso.copia(), (Aviso{"reentrada", "CRM"}));
+    EXPECT_FALSE(app.estado<Sesion>()->acceso.copia());
 }
 
 TEST_F(Reentrada, LaPoliticaDeNavegacionLanzaLaReentradaComoTarea) {

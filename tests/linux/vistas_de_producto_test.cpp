@@ -501,6 +501,56 @@ TEST(VistaDeProducto, UnCertificadoNoValidoSeAvisaSinLaPaginaDeErrorDeWebKit) {
     EXPECT_EQ(r.cargas, 0) << "una carga sin documento contó como página cargada";
 }
 
+// A port of 127.0.0.1 where nothing listens: every connection to it is refused.
+std::uint16_t puerto_sin_nadie() {
+    ServidorDePrueba efimero(sin_tls);
+    return efimero.puerto();
+}
+
+TEST(VistaDeProducto, UnaDireccionQueNoContestaSeAvisaSinLaPaginaDeErrorDeWebKit) {
+    AutoridadDePrueba autoridad;
+    ServidorDePrueba sitio(autoridad);
+    sitio.responder("GET", "/", html("<p>de vuelta</p>"));
+    const std::string caida = "https://127.0.0.1:" + std::to_string(puerto_sin_nadie()) + "/";
+    Usuario usuario;
+    Registro r;
+    std::mutex m;
+    std::vector<FalloDeVista> fallos;
+    std::vector<std::string> cargadas;
+    std::string texto;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        confiar_en(app, sitio);
+        DescripcionVista d = vista_de_producto(caida, r, [](const std::string&) { return true; });
+        d.al_fallar = [&](FalloDeVista f) {
+            std::lock_guard l(m);
+            fallos.push_back(f);
+        };
+        d.al_cargar = [&](const EventoCarga& e) {
+            std::lock_guard l(m);
+            if (e.fase == FaseDeCarga::terminada) cargadas.push_back(e.direccion);
+        };
+        auto creada = abrir_en_la_zona_de_prueba(app, std::move(d));
+        ASSERT_TRUE(creada.has_value()) << creada.error();
+        ASSERT_TRUE(esperar_que([&] {
+            std::lock_guard l(m);
+            return !fallos.empty();
+        }));
+        // The view takes the next page as usual: the first page it shows is that one.
+        ASSERT_TRUE((*creada)->navegar(sitio.origen() + "/"));
+        ASSERT_TRUE(esperar_que([&] {
+            std::lock_guard l(m);
+            return !cargadas.empty();
+        }));
+        texto = texto_de(app, "producto-prueba");
+        app.salir(0);
+    });
+    EXPECT_EQ(codigo, 0);
+    std::lock_guard l(m);
+    EXPECT_EQ(fallos, std::vector<FalloDeVista>{FalloDeVista::sin_conexion});
+    EXPECT_EQ(cargadas, std::vector<std::string>{sitio.origen() + "/"});
+    EXPECT_EQ(texto, "de vuelta");
+}
+
 TEST(VistaDeProducto, UnaCookieDelProductoSeLeeDesdeLaVistaPrincipalTrasReiniciar) {
     AutoridadDePrueba autoridad;
     ServidorDePrueba sitio(autoridad);

@@ -138,7 +138,7 @@ describe('ajustes', () => {
     await pagina.close();
   });
 
-  it('un último producto que no se pudo recordar se avisa en la barra', async () => {
+  it('un último producto que no se pudo recordar se avisa en la barra, y una carpeta de solo lectura se nombra así', async () => {
     const { pagina, avisos } = await entorno.abrir('/', dentro());
     await pagina.getByRole('heading', { name: /Ana/ }).waitFor();
     await pagina.waitForFunction(() =>
@@ -146,12 +146,23 @@ describe('ajustes', () => {
         (l) => l.clave === 'plugin:event|listen' && l.argumentos.evento === 'guardado-fallido',
       ),
     );
-    await pagina.evaluate(() => window.__emitir('guardado-fallido', 'ultimo-producto'));
+    await pagina.evaluate(() =>
+      window.__emitir('guardado-fallido', { que: 'ultimo-producto', soloLectura: false }),
+    );
     await pagina
       .locator('header')
       .getByRole('alert')
       .getByText(ES.guardado.ultimoProducto)
       .waitFor();
+    await pagina.evaluate(() =>
+      window.__emitir('guardado-fallido', { que: 'ajustes', soloLectura: true }),
+    );
+    await pagina
+      .locator('header')
+      .getByRole('alert')
+      .getByText(ES.guardado.ajustesSoloLectura)
+      .waitFor();
+    await pagina.screenshot({ path: `${CAPTURAS}ajustes-solo-lectura.png` });
     assert.deepEqual(avisos, []);
     await pagina.close();
   });

@@ -264,7 +264,7 @@ describe('anfitrión de producto a 1,5 píxeles por unidad', () => {
     await pagina.close();
   });
 
-  it('un proceso web caído y un certificado no válido, en la cubierta del producto', async () => {
+  it('un proceso web caído, un certificado no válido, una página que no contesta y un panel caído, en la cubierta del producto', async () => {
     const { pagina, avisos } = await entorno.abrir(
       '/',
       dentro({ abrir_producto: true, recargar_producto: null }),
@@ -290,14 +290,38 @@ describe('anfitrión de producto a 1,5 píxeles por unidad', () => {
       ES.producto.caido.replace('{{nombre}}', 'Tareas'),
       'producto-caido.png',
     );
+    const aperturas = () =>
+      pagina.evaluate(() => window.__llamadas.filter((l) => l.clave === 'abrir_producto').length);
+    // A view that never reached its page may hold a spent ticket: retrying opens it afresh.
+    const reintentar = async () => {
+      const antes = await aperturas();
+      await pagina.getByRole('button', { name: ES.red.reintentar }).click();
+      await pagina.waitForFunction(
+        (n) => window.__llamadas.filter((l) => l.clave === 'abrir_producto').length > n,
+        antes,
+      );
+    };
     await caso(
       { clave: 'tareas', motivo: 'certificado', recarga: false },
       ES.producto.certificadoAyuda,
       'producto-certificado.png',
     );
-    await pagina.getByRole('button', { name: ES.red.reintentar }).click();
-    await pagina.waitForFunction(() =>
-      window.__llamadas.some((l) => l.clave === 'recargar_producto'),
+    await reintentar();
+    await caso(
+      { clave: 'tareas', motivo: 'conexion', recarga: false },
+      ES.producto.sinConexion.replace('{{nombre}}', 'Tareas'),
+      'producto-sin-conexion.png',
+    );
+    await reintentar();
+    await caso(
+      { clave: 'tareas', motivo: 'entrada', recarga: false },
+      ES.producto.sinPanel.replace('{{nombre}}', 'Tareas'),
+      'producto-sin-panel.png',
+    );
+    await reintentar();
+    assert.equal(
+      await pagina.evaluate(() => window.__llamadas.some((l) => l.clave === 'recargar_producto')),
+      false,
     );
     assert.deepEqual(avisos, []);
     await pagina.close();

@@ -2,7 +2,7 @@ import { registrarAvisoDeDescargas } from '../documentos/avisoDeDescarga';
 import { registrarAvisoDeGuardado } from '../estado/avisoDeGuardado';
 import { useProductos, seguirSesion } from '../estado/productos';
 import { seguirConexion, useRed } from '../estado/red';
-import { useSesion } from '../estado/sesion';
+import { registrarSalidaSinMarca, useSesion } from '../estado/sesion';
 
 let arrancada = false;
 
@@ -15,6 +15,7 @@ export function arrancarPaginaDeApp(): void {
   seguirConexion(useRed, useProductos, window);
   registrarAvisoDeDescargas();
   registrarAvisoDeGuardado();
+  registrarSalidaSinMarca(useSesion);
   void useSesion.getState().recuperar();
   import('../actualizacion/actualizacion').then(
     (modulo) => modulo.vigilarActualizaciones(),

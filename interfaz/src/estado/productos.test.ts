@@ -5,6 +5,7 @@ import { fijarTransporte } from '../puente';
 import { crearTransporteFalso, vaciarCola, type TransporteFalso } from '../pruebas/transporteFalso';
 import { crearAlmacenDeProductos, seguirSesion, type Producto } from './productos';
 import { crearAlmacenDeRed, seguirConexion } from './red';
+import { ESPERAS_DE_REINTENTO_MS } from './reintento';
 import type { AlmacenDeSesion } from './sesion';
 
 const CRM: Producto = {
@@ -70,6 +71,47 @@ describe('almacén de productos', () => {
     await vaciarCola();
     expect(productos.getState().error).toBe('unauthorized');
     expect(recuperar).toHaveBeenCalledTimes(1);
+  });
+
+  it('tras una caída del panel la lista vuelve a pedirse sola, cada vez más espaciada, hasta que llega', async () => {
+    vi.useFakeTimers();
+    try {
+      const { sesion } = sesionDePrueba();
+      sesion.setState({ estado: 'dentro' });
+      const productos = crearAlmacenDeProductos(sesion);
+      const pedidas = () => falso.de('productos_de_la_persona').length;
+      void productos.getState().cargar();
+      // No "online" event ever comes: only the panel was down.
+      const fallos = ['panel', 'red', 'timeout', 'panel', 'red', 'red'];
+      for (const [i, tipo] of fallos.entries()) {
+        falso.pendiente('productos_de_la_persona').rechazar({ kind: tipo, message: '' });
+        await vi.advanceTimersByTimeAsync(0);
+        expect(productos.getState().error).toBe(tipo);
+        const espera = ESPERAS_DE_REINTENTO_MS[Math.min(i, ESPERAS_DE_REINTENTO_MS.length - 1)];
+        await vi.advanceTimersByTimeAsync(espera - 1);
+        expect(pedidas()).toBe(i + 1);
+        await vi.advanceTimersByTimeAsync(1);
+        expect(pedidas()).toBe(i + 2);
+      }
+      falso.pendiente('productos_de_la_persona').resolver([CRM]);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(productos.getState()).toMatchObject({ lista: [CRM], error: null });
+      await vi.advanceTimersByTimeAsync(120_000);
+      expect(pedidas()).toBe(fallos.length + 1);
+
+      // After a success the next outage starts again from the first wait; a sign-out stops it.
+      void productos.getState().cargar();
+      falso.pendiente('productos_de_la_persona').rechazar({ kind: 'red', message: '' });
+      await vi.advanceTimersByTimeAsync(ESPERAS_DE_REINTENTO_MS[0]);
+      expect(pedidas()).toBe(fallos.length + 3);
+      falso.pendiente('productos_de_la_persona').rechazar({ kind: 'red', message: '' });
+      await vi.advanceTimersByTimeAsync(0);
+      void productos.getState().vaciar();
+      await vi.advanceTimersByTimeAsync(120_000);
+      expect(pedidas()).toBe(fallos.length + 3);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('la sesión manda: al entrar carga la lista y al salir la vacía cerrando los productos', async () => {

@@ -2,6 +2,7 @@ import { create, type StoreApi, type UseBoundStore } from 'zustand';
 import { tipoDeError } from '../errores';
 import { invocar } from '../puente';
 import type { Producto } from '../registros';
+import { crearReintentoEscalonado } from './reintento';
 import { useSesion, type AlmacenDeSesion } from './sesion';
 
 export type { Producto } from '../registros';
@@ -17,7 +18,13 @@ export interface AlmacenDeProductos {
 
 type Sesion = UseBoundStore<StoreApi<AlmacenDeSesion>>;
 
+/** Failures that asking again later may mend: the panel or the network did not answer. */
+const SE_REINTENTA = new Set(['red', 'panel', 'timeout', 'interno']);
+
 export function crearAlmacenDeProductos(sesion: Sesion) {
+  // After an outage the list asks again by itself, as the session does at start, not only when
+  // the browser says the network is back (an outage of the panel alone never says so).
+  const reintento = crearReintentoEscalonado();
   return create<AlmacenDeProductos>()((set, get) => ({
     lista: [],
     cargando: false,
@@ -26,18 +33,26 @@ export function crearAlmacenDeProductos(sesion: Sesion) {
     async cargar() {
       // A burst of triggers (sign-in, back online, a renewed session) makes one request.
       if (get().cargando) return;
+      reintento.anular();
       set({ cargando: true, error: null });
       try {
         const lista = await invocar('productos_de_la_persona', {});
+        reintento.reiniciar();
         set({ lista: Array.isArray(lista) ? lista : [], cargando: false });
       } catch (rechazo) {
         const tipo = tipoDeError(rechazo);
         set({ cargando: false, error: tipo });
         if (tipo === 'unauthorized') void sesion.getState().recuperar();
+        else if (SE_REINTENTA.has(tipo))
+          reintento.programar(() => {
+            if (get().error !== null && sesion.getState().estado === 'dentro') void get().cargar();
+          });
       }
     },
 
     async vaciar() {
+      reintento.anular();
+      reintento.reiniciar();
       set({ lista: [], error: null });
       try {
         await invocar('cerrar_producto', {});

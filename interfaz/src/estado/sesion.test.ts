@@ -5,7 +5,13 @@ import { fijarTransporte } from '../puente';
 import { crearTransporteFalso, vaciarCola, type TransporteFalso } from '../pruebas/transporteFalso';
 import { mensajeDeSesion } from '../sesion/mensajeDeSesion';
 import { tablas } from '../traducciones';
-import { crearAlmacenDeSesion, ESPERAS_DE_REINTENTO_MS, type AlmacenDeSesion } from './sesion';
+import {
+  crearAlmacenDeSesion,
+  ESPERAS_DE_REINTENTO_MS,
+  registrarSalidaSinMarca,
+  SALIDA_SIN_MARCA,
+  type AlmacenDeSesion,
+} from './sesion';
 import { adelantarSesion } from './sesionAdelantada';
 
 const ANA = { email: 'ana@quenlora.example', nombre: 'Ana Ruiz' };
@@ -419,6 +425,36 @@ describe('entrar y salir', () => {
     if (resultado === 'ok' || resultado === 'otra')
       expect(sesion.getState().persona).toEqual(respuesta);
   });
+});
+
+describe('una salida sin marca', () => {
+  it.each([
+    ['antes', true],
+    ['después', false],
+  ])(
+    'el aviso "salida-sin-marca" llegado %s de la respuesta dice que la sesión podría volver',
+    async (_cuando, antes) => {
+      const sesion = crearAlmacenDeSesion();
+      registrarSalidaSinMarca(sesion);
+      await vaciarCola();
+      sesion.setState({ estado: 'dentro', persona: ANA });
+      const salida = sesion.getState().salir();
+      if (antes) falso.emitir('salida-sin-marca', null);
+      falso.pendiente('cerrar_sesion').rechazar(error('interno'));
+      await salida;
+      if (!antes) falso.emitir('salida-sin-marca', null);
+      expect(sesion.getState()).toMatchObject({ estado: 'fuera', error: SALIDA_SIN_MARCA });
+      expect(mensajeDeSesion(t, sesion.getState().error, null)).toContain(
+        'La sesión podría volver a abrirse al arrancar de nuevo',
+      );
+
+      // Signing out again with the note written this time says no more than that.
+      const otra = sesion.getState().salir();
+      falso.pendiente('cerrar_sesion').rechazar(error('interno'));
+      await otra;
+      expect(sesion.getState().error).toBe('salida');
+    },
+  );
 });
 
 describe('mensaje de la pantalla de bienvenida', () => {

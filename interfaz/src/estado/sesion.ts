@@ -1,9 +1,10 @@
 import { create } from 'zustand';
 import { tipoDeError } from '../errores';
 import { traducir } from '../idioma';
-import { invocar } from '../puente';
+import { escuchar, invocar } from '../puente';
 import type { Persona, TextosDeVuelta } from '../registros';
 import { cuentaForzada, forzarCuenta, olvidarCuentaForzada } from './cuentaForzada';
+import { crearReintentoEscalonado } from './reintento';
 import { tomarSesionAdelantada } from './sesionAdelantada';
 
 export type { Persona } from '../registros';
@@ -15,11 +16,12 @@ export type { Persona } from '../registros';
 export type EstadoDeSesion =
   'arrancando' | 'fuera' | 'entrando' | 'dentro' | 'bloqueada' | 'sinPanel';
 
-/** Waits before each automatic retry of a session that could not be resumed; the last repeats. */
-export const ESPERAS_DE_REINTENTO_MS = [2000, 4000, 8000, 16000, 30000] as const;
+export { ESPERAS_DE_REINTENTO_MS } from './reintento';
 
 /** The error of a sign-out whose stored session the native side could not delete yet. */
 export const SALIDA_INCOMPLETA = 'salida';
+/** The same, when not even the note that keeps the next start from resuming it was written. */
+export const SALIDA_SIN_MARCA = 'salidaSinMarca';
 
 export type ResultadoDeReautenticar = 'ok' | 'otra' | 'cancelado' | 'error';
 
@@ -60,12 +62,8 @@ export function mismoCorreo(anterior: string | null | undefined, nuevo: string):
  * ends in one of the states; the screens only read them.
  */
 export function crearAlmacenDeSesion() {
-  let reintento: ReturnType<typeof setTimeout> | null = null;
-  let fallidos = 0;
-  const anularReintento = () => {
-    if (reintento !== null) clearTimeout(reintento);
-    reintento = null;
-  };
+  const reintento = crearReintentoEscalonado();
+  const anularReintento = reintento.anular;
 
   return create<AlmacenDeSesion>()((set, get) => {
     // Only the panel's refusal of the token signs out (the native side then answers null): any
@@ -73,14 +71,9 @@ export function crearAlmacenDeSesion() {
     // each time, for as long as nothing else changed the session meanwhile.
     const sinPanel = (tipo: string) => {
       set({ estado: 'sinPanel', error: tipo });
-      anularReintento();
-      const espera =
-        ESPERAS_DE_REINTENTO_MS[Math.min(fallidos, ESPERAS_DE_REINTENTO_MS.length - 1)];
-      fallidos += 1;
-      reintento = setTimeout(() => {
-        reintento = null;
+      reintento.programar(() => {
         if (get().estado === 'sinPanel') void get().recuperar();
-      }, espera);
+      });
     };
 
     return {
@@ -105,7 +98,7 @@ export function crearAlmacenDeSesion() {
           }
           return;
         }
-        fallidos = 0;
+        reintento.reiniciar();
         if (persona) {
           set({ persona, estado: 'dentro', error: null, detalle: null });
           return;
@@ -117,7 +110,7 @@ export function crearAlmacenDeSesion() {
       },
 
       async reintentar() {
-        fallidos = 0;
+        reintento.reiniciar();
         await get().recuperar();
       },
 
@@ -177,6 +170,9 @@ export function crearAlmacenDeSesion() {
 
       async salir() {
         anularReintento();
+        // "salida-sin-marca" of this attempt, which may come before or after its answer, is the
+        // only thing that may set it again.
+        set({ error: null });
         // The native side has forgotten the person either way; a failure means the stored
         // session is not deleted yet (it will not be resumed), which the person is told, with a
         // way to try again.
@@ -186,10 +182,11 @@ export function crearAlmacenDeSesion() {
         );
         // Only after the native clean-up, which clears this page's storage too.
         forzarCuenta();
+        const sinMarca = get().error === SALIDA_SIN_MARCA;
         set({
           persona: null,
           estado: 'fuera',
-          error: hecha ? null : SALIDA_INCOMPLETA,
+          error: hecha ? null : sinMarca ? SALIDA_SIN_MARCA : SALIDA_INCOMPLETA,
           detalle: null,
         });
       },
@@ -198,5 +195,13 @@ export function crearAlmacenDeSesion() {
 }
 
 export type AlmacenSesion = ReturnType<typeof crearAlmacenDeSesion>;
+
+/**
+ * Follows "salida-sin-marca" for the whole run: a failed sign-out then says that the session
+ * may reopen at the next start, never that it will not.
+ */
+export function registrarSalidaSinMarca(almacen: AlmacenSesion): void {
+  escuchar('salida-sin-marca', () => almacen.setState({ error: SALIDA_SIN_MARCA })).catch(() => {});
+}
 
 export const useSesion = crearAlmacenDeSesion();

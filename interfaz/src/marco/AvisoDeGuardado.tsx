@@ -4,13 +4,18 @@ import { entrada } from '../animacion/entrada';
 import { useAvisoDeGuardado } from '../estado/avisoDeGuardado';
 
 const TEXTO = { ajustes: 'guardado.ajustes', ultimoProducto: 'guardado.ultimoProducto' } as const;
+const TEXTO_SOLO_LECTURA = {
+  ajustes: 'guardado.ajustesSoloLectura',
+  ultimoProducto: 'guardado.ultimoProductoSoloLectura',
+} as const;
 
 /** The top bar's notice of a save that failed. */
 export function AvisoDeGuardado() {
   const { t } = useTranslation();
   const aviso = useAvisoDeGuardado((s) => s.aviso);
+  const soloLectura = useAvisoDeGuardado((s) => s.soloLectura);
   if (!aviso) return null;
-  const texto = t(TEXTO[aviso]);
+  const texto = t((soloLectura ? TEXTO_SOLO_LECTURA : TEXTO)[aviso]);
   return (
     <div
       key={aviso}

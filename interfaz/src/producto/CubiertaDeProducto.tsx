@@ -1,5 +1,5 @@
 import { useTranslation } from 'react-i18next';
-import { Hourglass, RotateCw, ShieldAlert, TriangleAlert, WifiOff } from 'lucide-react';
+import { CloudOff, Hourglass, RotateCw, ShieldAlert, TriangleAlert, WifiOff } from 'lucide-react';
 import { entrada } from '../animacion/entrada';
 import { BOTON_DISCRETO } from '../botones';
 import { FondoAnimado } from '../FondoAnimado';
@@ -64,6 +64,9 @@ export function CubiertaDeProducto({
           <TriangleAlert className="size-8 text-warn" aria-hidden="true" />
         )}
         {estado === 'certificado' && <ShieldAlert className="size-8 text-bad" aria-hidden="true" />}
+        {(estado === 'conexion' || estado === 'sinPanel' || estado === 'noAbierto') && (
+          <CloudOff className="size-8 text-warn" aria-hidden="true" />
+        )}
         <p className="max-w-md text-center font-medium text-balance">
           {estado === 'cargando' && t('producto.abriendo', { nombre: producto.nombre })}
           {estado === 'lento' && t('producto.lento', { nombre: producto.nombre })}
@@ -71,6 +74,9 @@ export function CubiertaDeProducto({
           {estado === 'caido' && t('producto.caido', { nombre: producto.nombre })}
           {estado === 'caidoDeNuevo' && t('producto.caidoDeNuevo', { nombre: producto.nombre })}
           {estado === 'certificado' && t('producto.certificado', { nombre: producto.nombre })}
+          {estado === 'conexion' && t('producto.sinConexion', { nombre: producto.nombre })}
+          {estado === 'sinPanel' && t('producto.sinPanel', { nombre: producto.nombre })}
+          {estado === 'noAbierto' && t('producto.noAbierto', { nombre: producto.nombre })}
         </p>
         {(estado === 'cargando' || estado === 'caido') && <BarraIndeterminada />}
         {estado === 'lento' && (
@@ -84,6 +90,12 @@ export function CubiertaDeProducto({
         )}
         {estado === 'certificado' && (
           <Reintentar ayuda={t('producto.certificadoAyuda')} alReintentar={alReintentar} />
+        )}
+        {estado === 'conexion' && (
+          <Reintentar ayuda={t('producto.sinConexionAyuda')} alReintentar={alReintentar} />
+        )}
+        {(estado === 'sinPanel' || estado === 'noAbierto') && (
+          <Reintentar ayuda={t('producto.sinPanelAyuda')} alReintentar={alReintentar} />
         )}
       </div>
     </div>

@@ -265,6 +265,62 @@ describe('cubierta de carga', () => {
     expect(cubierta()?.textContent).toContain('El certificado del sitio no es válido.');
   });
 
+  it('una apertura o una entrada que fallan se dicen, y «Reintentar» abre el producto de nuevo', async () => {
+    await abrirEn('/p/crm');
+    await hacer(() => falso.pendiente('abrir_producto').rechazar({ kind: 'red', message: 'x' }));
+    expect(cubierta()?.getAttribute('data-estado')).toBe('sinPanel');
+    expect(cubierta()?.textContent).toContain(
+      'No se pudo abrir CRM: Quenlora no responde ahora mismo.',
+    );
+    expect(cubierta()?.textContent).toContain('Tu sesión sigue abierta.');
+    await hacer(() => cubierta()!.querySelector('button')!.click());
+    expect(falso.de('abrir_producto')).toHaveLength(2);
+    expect(falso.de('recargar_producto')).toHaveLength(0);
+    expect(cubierta()?.getAttribute('data-estado')).toBe('cargando');
+    await hacer(() => falso.pendiente('abrir_producto').resolver(false));
+
+    // The entry (a re-entry without a ticket, a page that could not be reached, a refused
+    // certificate) may have spent the view's ticket: retrying opens afresh, never reloads.
+    for (const [motivo, estado] of [
+      ['entrada', 'sinPanel'],
+      ['conexion', 'conexion'],
+      ['certificado', 'certificado'],
+    ] as const) {
+      await hacer(() =>
+        falso.emitir('producto-interrumpido', { clave: 'crm', motivo, recarga: false }),
+      );
+      expect(cubierta()?.getAttribute('data-estado')).toBe(estado);
+      const antes = falso.de('abrir_producto').length;
+      await hacer(() => cubierta()!.querySelector('button')!.click());
+      expect(falso.de('abrir_producto')).toHaveLength(antes + 1);
+      await hacer(() => falso.pendiente('abrir_producto').resolver(false));
+    }
+    expect(cubierta()?.textContent).not.toContain('No se pudo conectar');
+    expect(falso.de('recargar_producto')).toHaveLength(0);
+
+    // Coming back online opens afresh too.
+    await hacer(() =>
+      falso.emitir('producto-interrumpido', { clave: 'crm', motivo: 'conexion', recarga: false }),
+    );
+    expect(cubierta()?.textContent).toContain('No se pudo conectar con CRM.');
+    await hacer(() => useRed.setState({ enLinea: false }));
+    const antes = falso.de('abrir_producto').length;
+    await hacer(() => useRed.setState({ enLinea: true }));
+    expect(falso.de('abrir_producto')).toHaveLength(antes + 1);
+    await hacer(() => falso.pendiente('abrir_producto').resolver(true));
+    expect(cubierta()).toBeNull();
+  });
+
+  it('una apertura rechazada por el panel pregunta por la sesión', async () => {
+    await abrirEn('/p/crm');
+    await hacer(() =>
+      falso.pendiente('abrir_producto').rechazar({ kind: 'unauthorized', message: 'x' }),
+    );
+    expect(falso.de('sesion_actual')).toHaveLength(1);
+    expect(cubierta()?.getAttribute('data-estado')).toBe('noAbierto');
+    expect(cubierta()?.textContent).toContain('No se pudo abrir CRM.');
+  });
+
   it('si abrir_producto contesta true la cubierta se va en seguida', async () => {
     await abrirEn('/p/crm');
     expect(cubierta()).not.toBeNull();

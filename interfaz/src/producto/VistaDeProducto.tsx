@@ -11,6 +11,7 @@ import type { Producto } from '../registros';
 import {
   estadoDeCubierta,
   leerInterrupcion,
+  seAbreDeNuevo,
   useAlVolverLaConexion,
   useSegundosDeEspera,
   type Interrupcion,
@@ -32,12 +33,20 @@ function AnfitrionDeProducto({ producto, ruta }: { producto: Producto; ruta: str
     fijarListo(true);
     fijarInterrupcion(null);
   };
+  const fallida = (tipo: string) => {
+    fijarListo(false);
+    fijarInterrupcion({ motivo: 'apertura', recarga: false, tipo });
+    // The panel refused the session: the session store finds out and signs out.
+    if (tipo === 'unauthorized') void useSesion.getState().recuperar();
+  };
+  const abrirDeNuevo = useVistaNativa(producto.clave, elemento, ruta, mostrado, fallida);
   const reintentar = () => {
+    const deNuevo = seAbreDeNuevo(interrupcion);
     fijarInterrupcion(null);
-    recargar();
+    if (deNuevo) abrirDeNuevo();
+    else recargar();
   };
 
-  useVistaNativa(producto.clave, elemento, ruta, mostrado);
   useEventoNativo('producto-listo', (carga) => carga === producto.clave && mostrado(), !listo);
   // The native side hid the view whose page went away; the cover says why until it is back.
   useEventoNativo('producto-interrumpido', (carga) => {
@@ -46,7 +55,7 @@ function AnfitrionDeProducto({ producto, ruta }: { producto: Producto; ruta: str
     fijarListo(false);
     fijarInterrupcion(leida);
   });
-  useAlVolverLaConexion(enLinea, !listo, recargar);
+  useAlVolverLaConexion(enLinea, !listo, reintentar);
 
   return (
     <div ref={elemento} data-producto={producto.clave} className="absolute inset-0">

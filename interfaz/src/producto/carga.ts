@@ -2,23 +2,45 @@ import { useEffect, useRef, useState } from 'react';
 
 export type EstadoDeCarga = 'cargando' | 'lento' | 'sinConexion';
 
-/** Why the native side took a product's view away ("producto-interrumpido"). */
+const MOTIVOS = ['proceso', 'certificado', 'conexion', 'entrada'] as const;
+
+/**
+ * Why a product's page is not there: the native side took its view away
+ * ("producto-interrumpido": its process ended, its certificate was refused, its address could not
+ * be reached, or its re-entry got no ticket), or `abrir_producto` itself failed ("apertura").
+ */
 export interface Interrupcion {
-  motivo: 'proceso' | 'certificado';
+  motivo: (typeof MOTIVOS)[number] | 'apertura';
   /** The view is being reloaded by itself. */
   recarga: boolean;
+  /** For a failed opening, the error kind it answered. */
+  tipo?: string;
 }
 
+/** Error kinds of an opening that say the panel or the network did not answer. */
+const SIN_RESPUESTA = new Set(['red', 'panel', 'timeout']);
+
 /** What the cover says: loading as usual, or why the product's page is not there. */
-export type EstadoDeCubierta = EstadoDeCarga | 'caido' | 'caidoDeNuevo' | 'certificado';
+export type EstadoDeCubierta =
+  EstadoDeCarga | 'caido' | 'caidoDeNuevo' | 'certificado' | 'conexion' | 'sinPanel' | 'noAbierto';
 
 /** The interruption of `clave` that an event's payload reports, or null for any other payload. */
 export function leerInterrupcion(carga: unknown, clave: string): Interrupcion | null {
   if (carga === null || typeof carga !== 'object') return null;
   const { clave: deQuien, motivo, recarga } = carga as Record<string, unknown>;
   if (deQuien !== clave || typeof recarga !== 'boolean') return null;
-  if (motivo !== 'proceso' && motivo !== 'certificado') return null;
-  return { motivo, recarga };
+  const conocido = MOTIVOS.find((m) => m === motivo);
+  if (conocido === undefined) return null;
+  return { motivo: conocido, recarga };
+}
+
+/**
+ * Whether trying again must open the product afresh (a new entry, a new ticket) rather than
+ * reload its view: a view that never reached its page may hold a spent ticket, and a failed
+ * opening has no view at all.
+ */
+export function seAbreDeNuevo(interrupcion: Interrupcion | null): boolean {
+  return interrupcion !== null && interrupcion.motivo !== 'proceso';
 }
 
 export function estadoDeCubierta(
@@ -26,9 +48,21 @@ export function estadoDeCubierta(
   enLinea: boolean,
   segundos: number,
 ): EstadoDeCubierta {
-  if (interrupcion?.motivo === 'certificado') return 'certificado';
-  if (interrupcion) return interrupcion.recarga ? 'caido' : 'caidoDeNuevo';
-  return estadoDeCarga(enLinea, segundos);
+  switch (interrupcion?.motivo) {
+    case 'certificado':
+      return 'certificado';
+    case 'conexion':
+      return enLinea ? 'conexion' : 'sinConexion';
+    case 'apertura':
+      if (!SIN_RESPUESTA.has(interrupcion.tipo ?? '')) return 'noAbierto';
+      return enLinea ? 'sinPanel' : 'sinConexion';
+    case 'entrada':
+      return enLinea ? 'sinPanel' : 'sinConexion';
+    case 'proceso':
+      return interrupcion.recarga ? 'caido' : 'caidoDeNuevo';
+    default:
+      return estadoDeCarga(enLinea, segundos);
+  }
 }
 
 /** After this many counted seconds a product that is not ready is called slow. */

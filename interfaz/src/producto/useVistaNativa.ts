@@ -1,4 +1,5 @@
 import { useEffect, useRef, type RefObject } from 'react';
+import { tipoDeError } from '../errores';
 import { hayCapaAbierta, useInterfaz } from '../estado/interfaz';
 import { invocar } from '../puente';
 import { secuenciaDeProductos } from './secuencia';
@@ -12,14 +13,16 @@ function ocultar(): void {
  * Keeps the product's native view over `elemento` while the calling view is drawn: opened at
  * its zone when drawn, moved when the zone changes, hidden under every overlay and when the
  * view goes. `ruta` is handed to the first open only. The caller is keyed by the product key,
- * so a new key is a leave followed by a new entry.
+ * so a new key is a leave followed by a new entry. A failed opening is told with its error
+ * kind; the answer is the function that opens the product again (no overlay open).
  */
 export function useVistaNativa(
   clave: string,
   elemento: RefObject<HTMLElement | null>,
   ruta: string | null,
   alMostrarse: () => void,
-): void {
+  alFallar: (tipo: string) => void,
+): () => void {
   const capa = useInterfaz(hayCapaAbierta);
   const rutaPendiente = useRef(ruta);
   const seguimiento = useRef<SeguimientoDeZona | null>(null);
@@ -27,6 +30,8 @@ export function useVistaNativa(
   const capaAtendida = useRef<boolean | null>(null);
   const mostrado = useRef(alMostrarse);
   mostrado.current = alMostrarse;
+  const fallido = useRef(alFallar);
+  fallido.current = alFallar;
 
   const abrir = () => {
     const zona = seguimiento.current?.medir();
@@ -44,7 +49,9 @@ export function useVistaNativa(
       (yaCargado) => {
         if (yaCargado === true && seguimiento.current !== null) mostrado.current();
       },
-      () => {},
+      (rechazo: unknown) => {
+        if (seguimiento.current !== null) fallido.current(tipoDeError(rechazo));
+      },
     );
   };
 
@@ -74,4 +81,8 @@ export function useVistaNativa(
     if (capa) ocultar();
     else abrir();
   }, [capa]);
+
+  return () => {
+    if (capaAtendida.current === false) abrir();
+  };
 }

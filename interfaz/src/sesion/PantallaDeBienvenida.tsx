@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { ArrowRight, LoaderCircle } from 'lucide-react';
 import { BOTON_DE_MARCA, BOTON_ENLACE } from '../botones';
 import { entrada } from '../animacion/entrada';
-import { SALIDA_INCOMPLETA, useSesion } from '../estado/sesion';
+import { SALIDA_INCOMPLETA, SALIDA_SIN_MARCA, useSesion } from '../estado/sesion';
 import { FondoAnimado } from '../FondoAnimado';
 import { Escaparate } from '../panel/Escaparate';
 import { useTomarPrimeraPantalla } from '../primera/useTomarPrimeraPantalla';
@@ -107,7 +107,7 @@ export function PantallaDeBienvenida() {
                 {mensaje}
               </p>
             )}
-            {error === SALIDA_INCOMPLETA && (
+            {(error === SALIDA_INCOMPLETA || error === SALIDA_SIN_MARCA) && (
               <button type="button" className={BOTON_ENLACE} onClick={() => void salir()}>
                 {t('login.reintentarSalida')}
               </button>

@@ -259,6 +259,8 @@ void VistaWebGtk::al_recibir_aviso(WebKitUserContentManager*, WebKitJavascriptRe
 
 // The backstop for a main-frame navigation left for its answer that got none (a host that is
 // down, a certificate refused): a refused one shows no error page in place of the product.
+// A page the view does take that cannot be reached is told to the view's owner, which says
+// so in the person's language, instead of WebKit's own error page.
 gboolean VistaWebGtk::al_fallar_carga(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error,
                                       void* datos) {
     auto* yo = static_cast<VistaWebGtk*>(datos);
@@ -267,7 +269,12 @@ gboolean VistaWebGtk::al_fallar_carga(WebKitWebView*, WebKitLoadEvent, char* uri
         g_error_matches(error, WEBKIT_POLICY_ERROR,
                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
         return FALSE;
-    return yo->rechazada_sin_respuesta(uri) ? TRUE : FALSE;
+    if (yo->rechazada_sin_respuesta(uri)) return TRUE;
+    // What WebKit refused by its own policy is no failure to reach the page; a network, TLS or
+    // resolver error of any library is.
+    if (error->domain == WEBKIT_POLICY_ERROR || !yo->descripcion_.al_fallar) return FALSE;
+    yo->descripcion_.al_fallar(FalloDeVista::sin_conexion);
+    return TRUE;
 }
 
 bool VistaWebGtk::rechazada_sin_respuesta(const std::string& direccion) {
