@@ -81,6 +81,7 @@ TEST(Arranque, LosEstadosSeRegistranEnSuOrden) {
                                                     typeid(Descargas),
                                                     typeid(CacheDelPortapapeles),
                                                     typeid(CerrojoCaja),
+                                                    typeid(TurnosDeImpresora),
                                                     typeid(ReentradasRecientes),
                                                     typeid(AperturasRecientes),
                                                     typeid(ListasPublicas)};
