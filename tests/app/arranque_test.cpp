@@ -21,6 +21,7 @@
 #include "base/archivo.hpp"
 #include "base/hilo.hpp"
 #include "caja/ajustes_caja.hpp"
+#include "caja/comandos_caja.hpp"
 #include "espacio/catalogo.hpp"
 #include "espacio/correo_estado.hpp"
 #include "espacio/descargas_estado.hpp"
