@@ -16,6 +16,7 @@
 #include "base/hilo.hpp"
 #include "base/url.hpp"
 #include "caja/ajustes_caja.hpp"
+#include "caja/comandos_caja.hpp"
 #include "contexto/configuracion.hpp"
 #include "espacio/catalogo.hpp"
 #include "espacio/correo_estado.hpp"
@@ -38,6 +39,7 @@ EstadosGestionados estados_iniciales() {
     estados.gestionar(std::make_shared<Descargas>());
     estados.gestionar(std::make_shared<CacheDelPortapapeles>());
     estados.gestionar(std::make_shared<CerrojoCaja>());
+    estados.gestionar(std::make_shared<TurnosDeImpresora>());
     estados.gestionar(std::make_shared<ReentradasRecientes>());
     estados.gestionar(std::make_shared<AperturasRecientes>());
     estados.gestionar(std::make_shared<ListasPublicas>());

@@ -1,6 +1,7 @@
 #include "caja/comandos_caja.hpp"
 
 #include "caja/ajustes_caja.hpp"
+#include "caja/conexion.hpp"
 #include "caja/modo_tpv.hpp"
 #include "caja/ordenes_caja.hpp"
 
@@ -29,18 +30,25 @@ std::vector<Fila> filas_de_caja() {
     const VistaDeLaLlamada vista;
     const Gestionado<CerrojoCaja> cerrojo{"cerrojo"};
     std::vector<Fila> filas;
-    // The commands that reach the printer run on the runtime: a print server or a serial line
-    // that stops answering holds a worker until its own time limit, never the window.
-    filas.push_back(fila(
+    // The commands that reach the printer run on the runtime, one at a time in the order they
+    // were called: a print server or a serial line that stops answering holds a worker until
+    // its own time limit, never the window, and a call behind it ends when its wait runs out,
+    // without reaching the printer later.
+    const auto en_turno = [](Fila f) {
+        return en_orden<TurnosDeImpresora>(
+            std::move(f), espera_de_turno_de_impresora,
+            std::unexpected(Json(std::string(servicio_de_impresion_sin_respuesta))));
+    };
+    filas.push_back(en_turno(fila(
         "abrir_cajon", M::asincrono, E::texto,
-        [](Llamada& ll, const Vista& v) { return abrir_cajon(*ll.aplicacion, *v); }, vista));
-    filas.push_back(fila(
+        [](Llamada& ll, const Vista& v) { return abrir_cajon(*ll.aplicacion, *v); }, vista)));
+    filas.push_back(en_turno(fila(
         "elegir_impresora", M::asincrono, E::texto,
         [](Llamada& ll, const ConexionImpresora& conexion, const Vista& v, const Cerrojo& c) {
             return elegir_impresora(*ll.aplicacion, *v, *c, conexion);
         },
         Registro<ConexionImpresora>{"conexion", "ConexionImpresora", leer_conexion_impresora},
-        vista, cerrojo));
+        vista, cerrojo)));
     filas.push_back(fila(
         "entrar_quiosco", M::sincrono, E::texto,
         [](Llamada&, const Vista& v) { return entrar_quiosco(*v); }, vista));
@@ -53,15 +61,15 @@ std::vector<Fila> filas_de_caja() {
             return fijar_columnas(*ll.aplicacion, *v, *c, columnas);
         },
         EnteroPequeno{"columnas"}, vista, cerrojo));
-    filas.push_back(fila(
+    filas.push_back(en_turno(fila(
         "imprimir_documento", M::asincrono, E::texto,
         [](Llamada& ll, const DocumentoImpresion& documento, const Vista& v) {
             return imprimir_documento(*ll.aplicacion, *v, documento);
         },
-        Documento{}, vista));
-    filas.push_back(fila(
+        Documento{}, vista)));
+    filas.push_back(en_turno(fila(
         "listar_impresoras", M::asincrono, E::texto,
-        [](Llamada& ll, const Vista& v) { return listar_impresoras(*ll.aplicacion, *v); }, vista));
+        [](Llamada& ll, const Vista& v) { return listar_impresoras(*ll.aplicacion, *v); }, vista)));
     filas.push_back(fila("modo_tpv_estado", M::asincrono, E::ninguna,
                          [](Llamada& ll) { return modo_tpv_estado(*ll.aplicacion); }));
     // Leaving register mode waits for the person at the prompt, as long as they take.

@@ -96,7 +96,7 @@ std::size_t cp858(char32_t c, char* destino) {
     case U'\u2022': // bullet
         destino[0] = '*';
         return 1;
-    case U'\u2026': // ellipsis: one column when counted, three when printed
+    case U'\u2026': // ellipsis: three columns, see `columnas_impresas`
         destino[0] = destino[1] = destino[2] = '.';
         return 3;
     default:
@@ -154,17 +154,26 @@ template <class F> void recorrer_imprimibles(std::string_view texto, F&& f) {
     }
 }
 
-// The first n printable characters of the text (at most 300), each passed to `f(c, bytes)`;
-// answers how many there were.
-template <class F> std::size_t primeros_imprimibles(std::string_view texto, std::size_t n, F&& f) {
-    n = std::min(n, maximo_imprimibles);
-    std::size_t hechos = 0;
-    if (n == 0) return 0;
+// What the first printable characters of a text take on paper.
+struct Tramo {
+    std::size_t caracteres = 0;
+    std::size_t columnas = 0;
+};
+
+// The printable characters of the text (at most 300) that fit in n columns, each passed to
+// `f(c, bytes)`. The run stops at the first character that does not fit whole, so that what is
+// printed is always the beginning of the text.
+template <class F> Tramo primeros_imprimibles(std::string_view texto, std::size_t n, F&& f) {
+    Tramo hecho;
+    if (n == 0) return hecho;
     recorrer_imprimibles(texto, [&](char32_t c, std::string_view bytes) {
+        const std::size_t ancho = columnas_impresas(c);
+        if (ancho > n - hecho.columnas) return false;
         f(c, bytes);
-        return ++hechos < n;
+        hecho.columnas += ancho;
+        return ++hecho.caracteres < maximo_imprimibles && hecho.columnas < n;
     });
-    return hechos;
+    return hecho;
 }
 
 } // namespace
@@ -175,6 +184,10 @@ BufferImpresion iniciar_impresion() {
 
 bool es_imprimible(char32_t c) {
     return c >= 0x20 && (c < 0x7F || c > 0x9F);
+}
+
+std::size_t columnas_impresas(char32_t c) {
+    return c == U'\u2026' ? 3 : 1;
 }
 
 std::expected<void, std::string> validar_texto_impresion(std::string_view texto) {
@@ -208,8 +221,10 @@ std::expected<void, std::string> validar_importe(std::string_view texto) {
 
 std::u32string caracteres_imprimibles(std::string_view texto) {
     std::u32string resultado;
-    primeros_imprimibles(texto, maximo_imprimibles,
-                         [&](char32_t c, std::string_view) { resultado.push_back(c); });
+    recorrer_imprimibles(texto, [&](char32_t c, std::string_view) {
+        resultado.push_back(c);
+        return resultado.size() < maximo_imprimibles;
+    });
     return resultado;
 }
 
@@ -265,11 +280,10 @@ void escribir_fila_importe(BufferImpresion& buffer, std::string_view etiqueta,
 
     // One printed line holds at most 300 characters: the label, the gap, then the amount.
     LineaImpresa linea;
-    std::size_t quedan = maximo_imprimibles;
-    const std::size_t n_izquierda = primeros_imprimibles(
+    const Tramo izquierda = primeros_imprimibles(
         etiqueta, ancho - n_derecha, [&](char32_t c, std::string_view) { linea.poner(c); });
-    quedan -= n_izquierda;
-    const std::size_t ocupado = n_izquierda + n_derecha;
+    std::size_t quedan = maximo_imprimibles - izquierda.caracteres;
+    const std::size_t ocupado = izquierda.columnas + n_derecha;
     const std::size_t hueco = std::min(ancho > ocupado ? ancho - ocupado : 0, quedan);
     linea.poner_espacios(hueco);
     quedan -= hueco;

@@ -1,7 +1,7 @@
 #pragma once
 // Printer text and ESC/POS primitives: the print buffer, the two checks every printed field
-// passes, cutting by printable characters, code page 858 and the three kinds of printed line.
-// Nothing here keeps state; the writers only append to the buffer they are given.
+// passes, cutting by the columns characters print as, code page 858 and the three kinds of
+// printed line. Nothing here keeps state; the writers only append to the buffer they are given.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,23 +41,32 @@ bool es_imprimible(char32_t c);
 // UTF-8 is read with U+FFFD in place of each faulty sequence.
 std::u32string caracteres_imprimibles(std::string_view texto);
 
-// The first n printable characters of the text, as UTF-8.
+// The columns a printable character takes on paper: as many as the bytes `a_cp858` gives it,
+// so three for "…" and one for any other. Cutting and filling count these, so that no printed
+// line runs past the paper.
+std::size_t columnas_impresas(char32_t c);
+
+// The longest run of the text's first printable characters (at most 300) that fits in n
+// columns, as UTF-8.
 std::string recortar_texto(std::string_view texto, std::size_t n);
 
 // Code page 858 bytes for characters: the upper half of the code page by its table, eight
 // typographic marks by ASCII look-alikes ("…" as three dots), anything else as one "?".
 std::string a_cp858(std::u32string_view caracteres);
 
-// The first n printable characters (never more than 300) in code page 858, then LF: the same
-// bytes as writing `recortar_texto(texto, n)`, in one pass.
+inline constexpr std::size_t sin_limite_de_columnas = static_cast<std::size_t>(-1);
+
+// The printable characters that `recortar_texto(texto, n)` keeps (never more than 300), in
+// code page 858, then LF, in one pass.
 void escribir_linea(BufferImpresion& buffer, std::string_view texto,
-                    std::size_t n = maximo_imprimibles);
+                    std::size_t n = sin_limite_de_columnas);
 
 // ESC a modo.
 void alinear(BufferImpresion& buffer, std::uint8_t modo);
 
-// One line of `ancho` columns: the label on the left, the amount with " €" on the right. Only
-// the amount's digits, signs and separators are printed, at most 20 columns of it.
+// One line of `ancho` columns: the label on the left, cut to the columns the amount leaves,
+// the amount with " €" on the right. Only the amount's digits, signs and separators are
+// printed, at most 20 columns of it.
 void escribir_fila_importe(BufferImpresion& buffer, std::string_view etiqueta,
                            std::string_view importe, std::size_t ancho);
 

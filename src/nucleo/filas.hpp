@@ -7,11 +7,15 @@
 #include <exception>
 #include <expected>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "base/reloj.hpp"
+#include "base/turnos.hpp"
 #include "nucleo/argumentos.hpp"
 #include "nucleo/error.hpp"
 #include "plataforma/llamada.hpp"
@@ -29,6 +33,15 @@ enum class FormaDeError : std::uint8_t {
     ninguna,   // the body never fails
 };
 
+// Asynchronous rows whose calls must reach something outside in the order the page made them
+// share one line of turns, a managed state. A call waits in it at most `limite` from when it
+// was made; one still waiting then is answered with `vencida` and never runs.
+struct EnOrden {
+    std::function<std::shared_ptr<Turnos>(const Llamada&)> turnos;
+    RelojMonotono::Duracion limite{};
+    Resultado vencida;
+};
+
 struct Fila {
     std::string_view nombre;
     Modo modo = Modo::sincrono;
@@ -39,10 +52,20 @@ struct Fila {
     // at sign-in, a person at a verification prompt) runs on a thread of its own, so that it
     // holds no worker of the pool.
     bool espera_larga = false;
+    std::optional<EnOrden> en_orden;
 };
 
 inline Fila de_espera_larga(Fila f) {
     f.espera_larga = true;
+    return f;
+}
+
+// Puts the calls of an asynchronous row in the line of the managed state `T` (a `Turnos`).
+template <class T> Fila en_orden(Fila f, RelojMonotono::Duracion limite, Resultado vencida) {
+    f.en_orden = EnOrden{[](const Llamada& ll) -> std::shared_ptr<Turnos> {
+                             return ll.aplicacion ? ll.aplicacion->estado<T>() : nullptr;
+                         },
+                         limite, std::move(vencida)};
     return f;
 }
 
@@ -98,7 +121,7 @@ Resultado leer_y_ejecutar(Llamada& ll, std::string_view nombre, const Cuerpo& cu
 // JSON value or an `std::expected` of JSON (or void) with an ErrorApp or a text.
 template <class Cuerpo, class... Args>
 Fila fila(std::string_view nombre, Modo modo, FormaDeError forma, Cuerpo cuerpo, Args... args) {
-    Fila f{nombre, modo, forma, {}, {}};
+    Fila f{nombre, modo, forma, {}, {}, false, std::nullopt};
     (
         [&] {
             if constexpr (requires { args.describir(); }) f.argumentos.push_back(args.describir());

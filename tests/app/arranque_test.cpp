@@ -21,6 +21,7 @@
 #include "base/archivo.hpp"
 #include "base/hilo.hpp"
 #include "caja/ajustes_caja.hpp"
+#include "caja/comandos_caja.hpp"
 #include "espacio/catalogo.hpp"
 #include "espacio/correo_estado.hpp"
 #include "espacio/descargas_estado.hpp"
@@ -81,6 +82,7 @@ TEST(Arranque, LosEstadosSeRegistranEnSuOrden) {
                                                     typeid(Descargas),
                                                     typeid(CacheDelPortapapeles),
                                                     typeid(CerrojoCaja),
+                                                    typeid(TurnosDeImpresora),
                                                     typeid(ReentradasRecientes),
                                                     typeid(AperturasRecientes),
                                                     typeid(ListasPublicas)};

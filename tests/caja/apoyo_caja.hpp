@@ -26,6 +26,7 @@ struct ConCaja {
     memoria::AplicacionEnMemoria app{carpeta.carpetas(), [] {
                                          EstadosGestionados e;
                                          e.gestionar(std::make_shared<CerrojoCaja>());
+                                         e.gestionar(std::make_shared<TurnosDeImpresora>());
                                          return e;
                                      }()};
     TablaDeComandos tabla{filas_de_caja()};

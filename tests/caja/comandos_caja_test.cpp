@@ -112,6 +112,7 @@ TEST(ComandosCaja, UnaCarpetaDeAjustesDesconocidaSeRechazaTrasLaGuardia) {
     memoria::AplicacionEnMemoria app(sin_home, [] {
         EstadosGestionados e;
         e.gestionar(std::make_shared<CerrojoCaja>());
+        e.gestionar(std::make_shared<TurnosDeImpresora>());
         return e;
     }());
     TablaDeComandos tabla(filas_de_caja());

@@ -1,7 +1,10 @@
 #include "caja/escpos.hpp"
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -157,13 +160,56 @@ TEST(Escpos, LaFilaDeImporteLlenaElAnchoConLaEtiquetaYElImporte) {
         // The right part never passes the width, and then there is no room for a label.
         {"Total", "123456", 5, "12345"},
         {"Total", "1", 0, ""},
-        // An ellipsis is one column when the row is filled but three bytes on paper.
-        {"Uno…", "1", 10, "Uno..." + std::string(3, ' ') + "1 " + euro},
+        // An ellipsis takes the three columns of its three dots; one that does not fit whole
+        // is left out, and what follows it too.
+        {"Uno…", "1", 10, "Uno... 1 " + euro},
+        {"……", "1", 7, "... 1 " + euro},
+        {"a…b", "1", 6, "a  1 " + euro},
     };
     for (const auto& c : casos) {
         BufferImpresion b;
         escribir_fila_importe(b, c.etiqueta, c.importe, c.ancho);
         EXPECT_EQ(b, c.linea + "\n") << c.etiqueta << " / " << c.importe;
+    }
+}
+
+TEST(Escpos, CadaCaracterOcupaLasColumnasDeLoQueImprime) {
+    for (char32_t c = 0x20; c <= 0x10FFFF; ++c) {
+        if (!es_imprimible(c) || (c >= 0xD800 && c <= 0xDFFF)) continue;
+        ASSERT_EQ(columnas_impresas(c), a_cp858(std::u32string(1, c)).size())
+            << std::hex << static_cast<std::uint32_t>(c);
+    }
+}
+
+TEST(Escpos, LasFilasYLosTextosConPuntosSuspensivosCabenEnCadaAncho) {
+    std::string muchos;
+    for (int i = 0; i < 120; ++i)
+        muchos += i % 3 == 0 ? "…" : "a";
+    const std::vector<std::string> textos = {
+        "…", "Café… con leche…", "………………", "a…", "x\t…\n…ñ", muchos, std::string(320, 'x') + "…"};
+    const std::vector<std::string> importes = {"1", "12,50", std::string(30, '9'), "abc"};
+    for (std::size_t ancho = 0; ancho <= 64; ++ancho) {
+        for (const auto& t : textos) {
+            SCOPED_TRACE(t + " a " + std::to_string(ancho) + " columnas");
+            // A cut text: a piece of the whole printed text from its start, within the width,
+            // and short of it only by less than the one character that did not fit.
+            const std::string entero = a_cp858(caracteres_imprimibles(t));
+            BufferImpresion b;
+            escribir_linea(b, t, ancho);
+            ASSERT_TRUE(b.ends_with('\n'));
+            const std::string linea = b.substr(0, b.size() - 1);
+            EXPECT_LE(linea.size(), ancho);
+            EXPECT_TRUE(entero.starts_with(linea));
+            if (linea.size() < entero.size()) EXPECT_GT(linea.size() + 3, ancho);
+            EXPECT_EQ(a_cp858(caracteres_imprimibles(recortar_texto(t, ancho))), linea);
+            // A row fills the width exactly, whatever its label holds.
+            for (const auto& importe : importes) {
+                BufferImpresion fila;
+                escribir_fila_importe(fila, t, importe, ancho);
+                EXPECT_EQ(fila.size(), ancho + 1) << importe;
+                EXPECT_TRUE(fila.ends_with('\n'));
+            }
+        }
     }
 }
 

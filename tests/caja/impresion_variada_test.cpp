@@ -156,10 +156,8 @@ void plegar(std::uint64_t& resumen, std::string_view bytes) {
 // The first broken promise of a rendered document, or nothing. Between the printer's own
 // commands (initialise, code page, alignment, cut, the QR block with its stated length) every
 // byte is a printable code page 858 byte, and no line holds more of them than the paper's width.
-// The cut counts characters, and the printer's look-alike of "…" is three dots: each "..." of a
-// line may stand for one counted column.
 std::optional<std::string> promesa_rota(std::string_view b, std::size_t ancho) {
-    std::size_t columnas = 0, puntos_seguidos = 0, tolerancia = 0;
+    std::size_t columnas = 0;
     for (std::size_t i = 0; i < b.size();) {
         const auto c = static_cast<unsigned char>(b[i]);
         const std::string_view resto = b.substr(i);
@@ -174,20 +172,15 @@ std::optional<std::string> promesa_rota(std::string_view b, std::size_t ancho) {
             i += 5 + static_cast<unsigned char>(resto[3]) +
                  256u * static_cast<unsigned char>(resto[4]);
         } else if (c == '\n') {
-            if (columnas > ancho + tolerancia)
+            if (columnas > ancho)
                 return "una línea de " + std::to_string(columnas) + " columnas pasa de " +
                        std::to_string(ancho) + ", antes de la posición " + std::to_string(i);
-            columnas = puntos_seguidos = tolerancia = 0;
+            columnas = 0;
             ++i;
         } else if (c < 0x20 || c == 0x7F) {
             return "byte de control " + std::to_string(c) + " en el texto, posición " +
                    std::to_string(i);
         } else {
-            puntos_seguidos = c == '.' ? puntos_seguidos + 1 : 0;
-            if (puntos_seguidos == 3) {
-                puntos_seguidos = 0;
-                tolerancia += 2;
-            }
             ++columnas;
             ++i;
         }
@@ -254,7 +247,7 @@ TEST(Impresion, MilDocumentosVariadosCumplenLaMaquetaYDanSiempreLosMismosBytes) 
     }
     // Enough of them pass every check to cover the layout, not only the refusals.
     EXPECT_GT(impresos, 600u) << impresos;
-    EXPECT_EQ(resumen, 0x3B333046767B2BF9ull);
+    EXPECT_EQ(resumen, 0x7681F6155DA8486Bull);
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "caja/apoyo_caja.hpp"
 #include "caja/conexion.hpp"
 #include "caja/impresion.hpp"
+#include "caja/ordenes_caja.hpp"
 #include "plataforma/linux/colas_cups.hpp"
 #include "plataforma/linux/puertos_termios.hpp"
 
@@ -197,14 +198,29 @@ struct Receptor {
     }
     ~Receptor() { ::close(fd); }
     std::future<std::string> recibir() {
-        return std::async(std::launch::async, [this] {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 30000) <= 0) return std::string("<sin conexión>");
-            const int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-            std::string leido = leer_de(c, static_cast<std::size_t>(-1), prueba::limite);
-            ::close(c);
-            return leido;
+        return std::async(std::launch::async, [this] { return una_conexion(); });
+    }
+    // What each of the next `n` connections brought, in the order they came: one per job, as
+    // the server sends its jobs one after another.
+    std::future<std::vector<std::string>> recibir_trabajos(std::size_t n) {
+        return std::async(std::launch::async, [this, n] {
+            std::vector<std::string> trabajos;
+            while (trabajos.size() < n)
+                trabajos.push_back(una_conexion());
+            return trabajos;
         });
+    }
+
+  private:
+    std::string una_conexion() {
+        pollfd p{fd, POLLIN, 0};
+        const int espera = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(prueba::limite).count());
+        if (::poll(&p, 1, espera) <= 0) return "<sin conexión>";
+        const int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+        std::string leido = leer_de(c, static_cast<std::size_t>(-1), prueba::limite);
+        ::close(c);
+        return leido;
     }
 };
 
@@ -262,6 +278,67 @@ TEST(ColasCups, UnaColaQueNoExisteNoIniciaElTrabajo) {
     const auto r = colas.imprimir_en_bruto("no-existe", "Facturación TPV", "x");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().paso, FalloDeTrabajo::Paso::iniciar);
+}
+
+// One serial device, named as the kernel names a USB adapter, that is the pseudo-terminal: the
+// listing the machine would give, and the real termios writes.
+class AdaptadorEnElPseudoTerminal final : public PuertosSerie {
+  public:
+    static constexpr const char* nombre = "/dev/ttyUSB9";
+    explicit AdaptadorEnElPseudoTerminal(std::string esclavo) : esclavo_(std::move(esclavo)) {}
+    std::expected<std::vector<std::string>, std::string> listar() override {
+        return std::vector<std::string>{nombre};
+    }
+    std::expected<void, FalloDePuerto> escribir(std::string_view puerto,
+                                                std::string_view bytes) override {
+        if (puerto != nombre) return std::unexpected(FalloDePuerto{FalloDePuerto::Paso::abrir, ""});
+        return termios_.escribir(esclavo_, bytes);
+    }
+
+  private:
+    std::string esclavo_;
+    escritorio::PuertosTermios termios_;
+};
+
+TEST(ColasCups, LasLlamadasALaImpresoraLlegandoSinEsperarRespuestaSeHacenEnSuOrden) {
+    Receptor receptor;
+    crear_cola("recibos-en-orden", receptor.puerto);
+    Pty pty;
+    prueba::ConCaja c;
+    c.app.colas_en_memoria().reenviar_a(std::make_shared<escritorio::ColasCups>());
+    c.app.puertos_en_memoria().reenviar_a(
+        std::make_shared<AdaptadorEnElPseudoTerminal>(pty.esclavo));
+    const Json com = {{"tipo", "com"}, {"puerto", AdaptadorEnElPseudoTerminal::nombre}};
+    const Json cola = {{"tipo", "cola"}, {"nombre", "recibos-en-orden"}};
+    c.escribir_caja(R"({"impresora": )" + com.dump() + "}");
+    const Json ticket =
+        json::leer(archivo::leer(std::string(QUENLORA_DATOS_PRUEBA "/caja/ticket_qr.json")).value())
+            .value();
+    const auto bytes = renderizar_documento(leer_documento_impresion(ticket).value(), 42);
+    ASSERT_TRUE(bytes);
+    const std::string pulso(pulso_del_cajon);
+    auto en_la_cola = receptor.recibir_trabajos(2);
+    auto en_el_puerto = std::async(std::launch::async, [&] {
+        return leer_de(pty.maestro, bytes->size() + pulso.size(), 30s);
+    });
+
+    // From the serial printer to the queue and back: choose and print, print and open the
+    // drawer, each call made before the one before it has answered.
+    const std::vector<std::pair<std::string, Json>> llamadas = {
+        {"elegir_impresora", {{"conexion", cola}}},
+        {"imprimir_documento", {{"documento", ticket}}},
+        {"abrir_cajon", Json::object()},
+        {"elegir_impresora", {{"conexion", com}}},
+        {"imprimir_documento", {{"documento", ticket}}},
+        {"abrir_cajon", Json::object()}};
+    std::vector<std::future<Resultado>> respuestas;
+    for (const auto& [comando, argumentos] : llamadas)
+        respuestas.push_back(c.app.invocar(prueba::vista_de_caja, comando, argumentos));
+    for (std::size_t i = 0; i < respuestas.size(); ++i)
+        EXPECT_EQ(prueba::obtener(respuestas[i]), prueba::nulo) << llamadas[i].first;
+
+    EXPECT_EQ(en_la_cola.get(), (std::vector<std::string>{*bytes, pulso}));
+    EXPECT_EQ(en_el_puerto.get(), *bytes + pulso);
 }
 
 // The private server's process, stopped (as a hung cupsd is) until the end of the scope.

@@ -78,6 +78,7 @@ struct Programa {
                                          e.gestionar(std::make_shared<AvisoDeSesion>());
                                          e.gestionar(std::make_shared<HashPendiente>());
                                          e.gestionar(std::make_shared<CerrojoCaja>());
+                                         e.gestionar(std::make_shared<TurnosDeImpresora>());
                                          return e;
                                      }(),
                                      std::make_unique<escritorio::VerificacionLinux>()};

@@ -272,6 +272,7 @@ std::vector<TrabajoDeImpresion> ColasDeImpresionEnMemoria::trabajos() const {
 }
 
 std::expected<std::vector<std::string>, std::string> PuertosSerieEnMemoria::listar() {
+    if (auto real = reenvio()) return real->listar();
     std::lock_guard l(m_);
     if (fallo_listado_) return std::unexpected(*fallo_listado_);
     return puertos_;
@@ -279,6 +280,7 @@ std::expected<std::vector<std::string>, std::string> PuertosSerieEnMemoria::list
 
 std::expected<void, FalloDePuerto> PuertosSerieEnMemoria::escribir(std::string_view puerto,
                                                                    std::string_view bytes) {
+    if (auto real = reenvio()) return real->escribir(puerto, bytes);
     std::lock_guard l(m_);
     if (fallo_escritura_) return std::unexpected(*fallo_escritura_);
     escrituras_.emplace_back(std::string(puerto), std::string(bytes));
@@ -303,6 +305,16 @@ void PuertosSerieEnMemoria::fallar_escritura(std::optional<FalloDePuerto> fallo)
 std::vector<std::pair<std::string, std::string>> PuertosSerieEnMemoria::escrituras() const {
     std::lock_guard l(m_);
     return escrituras_;
+}
+
+void PuertosSerieEnMemoria::reenviar_a(std::shared_ptr<PuertosSerie> real) {
+    std::lock_guard l(m_);
+    real_ = std::move(real);
+}
+
+std::shared_ptr<PuertosSerie> PuertosSerieEnMemoria::reenvio() const {
+    std::lock_guard l(m_);
+    return real_;
 }
 
 DatosDelSistema SistemaEnMemoria::datos() const {

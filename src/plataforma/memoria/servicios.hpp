@@ -200,9 +200,15 @@ class PuertosSerieEnMemoria final : public PuertosSerie {
     void fallar_escritura(std::optional<FalloDePuerto> fallo);
     // (port, bytes) of each write that succeeded.
     std::vector<std::pair<std::string, std::string>> escrituras() const;
+    // Hands every call to `real` from now on, so that a test drives a real serial line through
+    // the program's commands.
+    void reenviar_a(std::shared_ptr<PuertosSerie> real);
 
   private:
+    std::shared_ptr<PuertosSerie> reenvio() const;
+
     mutable std::mutex m_;
+    std::shared_ptr<PuertosSerie> real_;
     std::vector<std::string> puertos_;
     std::optional<std::string> fallo_listado_;
     std::optional<FalloDePuerto> fallo_escritura_;
