@@ -39,10 +39,22 @@ struct Fila {
     // at sign-in, a person at a verification prompt) runs on a thread of its own, so that it
     // holds no worker of the pool.
     bool espera_larga = false;
+    // Not empty for a command of which one call at a time may run (one that opens a prompt):
+    // while it runs, the same call again from the same page waits for its answer, and any
+    // other call of the command is refused with this text.
+    std::string una_a_la_vez{};
 };
 
 inline Fila de_espera_larga(Fila f) {
     f.espera_larga = true;
+    return f;
+}
+
+// A long wait of which one call at a time runs, refusing others with `rechazo`: a page that
+// calls again and again holds no more than one thread and opens no more than one prompt.
+inline Fila de_una_en_una(Fila f, std::string rechazo) {
+    f.espera_larga = true;
+    f.una_a_la_vez = std::move(rechazo);
     return f;
 }
 
