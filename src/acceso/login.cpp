@@ -178,9 +178,11 @@ std::expected<Persona, ErrorApp> entrar_por_navegador(Aplicacion& app, const Tex
         return std::unexpected(ErrorApp::bloqueada());
 
     auto persona = guardar_tokens(app, sesion, *tokens);
-    if (persona && reciente)
+    // A later sign-in that proved nothing takes the place of an earlier proof.
+    if (persona)
         sesion.autenticada_de_nuevo.store(
-            app.tiempo_de_ejecucion().reloj().ahora().time_since_epoch().count());
+            reciente ? app.tiempo_de_ejecucion().reloj().ahora().time_since_epoch().count()
+                     : Sesion::nunca);
     return persona;
 }
 

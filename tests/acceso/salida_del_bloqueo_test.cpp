@@ -21,9 +21,16 @@ const auto hoy = std::chrono::system_clock::time_point(std::chrono::seconds(1797
 
 class SalidaDelBloqueo : public prueba::ConPanel {
   protected:
-    SalidaDelBloqueo() {
+    SalidaDelBloqueo() { preparar(); }
+
+    // This device today: no verification can be shown.
+    void preparar() {
         app->reloj_de_pared().fijar(hoy);
         app->verificacion_en_memoria().fijar(false, R::NoDisponible);
+    }
+    void nuevo_arranque() {
+        app = arrancar();
+        preparar();
     }
 
     void bloquear() {
@@ -34,11 +41,12 @@ class SalidaDelBloqueo : public prueba::ConPanel {
     // A sign-in from the click to the answer; `navegador` turns the address the program opened
     // into the one the browser visits (a person may edit it).
     Resultado entrar(const std::function<std::string(std::string)>& navegador) {
+        const std::size_t antes = app->abridor_en_memoria().bitacora().operaciones().size();
         auto login = lanzar("login_quenlora", {{"textos", textos}, {"otraCuenta", true}});
         std::vector<std::string> abiertas;
         prueba::esperar_a([&] {
             abiertas = app->abridor_en_memoria().bitacora().operaciones();
-            return !abiertas.empty();
+            return abiertas.size() > antes;
         });
         direccion = abiertas.back().substr(std::string("abrir_direccion ").size());
         PeticionHttp peticion;
@@ -78,8 +86,7 @@ TEST_F(SalidaDelBloqueo, SoloUnaAutenticacionRecienteAbreElBloqueo) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        app = arrancar();
-        app->reloj_de_pared().fijar(hoy);
+        nuevo_arranque();
         bloquear();
         // The browser still holds yesterday's session with the panel.
         proveedor.sesion_del_navegador(hoy - 24h);
@@ -111,8 +118,7 @@ TEST_F(SalidaDelBloqueo, UnPanelAtrasadoHastaLaHolguraAbreElBloqueoYMasNo) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.desfase.count());
-        app = arrancar();
-        app->reloj_de_pared().fijar(hoy);
+        nuevo_arranque();
         bloquear();
         desfase = c.desfase;
         EXPECT_EQ(entrar([](std::string d) { return d; }), c.esperado);
@@ -146,11 +152,18 @@ TEST_F(SalidaDelBloqueo, TrasSalirPorElNavegadorSePuedeQuitarElBloqueoSinVerific
 }
 
 TEST_F(SalidaDelBloqueo, UnInicioNormalNoSirveParaQuitarElBloqueo) {
+    const Json quitar = {{"activar", false}, {"mensaje", "m"}};
     fijar_interruptor("1");
     proveedor.sesion_del_navegador(hoy - 24h);
     ASSERT_EQ(entrar([](std::string d) { return d; }), Resultado(prueba::persona_ana));
-    EXPECT_EQ(invocar("fijar_bloqueo", {{"activar", false}, {"mensaje", "m"}}),
-              prueba::rechazo(ErrorApp::sin_verificacion()));
+    EXPECT_EQ(invocar("fijar_bloqueo", quitar), prueba::rechazo(ErrorApp::sin_verificacion()));
+
+    // Nor one after the lock's way out: the later sign-in proved nothing.
+    nuevo_arranque();
+    bloquear();
+    ASSERT_EQ(entrar([](std::string d) { return d; }), Resultado(prueba::persona_ana));
+    ASSERT_EQ(entrar(sin_reautenticar), Resultado(prueba::persona_ana));
+    EXPECT_EQ(invocar("fijar_bloqueo", quitar), prueba::rechazo(ErrorApp::sin_verificacion()));
 }
 
 } // namespace
