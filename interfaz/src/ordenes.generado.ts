@@ -61,7 +61,9 @@ export interface ArgumentosDeOrdenes {
     textos: TextosDeVuelta;
     otraCuenta?: boolean | null;
   };
-  modo_tpv_estado: SinArgumentos;
+  modo_tpv_estado: {
+    conDisponibilidad?: boolean | null;
+  };
   modo_tpv_fijar: {
     activar: boolean;
   };

@@ -28,10 +28,11 @@ bool verificacion_disponible(Aplicacion& app) {
 
 ResultadoVerificacion verificar_identidad(Aplicacion& app, const Ventana* ventana,
                                           std::string_view mensaje) {
-    return en_el_grupo_de_bloqueo(app, ResultadoVerificacion::NoDisponible,
-                                  [&app, ventana, texto = std::string(mensaje)] {
-                                      return app.verificacion().verificar(ventana, texto);
-                                  });
+    try {
+        return app.verificacion().verificar(ventana, mensaje);
+    } catch (const std::exception&) {
+        return ResultadoVerificacion::NoDisponible;
+    }
 }
 
 std::expected<void, ErrorApp> exigir_verificacion(Aplicacion& app, const Ventana* ventana,

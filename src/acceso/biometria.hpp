@@ -1,7 +1,8 @@
 #pragma once
 // The person's verification at this device and the stored switch of the lock on open. Each
-// check and each prompt occupies a thread of the runtime's blocking pool for as long as it
-// lasts; the calling task waits for it.
+// check occupies a thread of the runtime's blocking pool for as long as it lasts; a prompt
+// runs on the calling thread, which is one of its own (the commands that prompt are long
+// waits, one call at a time), so that a page calling again and again leaves no thread behind.
 
 #include <optional>
 #include <string_view>
@@ -14,6 +15,10 @@ namespace quenlora {
 // Whether the device can show the person a verification now. False also when the check could
 // not run.
 bool verificacion_disponible(Aplicacion& app);
+
+// The refusal of a prompting command called again while its prompt is open.
+inline constexpr std::string_view verificacion_ya_abierta =
+    "ya hay una verificación abierta: respóndela antes de pedir otra";
 
 // Asks the person over `ventana` (none: no parent window) with `mensaje`. `NoDisponible` also
 // when the prompt could not run.

@@ -22,10 +22,24 @@ std::expected<Json, ErrorApp> desbloquear(Aplicacion& app, const Ventana* ventan
     return serializar_persona_opcional(*renovada);
 }
 
-std::expected<Json, ErrorApp> fijar_bloqueo(Aplicacion& app, const Ventana* ventana, bool activar,
-                                            std::string_view mensaje) {
-    if (auto verificada = exigir_verificacion(app, ventana, mensaje); !verificada)
-        return std::unexpected(verificada.error());
+namespace {
+
+bool autenticada_hace_poco(Aplicacion& app, const Sesion& sesion) {
+    const auto cuando = sesion.autenticada_de_nuevo.load();
+    if (cuando == Sesion::nunca) return false;
+    const auto ahora = app.tiempo_de_ejecucion().reloj().ahora().time_since_epoch();
+    return ahora - RelojMonotono::Duracion(cuando) <= vigencia_de_la_autenticacion_nueva;
+}
+
+} // namespace
+
+std::expected<Json, ErrorApp> fijar_bloqueo(Aplicacion& app, const Ventana* ventana, Sesion& sesion,
+                                            bool activar, std::string_view mensaje) {
+    if (auto verificada = exigir_verificacion(app, ventana, mensaje); !verificada) {
+        const bool sin_verificador = verificada.error().tipo == TipoError::sin_verificacion;
+        if (activar || !sin_verificador || !autenticada_hace_poco(app, sesion))
+            return std::unexpected(verificada.error());
+    }
     auto hecho = activar ? guardar_credencial(app.credenciales(), entrada_bloqueo, "1")
                          : borrar_credencial(app.credenciales(), entrada_bloqueo);
     if (!hecho) return std::unexpected(hecho.error());

@@ -1,5 +1,6 @@
 #include "acceso/comandos_acceso.hpp"
 
+#include "acceso/biometria.hpp"
 #include "acceso/bloqueo.hpp"
 #include "acceso/enlaces.hpp"
 #include "acceso/login.hpp"
@@ -38,27 +39,31 @@ std::vector<Fila> filas_de_acceso() {
             return cerrar_sesion(*ll.aplicacion, *s);
         },
         sesion));
-    // The two that prompt wait for the person, as long as they take.
-    filas.push_back(de_espera_larga(fila(
-        "desbloquear", M::asincrono, E::error_app,
-        [](Llamada& ll, const std::string& mensaje, const std::shared_ptr<Ventana>& ventana,
-           const std::shared_ptr<Sesion>& s) {
-            return desbloquear(*ll.aplicacion, ventana.get(), *s, mensaje);
-        },
-        Texto{"mensaje"}, VentanaDeLaVista{}, sesion)));
+    // The two that prompt wait for the person, as long as they take, one prompt at a time.
+    filas.push_back(de_una_en_una(
+        fila(
+            "desbloquear", M::asincrono, E::error_app,
+            [](Llamada& ll, const std::string& mensaje, const std::shared_ptr<Ventana>& ventana,
+               const std::shared_ptr<Sesion>& s) {
+                return desbloquear(*ll.aplicacion, ventana.get(), *s, mensaje);
+            },
+            Texto{"mensaje"}, VentanaDeLaVista{}, sesion),
+        std::string(verificacion_ya_abierta)));
     filas.push_back(fila(
         "enlace_pendiente", M::sincrono, E::ninguna,
         [](Llamada&, const std::shared_ptr<Pendiente>& pendiente) {
             return enlace_pendiente(*pendiente);
         },
         Gestionado<Pendiente>{"pendiente"}));
-    filas.push_back(de_espera_larga(fila(
-        "fijar_bloqueo", M::asincrono, E::error_app,
-        [](Llamada& ll, bool activar, const std::string& mensaje,
-           const std::shared_ptr<Ventana>& ventana) {
-            return fijar_bloqueo(*ll.aplicacion, ventana.get(), activar, mensaje);
-        },
-        Bandera{"activar"}, Texto{"mensaje"}, VentanaDeLaVista{})));
+    filas.push_back(de_una_en_una(
+        fila(
+            "fijar_bloqueo", M::asincrono, E::error_app,
+            [](Llamada& ll, bool activar, const std::string& mensaje,
+               const std::shared_ptr<Ventana>& ventana, const std::shared_ptr<Sesion>& s) {
+                return fijar_bloqueo(*ll.aplicacion, ventana.get(), *s, activar, mensaje);
+            },
+            Bandera{"activar"}, Texto{"mensaje"}, VentanaDeLaVista{}, sesion),
+        std::string(verificacion_ya_abierta)));
     filas.push_back(de_espera_larga(fila(
         "login_quenlora", M::asincrono, E::error_app,
         [](Llamada& ll, const TextosDeVuelta& textos, std::optional<bool> otra_cuenta,

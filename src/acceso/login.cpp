@@ -90,7 +90,8 @@ std::string desafio_pkce(std::string_view verificador) {
 
 std::expected<std::string, ErrorApp>
 url_de_autorizacion(std::string_view panel, std::string_view redireccion, std::string_view estado,
-                    std::string_view nonce, std::string_view desafio, bool otra_cuenta) {
+                    std::string_view nonce, std::string_view desafio, bool otra_cuenta,
+                    bool reciente) {
     auto base = url::analizar(std::string(panel) + "/oidc/authorize");
     if (!base) return std::unexpected(ErrorApp::interno("url del panel: " + base.error()));
 
@@ -104,7 +105,10 @@ url_de_autorizacion(std::string_view panel, std::string_view redireccion, std::s
         {"code_challenge", std::string(desafio)},
         {"code_challenge_method", "S256"},
     };
-    if (otra_cuenta) pares.push_back({"prompt", "login"});
+    if (otra_cuenta || reciente) pares.push_back({"prompt", "login"});
+    // "prompt" is only a request that the browser's address bar can drop; with "max_age" the
+    // answer must carry "auth_time", which is what is checked.
+    if (reciente) pares.push_back({"max_age", "0"});
 
     // The pairs go after any query the address already has, before its fragment.
     std::string direccion = base->href();
@@ -121,8 +125,21 @@ url_de_autorizacion(std::string_view panel, std::string_view redireccion, std::s
     return direccion + url::codificar_formulario(pares) + fragmento;
 }
 
+bool autenticacion_reciente(const Json& afirmaciones,
+                            std::chrono::system_clock::time_point inicio) {
+    auto auth_time = afirmaciones.find("auth_time");
+    if (auth_time == afirmaciones.end() || !auth_time->is_number()) return false;
+    const double desde =
+        std::chrono::duration<double>((inicio - holgura_de_reloj).time_since_epoch()).count();
+    return auth_time->get<double>() >= desde;
+}
+
 std::expected<Persona, ErrorApp> entrar_por_navegador(Aplicacion& app, const TextosDeVuelta& textos,
                                                       Sesion& sesion, bool otra_cuenta) {
+    // Taken before the browser opens: an authentication for this sign-in comes after it.
+    const auto inicio = app.reloj().ahora();
+    const auto cerrado = comprobar_bloqueo_al_abrir(app, sesion);
+    const bool reciente = !cerrado || *cerrado;
     auto escucha = EscuchaLocal::abrir();
     if (!escucha) return std::unexpected(ErrorApp::interno(escucha.error()));
     const std::string redireccion =
@@ -134,7 +151,7 @@ std::expected<Persona, ErrorApp> entrar_por_navegador(Aplicacion& app, const Tex
     const std::string nonce = aleatorio_base64url(16);
 
     auto direccion = url_de_autorizacion(url_del_panel(app.sistema()), redireccion, estado, nonce,
-                                         desafio, otra_cuenta);
+                                         desafio, otra_cuenta, reciente);
     if (!direccion) return std::unexpected(direccion.error());
     if (auto abierto = app.abridor().abrir_direccion(*direccion); !abierto)
         return std::unexpected(
@@ -157,8 +174,16 @@ std::expected<Persona, ErrorApp> entrar_por_navegador(Aplicacion& app, const Tex
     if (recibido == afirmaciones->end() || !recibido->is_string() ||
         recibido->get<std::string>() != nonce)
         return std::unexpected(ErrorApp::unauthorized());
+    if (reciente && !autenticacion_reciente(*afirmaciones, inicio))
+        return std::unexpected(ErrorApp::bloqueada());
 
-    return guardar_tokens(app, sesion, *tokens);
+    auto persona = guardar_tokens(app, sesion, *tokens);
+    // A later sign-in that proved nothing takes the place of an earlier proof.
+    if (persona)
+        sesion.autenticada_de_nuevo.store(
+            reciente ? app.tiempo_de_ejecucion().reloj().ahora().time_since_epoch().count()
+                     : Sesion::nunca);
+    return persona;
 }
 
 void cancelar_login(Sesion& sesion) {

@@ -26,13 +26,25 @@ std::string aleatorio_base64url(std::size_t n);
 // The S256 code challenge of a code verifier.
 std::string desafio_pkce(std::string_view verificador);
 
+// How far back an ID token's "auth_time" may lie before the start of a sign-in that must
+// prove a fresh authentication: room for the panel's clock running behind this one.
+inline constexpr auto holgura_de_reloj = std::chrono::seconds(60);
+
 // The panel's "/oidc/authorize" address with the sign-in's query pairs; "interno" "url del
-// panel: ..." when the panel address does not parse.
+// panel: ..." when the panel address does not parse. `reciente` asks the panel to
+// authenticate the person again whatever session it holds ("prompt=login" with "max_age=0").
 std::expected<std::string, ErrorApp>
 url_de_autorizacion(std::string_view panel, std::string_view redireccion, std::string_view estado,
-                    std::string_view nonce, std::string_view desafio, bool otra_cuenta);
+                    std::string_view nonce, std::string_view desafio, bool otra_cuenta,
+                    bool reciente = false);
 
-// The body of `login_quenlora`: the signed-in person, or why not.
+// Whether the claims prove an authentication at or after `inicio` (less the allowance): an
+// "auth_time" in seconds since the epoch. A missing or non-numeric one proves nothing.
+bool autenticacion_reciente(const Json& afirmaciones, std::chrono::system_clock::time_point inicio);
+
+// The body of `login_quenlora`: the signed-in person, or why not. While the lock on open
+// guards a stored session (or cannot tell), the sign-in is its way out and must prove a fresh
+// authentication: without one it answers "bloqueada", stores nothing and the lock stays.
 std::expected<Persona, ErrorApp> entrar_por_navegador(Aplicacion& app, const TextosDeVuelta& textos,
                                                       Sesion& sesion, bool otra_cuenta);
 

@@ -216,20 +216,28 @@ std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, 
     return guardar(app, sesion, *tokens, epoca);
 }
 
-bool comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion) {
+std::expected<bool, ErrorApp> comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion) {
     if (sesion.desbloqueada.load()) return false;
     // A session the person ended is not resumed, so there is nothing to guard.
     if (hay_salida_pendiente(app)) return false;
-    // Whatever cannot be read or checked keeps the gate shut: the renewal that would follow
-    // reads the store again, and one passing failure must not resume the session unverified.
     const auto interruptor = leer_interruptor_de_bloqueo(app.credenciales());
-    if (!interruptor) return true;
-    if (!*interruptor) return false;
+    if (interruptor == std::optional<bool>(false)) return false;
+    // Without a stored session there is nothing to guard, and a store that cannot be read now
+    // holds none that could be resumed: its own failure is the answer, never the lock, and no
+    // renewal follows that could read the token on a second, luckier try.
     auto refresco = leer_credencial(app.credenciales(), entrada_refresco);
-    if (!refresco) return true;
-    // Whether a verifier can be reached does not matter: a lock switched on after a
+    if (!refresco) return std::unexpected(refresco.error());
+    // A switch that cannot be read guards a stored session as one switched on does, and
+    // whether a verifier can be reached does not matter either: a lock switched on after a
     // verification stays shut when verifying is not possible now.
     return *refresco && !(*refresco)->empty();
+}
+
+std::expected<void, ErrorApp> cruzar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion) {
+    auto cerrado = comprobar_bloqueo_al_abrir(app, sesion);
+    if (!cerrado) return std::unexpected(cerrado.error());
+    if (*cerrado) return std::unexpected(ErrorApp::bloqueada());
+    return {};
 }
 
 std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Sesion& sesion) {
@@ -240,7 +248,8 @@ std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Se
             return std::nullopt;
         });
     if (en_memoria) return std::move(*en_memoria);
-    if (comprobar_bloqueo_al_abrir(app, sesion)) return std::unexpected(ErrorApp::bloqueada());
+    if (auto puerta = cruzar_bloqueo_al_abrir(app, sesion); !puerta)
+        return std::unexpected(puerta.error());
     auto renovada = renovar_sesion(app, sesion);
     if (!renovada) return std::unexpected(renovada.error());
     // No renewal, no token: the one in memory has run out.
@@ -256,7 +265,8 @@ std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Se
 
 std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion) {
     if (auto en_memoria = persona_en_memoria(sesion)) return serializar_persona(*en_memoria);
-    if (comprobar_bloqueo_al_abrir(app, sesion)) return std::unexpected(ErrorApp::bloqueada());
+    if (auto puerta = cruzar_bloqueo_al_abrir(app, sesion); !puerta)
+        return std::unexpected(puerta.error());
     auto renovada = renovar_sesion(app, sesion);
     if (!renovada) return std::unexpected(renovada.error());
     return serializar_persona_opcional(*renovada);

@@ -58,9 +58,14 @@ std::expected<Persona, ErrorApp> guardar_tokens(Aplicacion& app, Sesion& sesion,
 std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, Sesion& sesion);
 
 // True when the person must pass the verification before the stored refresh token may be
-// used: not yet unlocked in this run, the switch on and a refresh token stored, whether or not
-// a verification can be shown now. A store that cannot be read also locks. Prompts nobody.
-bool comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion);
+// used: not yet unlocked in this run, the switch on (or unreadable) and a refresh token
+// stored, whether or not a verification can be shown now. The store's error when the refresh
+// token cannot be read: no session can be resumed then, so there is nothing to lock. Prompts
+// nobody.
+std::expected<bool, ErrorApp> comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion);
+
+// The gate as the commands meet it: "bloqueada" while shut, the store's error as above.
+std::expected<void, ErrorApp> cruzar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion);
 
 // An access token valid for more than 30 seconds from memory, or the one a renewal gives; never
 // the expired one in memory when no renewal could be had ("unauthorized").

@@ -1,5 +1,6 @@
 #include "caja/comandos_caja.hpp"
 
+#include "acceso/biometria.hpp"
 #include "caja/ajustes_caja.hpp"
 #include "caja/conexion.hpp"
 #include "caja/modo_tpv.hpp"
@@ -70,26 +71,38 @@ std::vector<Fila> filas_de_caja() {
     filas.push_back(en_turno(fila(
         "listar_impresoras", M::asincrono, E::texto,
         [](Llamada& ll, const Vista& v) { return listar_impresoras(*ll.aplicacion, *v); }, vista)));
-    filas.push_back(fila("modo_tpv_estado", M::asincrono, E::ninguna,
-                         [](Llamada& ll) { return modo_tpv_estado(*ll.aplicacion); }));
-    // Leaving register mode waits for the person at the prompt, as long as they take.
-    filas.push_back(de_espera_larga(fila(
-        "modo_tpv_fijar", M::asincrono, E::error_app,
-        [](Llamada& ll, bool activar, const Vista& v, const Cerrojo& c) {
-            auto ventana = v->ventana();
-            return modo_tpv_fijar(*ll.aplicacion, ventana ? ventana->get() : nullptr, *c, activar);
+    // Without "conDisponibilidad" false the verifier is asked whether it could prompt: that
+    // check touches the system's authentication agents, so it runs only when its answer is
+    // shown.
+    filas.push_back(fila(
+        "modo_tpv_estado", M::asincrono, E::ninguna,
+        [](Llamada& ll, std::optional<bool> con_disponibilidad) {
+            return modo_tpv_estado(*ll.aplicacion, con_disponibilidad.value_or(true));
         },
-        Bandera{"activar"}, vista, cerrojo)));
+        BanderaOpcional{"conDisponibilidad"}));
+    // Leaving register mode waits for the person at the prompt, as long as they take.
+    filas.push_back(
+        de_una_en_una(fila(
+                          "modo_tpv_fijar", M::asincrono, E::error_app,
+                          [](Llamada& ll, bool activar, const Vista& v, const Cerrojo& c) {
+                              auto ventana = v->ventana();
+                              return modo_tpv_fijar(
+                                  *ll.aplicacion, ventana ? ventana->get() : nullptr, *c, activar);
+                          },
+                          Bandera{"activar"}, vista, cerrojo),
+                      std::string(verificacion_ya_abierta)));
     filas.push_back(fila(
         "quiosco_aplicar", M::sincrono, E::error_app,
         [](Llamada&, bool activo, const Vista& v) { return quiosco_aplicar(*v, activo); },
         Bandera{"activo"}, vista));
-    filas.push_back(de_espera_larga(fila(
-        "salir_modo_tpv", M::asincrono, E::error_app,
-        [](Llamada& ll, bool desactivar, const Vista& v, const Cerrojo& c) {
-            return salir_modo_tpv(*ll.aplicacion, *v, *c, desactivar);
-        },
-        Bandera{"desactivar"}, vista, cerrojo)));
+    filas.push_back(
+        de_una_en_una(fila(
+                          "salir_modo_tpv", M::asincrono, E::error_app,
+                          [](Llamada& ll, bool desactivar, const Vista& v, const Cerrojo& c) {
+                              return salir_modo_tpv(*ll.aplicacion, *v, *c, desactivar);
+                          },
+                          Bandera{"desactivar"}, vista, cerrojo),
+                      std::string(verificacion_ya_abierta)));
     filas.push_back(fila(
         "salir_quiosco", M::sincrono, E::texto,
         [](Llamada& ll, const Vista& v) { return salir_quiosco(*ll.aplicacion, *v); }, vista));

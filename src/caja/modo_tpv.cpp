@@ -13,12 +13,12 @@ std::unexpected<ErrorApp> interno(std::string texto) {
 
 } // namespace
 
-Json modo_tpv_estado(Aplicacion& app) {
+Json modo_tpv_estado(Aplicacion& app, bool con_disponibilidad) {
     const auto ajustes = leer_ajustes_caja(app.carpetas());
     Json estado = Json::object();
     estado["activo"] =
         ajustes && modo_tpv_efectivo(*ajustes, app.sistema().argumentos_del_proceso());
-    estado["disponible"] = verificacion_disponible(app);
+    estado["disponible"] = con_disponibilidad && verificacion_disponible(app);
     return estado;
 }
 

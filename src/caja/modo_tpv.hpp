@@ -18,8 +18,9 @@ inline constexpr std::string_view mensaje_salida_modo_tpv =
     "Verifica que eres quien configuró la caja para salir del modo TPV";
 inline constexpr std::string_view evento_salida_modo_tpv = "modo-tpv-salida";
 
-// {"activo", "disponible"}. Never fails.
-Json modo_tpv_estado(Aplicacion& app);
+// {"activo", "disponible"}. Never fails. Without `con_disponibilidad` the verifier is not
+// asked and "disponible" reads false.
+Json modo_tpv_estado(Aplicacion& app, bool con_disponibilidad = true);
 
 // `ventana` is the calling web view's window, over which a prompt is shown (none: no parent).
 std::expected<void, ErrorApp> modo_tpv_fijar(Aplicacion& app, const Ventana* ventana,

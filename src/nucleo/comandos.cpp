@@ -1,6 +1,8 @@
 #include "nucleo/comandos.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "plataforma/aplicacion.hpp"
 
@@ -32,6 +34,63 @@ void poner_en_orden(const Fila& fila, Aplicacion& app, Llamada llamada) {
                   });
 }
 
+// The application's record of the commands running one call at a time.
+std::shared_ptr<OrdenesEnCurso> ordenes_en_curso(Aplicacion& app) {
+    app.estados().gestionar(std::make_shared<OrdenesEnCurso>());
+    return app.estado<OrdenesEnCurso>();
+}
+
+// True when the call may run now; otherwise it was added to the running one's waiters, or
+// refused.
+bool empezar_sola(const Fila& fila, OrdenesEnCurso& ordenes, Llamada& llamada) {
+    std::lock_guard l(ordenes.m);
+    auto [it, nueva] = ordenes.en_curso.try_emplace(std::string(fila.nombre));
+    if (nueva) {
+        it->second.vista = llamada.vista.get();
+        it->second.argumentos = llamada.argumentos;
+        return true;
+    }
+    if (it->second.vista == llamada.vista.get() && it->second.argumentos == llamada.argumentos)
+        it->second.esperando.push_back(std::move(llamada.respuesta));
+    else
+        llamada.respuesta.enviar(fallo_interno(fila.forma, fila.una_a_la_vez));
+    return false;
+}
+
+// Ends a call: frees its command for the next call and gives the answer to the calls that
+// waited for it too. Whatever way the task ends, the command is freed (a dropped task or a
+// body that threw leaves every waiter's handle to reject its call).
+class Terminar {
+  public:
+    Terminar(std::shared_ptr<OrdenesEnCurso> ordenes, std::string_view nombre, Respuesta respuesta)
+        : ordenes_(std::move(ordenes)), nombre_(nombre), respuesta_(std::move(respuesta)) {}
+    Terminar(Terminar&& o) noexcept = default;
+    Terminar& operator=(Terminar&&) = delete;
+    ~Terminar() { (void)soltar(); }
+
+    void enviar(const Resultado& r) {
+        for (auto& otra : soltar())
+            otra.enviar(r);
+        respuesta_.enviar(r);
+    }
+
+  private:
+    std::vector<Respuesta> soltar() {
+        auto ordenes = std::exchange(ordenes_, nullptr);
+        if (!ordenes) return {};
+        std::lock_guard l(ordenes->m);
+        auto it = ordenes->en_curso.find(nombre_);
+        if (it == ordenes->en_curso.end()) return {};
+        auto esperando = std::move(it->second.esperando);
+        ordenes->en_curso.erase(it);
+        return esperando;
+    }
+
+    std::shared_ptr<OrdenesEnCurso> ordenes_;
+    std::string_view nombre_;
+    Respuesta respuesta_;
+};
+
 } // namespace
 
 TablaDeComandos::TablaDeComandos(std::vector<Fila> filas) : filas_(std::move(filas)) {
@@ -54,15 +113,21 @@ bool TablaDeComandos::despachar(Llamada& llamada) const {
         propia.respuesta.enviar(fila->ejecutar(propia));
         return true;
     }
-    // A task that the runtime refuses (it is closing) is dropped, and its reply handle
-    // rejects the call on the way out.
     Aplicacion* app = llamada.aplicacion;
     if (fila->en_orden && app != nullptr) {
         poner_en_orden(*fila, *app, std::move(llamada));
         return true;
     }
-    Tarea tarea = [fila, propia = std::move(llamada)]() mutable {
-        propia.respuesta.enviar(fila->ejecutar(propia));
+    std::shared_ptr<OrdenesEnCurso> ordenes;
+    if (app != nullptr && !fila->una_a_la_vez.empty()) {
+        ordenes = ordenes_en_curso(*app);
+        if (!empezar_sola(*fila, *ordenes, llamada)) return true;
+    }
+    // A task that the runtime refuses (it is closing) is dropped, and its reply handle
+    // rejects the call on the way out (and the calls that waited for it, as it ends).
+    Terminar terminar(std::move(ordenes), fila->nombre, std::move(llamada.respuesta));
+    Tarea tarea = [fila, propia = std::move(llamada), terminar = std::move(terminar)]() mutable {
+        terminar.enviar(fila->ejecutar(propia));
     };
     if (app == nullptr) return true;
     if (fila->espera_larga)

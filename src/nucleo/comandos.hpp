@@ -2,6 +2,10 @@
 // The command dispatcher: the one entry through which page scripts reach native code, over a
 // table of rows.
 
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +13,19 @@
 #include "plataforma/llamada.hpp"
 
 namespace quenlora {
+
+// Managed state, registered by the dispatcher on first use: the running call of each command
+// that runs one call at a time, with the pages' answers that wait for it. Its lock is held
+// only to look, to add a waiter or to take them all.
+struct OrdenesEnCurso {
+    struct EnCurso {
+        const VistaWeb* vista = nullptr;
+        Json argumentos;
+        std::vector<Respuesta> esperando;
+    };
+    std::mutex m;
+    std::map<std::string, EnCurso, std::less<>> en_curso;
+};
 
 class TablaDeComandos {
   public:

@@ -53,6 +53,10 @@ struct Fila {
     // holds no worker of the pool.
     bool espera_larga = false;
     std::optional<EnOrden> en_orden;
+    // Not empty for a command of which one call at a time may run (one that opens a prompt):
+    // while it runs, the same call again from the same page waits for its answer, and any
+    // other call of the command is refused with this text.
+    std::string una_a_la_vez{};
 };
 
 inline Fila de_espera_larga(Fila f) {
@@ -66,6 +70,14 @@ template <class T> Fila en_orden(Fila f, RelojMonotono::Duracion limite, Resulta
                              return ll.aplicacion ? ll.aplicacion->estado<T>() : nullptr;
                          },
                          limite, std::move(vencida)};
+    return f;
+}
+
+// A long wait of which one call at a time runs, refusing others with `rechazo`: a page that
+// calls again and again holds no more than one thread and opens no more than one prompt.
+inline Fila de_una_en_una(Fila f, std::string rechazo) {
+    f.espera_larga = true;
+    f.una_a_la_vez = std::move(rechazo);
     return f;
 }
 

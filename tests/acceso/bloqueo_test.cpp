@@ -1,3 +1,4 @@
+#include "acceso/biometria.hpp"
 #include "acceso/bloqueo.hpp"
 #include "acceso/sesion.hpp"
 
@@ -199,25 +200,30 @@ TEST_F(Bloqueo, ConElInterruptorPuestoOIlegibleSoloUnaVerificacionAbre) {
     }
 }
 
-TEST_F(Bloqueo, LosAvisosAbiertosNoRetienenALasDemasOrdenes) {
-    // More prompts left open than the pool has workers: each waits on a thread of its own.
+TEST_F(Bloqueo, UnAvisoAbiertoPorOrdenNoRetieneALasDemas) {
+    // Each prompting command opens one prompt at a time; the same call again waits for its
+    // answer, another one is refused, and the other commands go on.
     fijar_interruptor("1");
     auto& verificacion = app->verificacion_en_memoria();
     verificacion.retener();
-    const std::size_t avisos = tope_de_tareas() + 1;
-    std::vector<std::future<Resultado>> esperando;
-    for (std::size_t i = 0; i < avisos; ++i)
-        esperando.push_back(
-            i % 2 ? app->invocar("main", "fijar_bloqueo", {{"activar", true}, {"mensaje", "m"}})
-                  : app->invocar("main", "desbloquear", {{"mensaje", "m"}}));
-    prueba::esperar_a([&] { return verificacion.abiertas() + 1 >= avisos; });
+    const Json poner = {{"activar", true}, {"mensaje", "m"}};
+    std::vector<std::future<Resultado>> desbloqueos;
+    for (int i = 0; i < 3; ++i)
+        desbloqueos.push_back(app->invocar("main", "desbloquear", {{"mensaje", "m"}}));
+    auto fijar = app->invocar("main", "fijar_bloqueo", poner);
+    prueba::esperar_a([&] { return verificacion.abiertas() == 2; });
+    EXPECT_EQ(invocar("fijar_bloqueo", {{"activar", false}, {"mensaje", "m"}}),
+              prueba::rechazo(ErrorApp::interno(std::string(verificacion_ya_abierta))));
     EXPECT_EQ(invocar("bloqueo_estado"), Resultado(Json{{"disponible", true}, {"activo", true}}));
     EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
-    prueba::esperar_a([&] { return verificacion.abiertas() == avisos; });
+    EXPECT_EQ(verificacion.abiertas(), 2u);
     verificacion.soltar();
-    for (std::size_t i = 0; i < avisos; ++i)
-        EXPECT_EQ(prueba::obtener(esperando[i]),
-                  i % 2 ? Resultado(Json(true)) : Resultado(Json(nullptr)));
+    for (auto& f : desbloqueos)
+        EXPECT_EQ(prueba::obtener(f), Resultado(Json(nullptr)));
+    EXPECT_EQ(prueba::obtener(fijar), Resultado(Json(true)));
+    EXPECT_EQ(verificacion.peticiones().size(), 2u);
+    // Once answered, the command prompts again.
+    EXPECT_EQ(invocar("fijar_bloqueo", poner), Resultado(Json(true)));
 }
 
 TEST_F(Bloqueo, UnDesbloqueoSinPanelFallaPeroDejaLaAppAbierta) {

@@ -72,12 +72,17 @@ TEST_F(Sesiones, UnFalloDeRedOElPanelDejanElRefrescoGuardado) {
 
 TEST_F(Sesiones, ElLlaveroQueFallaSeContestaComoInterno) {
     app->credenciales_en_memoria().fallos().fallar("leer", "sin servicio de secretos");
-    // A store that cannot be read keeps the lock's gate shut; past it, the failure is told.
-    EXPECT_EQ(invocar("sesion_actual"), prueba::rechazo(ErrorApp::bloqueada()));
-    sesion().desbloqueada.store(true);
-    EXPECT_EQ(json::compacto(invocar("sesion_actual").error()),
-              R"({"kind":"interno","message":"error interno: llavero: sin servicio de secretos"})");
-    sesion().desbloqueada.store(false);
+    // No session can be resumed from a store that cannot be read: its failure is told, with
+    // the lock switched on or not, and nothing is asked of the panel.
+    const std::optional<std::string> interruptores[] = {std::nullopt, "1"};
+    for (const auto& interruptor : interruptores) {
+        if (interruptor) fijar_interruptor(*interruptor);
+        EXPECT_EQ(
+            json::compacto(invocar("sesion_actual").error()),
+            R"({"kind":"interno","message":"error interno: llavero: sin servicio de secretos"})");
+    }
+    EXPECT_TRUE(panel.peticiones().empty());
+    (void)app->credenciales_en_memoria().borrar(servicio_del_llavero, entrada_bloqueo);
 
     // A refresh token that cannot be written leaves the session as it was.
     app->credenciales_en_memoria().fallos().reparar("leer");

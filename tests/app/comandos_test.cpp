@@ -104,7 +104,11 @@ const std::vector<Esperada>& tabla_esperada() {
          E::error_app,
          {{"textos", "record TextosDeVuelta"}, {"otraCuenta", "optional flag"}},
          {{"textos", Json::array({"t", "c", "e"})}}},
-        {"modo_tpv_estado", M::asincrono, E::ninguna, {}, Json::object()},
+        {"modo_tpv_estado",
+         M::asincrono,
+         E::ninguna,
+         {{"conDisponibilidad", "optional flag"}},
+         Json::object()},
         {"modo_tpv_fijar", M::asincrono, E::error_app, {{"activar", "flag"}}, {{"activar", true}}},
         {"mostrar_calculadora",
          M::asincrono,
@@ -203,6 +207,18 @@ TEST(Comandos, LaTablaTieneLosNombresConSusModosFormasYArgumentos) {
         EXPECT_EQ(tabla[i].forma, esperada[i].forma);
         EXPECT_EQ(tabla[i].argumentos, esperada[i].argumentos);
     }
+}
+
+// The commands that open a prompt keep one call at a time, each on a thread of its own.
+TEST(Comandos, LasQuePidenVerificacionVanDeUnaEnUna) {
+    std::vector<std::string_view> de_una_en_una;
+    for (const auto& f : tabla_de_comandos().filas())
+        if (!f.una_a_la_vez.empty()) {
+            EXPECT_TRUE(f.espera_larga) << f.nombre;
+            de_una_en_una.push_back(f.nombre);
+        }
+    EXPECT_EQ(de_una_en_una, (std::vector<std::string_view>{"desbloquear", "fijar_bloqueo",
+                                                            "modo_tpv_fijar", "salir_modo_tpv"}));
 }
 
 // A row that no grant names would be refused to every page at run time, and a grant without a

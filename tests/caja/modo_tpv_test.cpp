@@ -1,11 +1,14 @@
 #include "caja/modo_tpv.hpp"
 
+#include <filesystem>
 #include <future>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "acceso/biometria.hpp"
 #include "apoyo_caja.hpp"
 #include "base/tiempo_de_ejecucion.hpp"
 
@@ -142,26 +145,55 @@ TEST(ModoTpv, SalirFueraDeLaCajaOConLaPantallaCompletaFallidaNoAvisa) {
               error_app(ErrorApp::interno("sin bucle")));
 }
 
-TEST(ModoTpv, LosAvisosAbiertosNoRetienenALasDemasOrdenes) {
-    // More prompts left open than the pool has workers, from the settings and the till page:
-    // each waits on a thread of its own.
+// The threads of this process now.
+std::size_t hilos_del_proceso() {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                      std::filesystem::directory_iterator()));
+}
+
+TEST(ModoTpv, UnAvisoPorOrdenLasDemasLlamadasEsperanSuRespuestaOSeRechazan) {
     ConCaja c;
     c.escribir_caja(R"({"modo_tpv": true})");
     auto& verificacion = c.app.verificacion_en_memoria();
     verificacion.retener();
-    const std::size_t avisos = tope_de_tareas() + 1;
-    std::vector<std::future<Resultado>> esperando;
-    for (std::size_t i = 0; i < avisos; ++i)
-        esperando.push_back(i % 2 ? c.app.invocar("main", "modo_tpv_fijar", {{"activar", false}})
-                                  : c.app.invocar(std::string(prueba::vista_de_caja),
-                                                  "salir_modo_tpv", {{"desactivar", false}}));
-    prueba::esperar_a([&] { return verificacion.abiertas() + 1 >= avisos; });
-    EXPECT_EQ(json::compacto(*prueba::invocar(c.app, "modo_tpv_estado")),
-              R"({"activo":true,"disponible":true})");
-    prueba::esperar_a([&] { return verificacion.abiertas() == avisos; });
+    const std::string caja(prueba::vista_de_caja);
+    auto estado = [&] { return json::compacto(*prueba::invocar(c.app, "modo_tpv_estado")); };
+    // The pools' threads that a command of another kind starts stay for the next one.
+    ASSERT_EQ(estado(), R"({"activo":true,"disponible":true})");
+    const std::size_t antes = hilos_del_proceso();
+    // A till page that calls again and again while its prompt is open.
+    std::vector<std::future<Resultado>> iguales;
+    std::vector<std::future<Resultado>> otras;
+    auto salir = [&](bool desactivar) {
+        return c.app.invocar(caja, "salir_modo_tpv", {{"desactivar", desactivar}});
+    };
+    iguales.push_back(salir(false));
+    prueba::esperar_a([&] { return verificacion.abiertas() == 1; });
+    for (int i = 1; i < 1000; ++i) {
+        if (i % 2)
+            iguales.push_back(salir(false));
+        else
+            otras.push_back(salir(true));
+    }
+    // The settings' own switch is another command: it may prompt beside it.
+    auto ajustes = c.app.invocar("main", "modo_tpv_fijar", {{"activar", false}});
+    prueba::esperar_a([&] { return verificacion.abiertas() == 2; });
+    // Other commands go on meanwhile.
+    EXPECT_EQ(estado(), R"({"activo":true,"disponible":true})");
+    for (auto& f : otras)
+        EXPECT_EQ(prueba::obtener(f),
+                  error_app(ErrorApp::interno(std::string(verificacion_ya_abierta))));
     verificacion.soltar();
-    for (auto& f : esperando)
+    for (auto& f : iguales)
         EXPECT_EQ(prueba::obtener(f), nulo);
+    EXPECT_EQ(prueba::obtener(ajustes), nulo);
+    EXPECT_EQ(verificacion.peticiones().size(), 2u);
+    // One "modo-tpv-salida" for the one exit.
+    EXPECT_EQ(c.app.emisiones().size(), 1u);
+    // No thread is left behind.
+    prueba::esperar_a([&] { return hilos_del_proceso() == antes; });
+    EXPECT_EQ(hilos_del_proceso(), antes);
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST(Traducciones, LasTablasGuardanSuFormaNativa) {
 TEST(Traducciones, EspanolEInglesTienenElMismoArbolDeClaves) {
     const auto es = hojas("es");
     const auto en = hojas("en");
-    ASSERT_EQ(es.size(), 337u);
+    ASSERT_EQ(es.size(), 338u);
     ASSERT_EQ(en.size(), es.size());
     for (std::size_t i = 0; i < es.size(); ++i)
         EXPECT_EQ(en[i].first, es[i].first);

@@ -210,5 +210,30 @@ TEST(PantallasGtk, UnaDescargaSeAvisaYSeVeEnLosDocumentosRecientes) {
     EXPECT_EQ(bajado, std::string("%PDF-1.4 marzo"));
 }
 
+TEST(PantallasGtk, SinLlaveroElArranqueDaLaBienvenidaConElErrorDelInicioYNoElBloqueo) {
+    // The session bus of these tests has no Secret Service: nothing stored can be read, so
+    // there is no session to guard and signing in is the way on.
+    Usuario usuario;
+    usuario.fijar_variable("LANG", "es_ES.UTF-8");
+    usuario.fijar_variable("LANGUAGE", "es");
+    std::optional<Json> pantalla;
+    std::size_t colores = 0;
+    const int codigo = usuario.arrancar(recursos::tabla_de_la_interfaz(), [&](AplicacionGtk& app) {
+        ASSERT_TRUE(pagina_lista(app));
+        ASSERT_TRUE(esperar_en_pagina(app, "main", "document.querySelector('main h1')"));
+        ASSERT_TRUE(esperar_en_pagina(app, "main", "document.querySelector('[role=alert]')"));
+        pantalla = en_pagina(app, "main",
+                             "return {titulo: document.querySelector('main h1').innerText.trim(),"
+                             " error: document.querySelector('[role=alert]').innerText.trim()};");
+        colores = captura_de_pantalla(app, "sin-llavero.png");
+        app.salir(0);
+    });
+    EXPECT_EQ(codigo, 0);
+    ASSERT_TRUE(pantalla);
+    EXPECT_EQ(pantalla->value("titulo", ""), "Todo tu negocio, en un solo sitio");
+    EXPECT_EQ(pantalla->value("error", ""), "Algo ha fallado al entrar. Inténtalo de nuevo.");
+    EXPECT_GE(colores, 16u) << "la captura está en blanco";
+}
+
 } // namespace
 } // namespace quenlora::prueba

@@ -462,5 +462,37 @@ TEST_F(PolkitReal, ConAgenteElModoTpvSeActivaSinAvisoYSoloSeSaleConElAvisoAproba
     EXPECT_EQ(agente.mensajes().size(), 3u);
 }
 
+TEST_F(PolkitReal, UnAgenteQueSeRegistraMientrasElProgramaArrancaNoEsRechazado) {
+    // The desktop's agent may register at any moment, the program's start among them: the
+    // start asks only whether register mode is on, and the session, never for an agent.
+    arrancar_polkitd();
+    Agente agente(*conexion_, Agente::Modo::aprobar);
+    auto v = verificador();
+    con_el_bloqueo_puesto(*v);
+    std::atomic<bool> seguir{true};
+    std::atomic<int> registros{0};
+    std::vector<std::string> rechazos;
+    std::thread escritorio([&] {
+        while (seguir.load()) {
+            if (auto e = agente.registrar_para(v->pid)) {
+                rechazos.push_back(*e);
+                continue;
+            }
+            ++registros;
+            if (auto e = agente.retirar_para(v->pid)) rechazos.push_back(*e);
+        }
+    });
+    for (int vuelta = 0; vuelta < 200 || registros.load() < 200; ++vuelta) {
+        ASSERT_LT(vuelta, 100000) << "el agente no llegó a registrarse";
+        EXPECT_EQ(v->preguntar(R"(orden modo_tpv_estado {"conDisponibilidad":false})"),
+                  R"(ok {"activo":false,"disponible":false})");
+        EXPECT_TRUE(v->preguntar(sesion_actual).value_or("").starts_with(bloqueada));
+    }
+    seguir.store(false);
+    escritorio.join();
+    EXPECT_EQ(rechazos, std::vector<std::string>{});
+    EXPECT_TRUE(agente.mensajes().empty());
+}
+
 } // namespace
 } // namespace quenlora

@@ -100,8 +100,12 @@ describe('ajustes', () => {
     await pagina.keyboard.press('Escape');
     await dialogo.waitFor({ state: 'detached' });
     assert.equal(await enfocado(pagina), nombreDeOrigen);
-    // Once at start, once by the settings screen.
-    assert.deepEqual(await llamadasDe(pagina, 'modo_tpv_estado'), [{}, {}]);
+    // Once at start (whether it is on, without asking for an authentication agent), once by
+    // the settings screen, which shows the switch.
+    assert.deepEqual(await llamadasDe(pagina, 'modo_tpv_estado'), [
+      { conDisponibilidad: false },
+      {},
+    ]);
     assert.deepEqual(avisos, []);
     await pagina.close();
   });

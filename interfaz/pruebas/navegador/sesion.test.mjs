@@ -179,14 +179,17 @@ describe('bloqueo al abrir', () => {
   });
 });
 
+/** A stored session behind the lock, on a device that cannot show the verification now. */
+const bloqueadaSinVerificacion = () =>
+  sinSesion({
+    sesion_actual: { $rechazo: { kind: 'bloqueada', message: 'la app está bloqueada' } },
+    desbloquear: { $rechazo: { kind: 'sin_verificacion', message: 'sin verificación' } },
+    login_quenlora: { $pendiente: true },
+  });
+
 describe('bloqueo sin verificación posible', () => {
   it('dice que no se puede verificar, sigue bloqueada y ofrece entrar de nuevo en el navegador', async () => {
-    const tabla = sinSesion({
-      sesion_actual: { $rechazo: { kind: 'bloqueada', message: 'la app está bloqueada' } },
-      desbloquear: { $rechazo: { kind: 'sin_verificacion', message: 'sin verificación' } },
-      login_quenlora: { $pendiente: true },
-    });
-    const { pagina, avisos } = await entorno.abrir('/', tabla);
+    const { pagina, avisos } = await entorno.abrir('/', bloqueadaSinVerificacion());
     const aviso = pagina.getByRole('alert');
     await aviso.waitFor();
     assert.equal(await aviso.textContent(), ES.bloqueo.sinVerificacion);
@@ -238,6 +241,42 @@ describe('un panel que no responde al arrancar', () => {
     );
     await cambiarRespuestas(pagina, { sesion_actual: ANA, productos_de_la_persona: [] });
     await pagina.getByRole('heading', { name: SALUDO }).waitFor({ timeout: 10_000 });
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+});
+
+describe('salida del bloqueo por el navegador', () => {
+  it('un inicio cancelado o sin autenticación reciente vuelve al bloqueo y dice por qué', async () => {
+    const { pagina, avisos } = await entorno.abrir('/', bloqueadaSinVerificacion());
+    const aviso = pagina.getByRole('alert');
+    const entrarEnElNavegador = async () => {
+      await pagina.getByRole('button', { name: ES.bloqueo.entrarEnElNavegador }).click();
+      await pagina.getByRole('button', { name: ES.login.cancelar }).waitFor();
+    };
+    await aviso.waitFor();
+
+    // Cancelled in the browser: the lock screen as it was.
+    await entrarEnElNavegador();
+    await soltar(pagina, 'login_quenlora', {
+      $rechazo: { kind: 'cancelado', message: 'cancelado' },
+    });
+    await pagina.getByRole('heading', { name: ES.bloqueo.titulo }).waitFor();
+    assert.equal(await aviso.textContent(), ES.bloqueo.sinVerificacion);
+
+    // The panel's answer did not prove a fresh password: still locked, and it says why.
+    await entrarEnElNavegador();
+    await soltar(pagina, 'login_quenlora', {
+      $rechazo: { kind: 'bloqueada', message: 'la app está bloqueada' },
+    });
+    await pagina.getByRole('heading', { name: ES.bloqueo.titulo }).waitFor();
+    assert.equal(await aviso.textContent(), ES.bloqueo.sinInicioReciente);
+    assert.ok(
+      await pagina.getByRole('button', { name: ES.bloqueo.entrarEnElNavegador }).isVisible(),
+    );
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}bloqueo-sin-inicio-reciente.png` });
+    assert.equal((await llamadasDe(pagina, 'login_quenlora')).length, 2);
     assert.deepEqual(avisos, []);
     await pagina.close();
   });

@@ -10,8 +10,8 @@ import { tomarSesionAdelantada } from './sesionAdelantada';
 export type { Persona } from '../registros';
 
 /**
- * `sinPanel`: a stored session could not be resumed because the panel (or the secret store) did
- * not answer; the person is not signed out, and the store asks again by itself.
+ * `sinPanel`: a stored session could not be resumed because the panel did not answer; the
+ * person is not signed out, and the store asks again by itself.
  */
 export type EstadoDeSesion =
   'arrancando' | 'fuera' | 'entrando' | 'dentro' | 'bloqueada' | 'sinPanel';
@@ -22,6 +22,9 @@ export { ESPERAS_DE_REINTENTO_MS } from './reintento';
 export const SALIDA_INCOMPLETA = 'salida';
 /** The same, when not even the note that keeps the next start from resuming it was written. */
 export const SALIDA_SIN_MARCA = 'salidaSinMarca';
+
+/** The kinds of a stored session that the panel did not give back yet: it is asked again. */
+const PANEL_SIN_RESPUESTA = new Set(['red', 'panel', 'timeout']);
 
 export type ResultadoDeReautenticar = 'ok' | 'otra' | 'cancelado' | 'error';
 
@@ -93,8 +96,12 @@ export function crearAlmacenDeSesion() {
             set({ persona: null, estado: 'bloqueada', error: null });
             // The verification prompt opens without waiting for a click.
             void get().desbloquear();
-          } else {
+          } else if (PANEL_SIN_RESPUESTA.has(tipo)) {
             sinPanel(tipo);
+          } else {
+            // Nothing stored can be resumed (the secret store cannot be read, for one): the
+            // welcome screen says what failed, and signing in is the way on.
+            set({ persona: null, estado: 'fuera', error: tipo, detalle: null });
           }
           return;
         }
@@ -118,6 +125,8 @@ export function crearAlmacenDeSesion() {
         if (get().estado === 'entrando') return;
         anularReintento();
         const pedirCuenta = otraCuenta || cuentaForzada();
+        // From the lock screen, a sign-in that does not end signed in goes back to it.
+        const bloqueo = get().estado === 'bloqueada' ? { error: get().error } : null;
         set({ estado: 'entrando', error: null });
         try {
           const persona = await invocar('login_quenlora', {
@@ -128,6 +137,14 @@ export function crearAlmacenDeSesion() {
           set({ persona, estado: 'dentro' });
         } catch (rechazo) {
           const tipo = tipoDeError(rechazo);
+          if (bloqueo) {
+            set({
+              persona: null,
+              estado: 'bloqueada',
+              error: tipo === 'cancelado' ? bloqueo.error : tipo,
+            });
+            return;
+          }
           set({ persona: null, estado: 'fuera', error: tipo === 'cancelado' ? null : tipo });
         }
       },

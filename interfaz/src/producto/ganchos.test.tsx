@@ -116,7 +116,10 @@ describe('modo caja al entrar', () => {
     await montar({ tpv: true });
     expect(falso.de('modo_tpv_estado')).toHaveLength(0);
     await entrar(LISTA);
-    expect(falso.de('modo_tpv_estado')).toHaveLength(1);
+    // Only whether it is on: no question to the system's authentication agents at start.
+    expect(falso.de('modo_tpv_estado').map((l) => l.argumentos)).toEqual([
+      { conDisponibilidad: false },
+    ]);
     expect(falso.de('quiosco_aplicar').map((l) => l.argumentos)).toEqual([{ activo: true }]);
     expect(useInterfaz.getState().quiosco).toBe(true);
     expect(ruta).toBe('/p/facturas?ruta=%2Ftpv');

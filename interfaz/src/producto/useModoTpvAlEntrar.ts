@@ -25,7 +25,9 @@ export function useModoTpvAlEntrar(): void {
       if (useSesion.getState().estado !== 'dentro' || useProductos.getState().lista.length === 0)
         return;
       preguntado.current = true;
-      invocar('modo_tpv_estado', {}).then(
+      // Only whether it is on: asking whether a verification could be shown touches the
+      // system's authentication agents, which is left for when the answer is shown.
+      invocar('modo_tpv_estado', { conDisponibilidad: false }).then(
         (respuesta) => {
           if (!vigente || respuesta?.activo !== true) return;
           const caja = useProductos

@@ -41,7 +41,7 @@ async function pulsar(elemento: HTMLElement) {
 
 describe('menú de cuenta', () => {
   it.each([
-    ['sin verificación en el equipo', { disponible: false, activo: true }],
+    ['sin verificación en el equipo y sin bloqueo', { disponible: false, activo: false }],
     ['si no se puede saber', { rechazo: 'Command bloqueo_estado not allowed by ACL' }],
   ])('no muestra el interruptor del bloqueo %s', async (_caso, respuesta) => {
     await pulsar(boton());
@@ -54,6 +54,23 @@ describe('menú de cuenta', () => {
     expect(pintado.contenedor.querySelector('[role="menu"]')?.textContent).toContain(
       'Cerrar sesión',
     );
+    expect(interruptor()).toBeNull();
+  });
+
+  it('con el bloqueo puesto y sin verificación muestra el interruptor para poder quitarlo', async () => {
+    await pulsar(boton());
+    const llamada = falso.pendiente('bloqueo_estado');
+    await act(async () => {
+      llamada.resolver({ disponible: false, activo: true });
+      await vaciarCola();
+    });
+    expect(interruptor()?.getAttribute('aria-checked')).toBe('true');
+    falso.automaticas.set('fijar_bloqueo', () => false);
+    await pulsar(interruptor()!);
+    expect(falso.de('fijar_bloqueo').map((l) => l.argumentos)).toEqual([
+      { activar: false, mensaje: 'Verifica que eres tú para abrir Quenlora' },
+    ]);
+    // Off, and with no verification it could not be switched on again.
     expect(interruptor()).toBeNull();
   });
 

@@ -108,7 +108,9 @@ export function MenuDeCuenta() {
               useInterfaz.getState().abrirAjustes(true);
             }}
           />
-          {persona && bloqueo?.disponible && (
+          {/* Also a lock that is on with no verification now: a recent sign-in in the browser
+              lets it be switched off. */}
+          {persona && (bloqueo?.disponible || bloqueo?.activo) && (
             <button
               type="button"
               role="menuitemcheckbox"

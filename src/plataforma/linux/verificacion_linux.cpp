@@ -3,11 +3,13 @@
 #include <polkit/polkit.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace quenlora::escritorio {
@@ -81,19 +83,14 @@ bool ya_hay_agente(const GError* e) {
 // case the probe withdraws at once. No object answers at the probe's path, so a check routed
 // to it in that instant fails as it would have failed with no agent.
 Agente sondear(GDBusConnection* bus, GVariant* ambito) {
-    g_variant_ref_sink(ambito);
     ErrorPropio error;
     GVariant* r =
         llamar_a_la_autoridad(bus, "RegisterAuthenticationAgent",
                               g_variant_new("(@(sa{sv})ss)", ambito, "C", ruta_de_la_sonda), error);
-    if (!r) {
-        g_variant_unref(ambito);
-        return ya_hay_agente(error.get()) ? Agente::Hay : Agente::Fallo;
-    }
+    if (!r) return ya_hay_agente(error.get()) ? Agente::Hay : Agente::Fallo;
     g_variant_unref(r);
     r = llamar_a_la_autoridad(bus, "UnregisterAuthenticationAgent",
                               g_variant_new("(@(sa{sv})s)", ambito, ruta_de_la_sonda), error);
-    g_variant_unref(ambito);
     if (!r) return Agente::Fallo;
     g_variant_unref(r);
     return Agente::NoHay;
@@ -204,7 +201,17 @@ Disponibilidad hay_agente() {
             g_variant_unref(g_variant_ref_sink(ambito));
             continue;
         }
-        switch (sondear(bus.get(), ambito)) {
+        // A probe refused for another reason than an agent holding the scope (polkitd busy
+        // with another registration, a passing bus failure) is tried once more before the
+        // check reports that nothing is known.
+        g_variant_ref_sink(ambito);
+        Agente agente = sondear(bus.get(), ambito);
+        if (agente == Agente::Fallo) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            agente = sondear(bus.get(), ambito);
+        }
+        g_variant_unref(ambito);
+        switch (agente) {
         case Agente::Hay:
             respuesta = Disponibilidad::Disponible;
             break;

@@ -28,7 +28,14 @@ bool consumir(std::vector<std::string>& lista, const std::string& valor) {
     return true;
 }
 
-RespuestaDePrueba tokens(EstadoDelPanel& estado, const std::string& nonce) {
+std::int64_t segundos_ahora() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+RespuestaDePrueba tokens(EstadoDelPanel& estado, const std::string& nonce,
+                         std::optional<std::int64_t> auth_time = std::nullopt) {
     const auto ahora = std::chrono::system_clock::now().time_since_epoch();
     Json afirmaciones = {
         {"aud", cliente},
@@ -36,6 +43,7 @@ RespuestaDePrueba tokens(EstadoDelPanel& estado, const std::string& nonce) {
         {"email", "ana@" + std::string(configuracion::compilacion::dominio)},
         {"name", "Ana Prueba"}};
     if (!nonce.empty()) afirmaciones["nonce"] = nonce;
+    if (auth_time) afirmaciones["auth_time"] = *auth_time;
     std::lock_guard bloqueo(estado.mutex);
     const std::string acceso = estado.nuevo("acceso");
     const std::string renovacion = estado.nuevo("renovacion");
@@ -70,8 +78,11 @@ RespuestaDePrueba autorizar(const PeticionRecibida& p, EstadoDelPanel& estado) {
     {
         std::lock_guard bloqueo(estado.mutex);
         codigo = estado.nuevo("codigo");
+        // With "max_age" a provider must say when the person authenticated.
+        std::optional<std::int64_t> auth_time;
+        if (!parametro(p.consulta, "max_age").empty()) auth_time = segundos_ahora();
         estado.codigos[codigo] = {redireccion, parametro(p.consulta, "nonce"),
-                                  parametro(p.consulta, "code_challenge")};
+                                  parametro(p.consulta, "code_challenge"), auth_time};
     }
     return redirigir(
         redireccion + "?" +
@@ -95,7 +106,7 @@ RespuestaDePrueba token(const PeticionRecibida& p, EstadoDelPanel& estado) {
         if (desafio != pendiente.desafio ||
             de_formulario(p, "redirect_uri") != pendiente.redireccion)
             return json_({{"error", "invalid_grant"}}, 400);
-        return tokens(estado, pendiente.nonce);
+        return tokens(estado, pendiente.nonce, pendiente.auth_time);
     }
     if (tipo == "refresh_token") {
         {

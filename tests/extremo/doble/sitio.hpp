@@ -2,6 +2,7 @@
 // What the web-panel double of the end-to-end suite knows: one row per host, method and path,
 // and the state the panel keeps between requests (codes, tickets, tokens).
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,6 +22,9 @@ struct CodigoPendiente {
     std::string redireccion;
     std::string nonce;
     std::string desafio;
+    // When the person signed in at this double (each authorization asks for the credentials
+    // anew), in seconds since the epoch; sent as "auth_time" when the request gave "max_age".
+    std::optional<std::int64_t> auth_time;
 };
 
 // A version the walk published on the update site, with its package and its signature.
