@@ -91,7 +91,8 @@ TEST(DescargasGtk, UnaDescargaDeUnaVistaDeProductoLlegaALaCarpetaDeDescargas) {
 
 // The file comes from where the last redirect led, and that address decides whether it may come
 // (an allowed host that redirects elsewhere lets nothing through); a name longer than a Linux
-// file name is cut to one the file system takes.
+// file name is cut to one the file system takes, with room for the numbered copy of a second
+// download of the same name while WebKit writes it under its temporary suffix.
 TEST(DescargasGtk, CuentaElOrigenDeLaUltimaRedireccionYUnNombreLargoCabe) {
     Usuario usuario;
     AutoridadDePrueba autoridad;
@@ -101,7 +102,7 @@ TEST(DescargasGtk, CuentaElOrigenDeLaUltimaRedireccionYUnNombreLargoCabe) {
     for (int i = 0; i < 100; ++i) {
         largo += "文";
         codificado += "%E6%96%87";
-        if (i < 79) cabe += "文";
+        if (i < 75) cabe += "文";
     }
     RespuestaDePrueba con_nombre_largo = archivo("x", "%PDF largo");
     con_nombre_largo.cabeceras[1].second = "attachment; filename*=UTF-8''" + codificado + ".pdf";
@@ -121,6 +122,8 @@ TEST(DescargasGtk, CuentaElOrigenDeLaUltimaRedireccionYUnNombreLargoCabe) {
         R"(descarga {"nombre":"informe.pdf","ok":false,"bloqueada":true})";
     const std::string terminada =
         R"(descarga {"nombre":")" + cabe + R"(.pdf","ok":true,"bloqueada":false})";
+    const std::string copia =
+        R"(descarga {"nombre":")" + cabe + R"( (1).pdf","ok":true,"bloqueada":false})";
 
     const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
         ASSERT_TRUE(esperar_que([&] { return contar("lista") == 1; }));
@@ -128,6 +131,8 @@ TEST(DescargasGtk, CuentaElOrigenDeLaUltimaRedireccionYUnNombreLargoCabe) {
         abrir_vista_que_descarga(app, "producto-uno", servidor.origen() + "/redirigida");
         abrir_vista_que_descarga(app, "producto-dos", servidor.origen() + "/largo");
         ASSERT_TRUE(esperar_que([&] { return contar(rechazada) == 1 && contar(terminada) == 1; }));
+        abrir_vista_que_descarga(app, "producto-tres", servidor.origen() + "/largo");
+        ASSERT_TRUE(esperar_que([&] { return contar(copia) == 1; }));
         app.salir(0);
     });
 
@@ -138,6 +143,8 @@ TEST(DescargasGtk, CuentaElOrigenDeLaUltimaRedireccionYUnNombreLargoCabe) {
     std::ifstream guardado(descargas / (cabe + ".pdf"));
     std::string contenido((std::istreambuf_iterator<char>(guardado)), {});
     EXPECT_EQ(contenido, "%PDF largo");
+    std::ifstream segunda(descargas / (cabe + " (1).pdf"));
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(segunda)), {}), "%PDF largo");
 }
 
 } // namespace
