@@ -126,7 +126,11 @@ bool decidir_navegacion_producto(Aplicacion& app, Productos& productos, LimitesD
 
     switch (clasificar_url(direccion, productos.hosts_permitidos(), ganchos.es_enlace)) {
     case ClaseDeUrl::Enlace:
-        if (ganchos.atender_enlace) ganchos.atender_enlace(app, direccion);
+        // A link of the program acts as the person would in it: like an outside address, only
+        // the person starts one, and only a few at a time.
+        if (por_la_persona && ganchos.atender_enlace &&
+            admitir_apertura(limites.aperturas, clave, app.tiempo_de_ejecucion().reloj().ahora()))
+            ganchos.atender_enlace(app, direccion);
         return false;
     case ClaseDeUrl::Fuera:
         if (por_la_persona &&
