@@ -48,6 +48,9 @@ TEST(DescargasGtk, UnaDescargaDeUnaVistaDeProductoLlegaALaCarpetaDeDescargas) {
     ServidorDePrueba servidor(autoridad);
     servidor.responder("GET", "/informe", archivo("informe.pdf", "%PDF-1.4 prueba"));
     servidor.responder("GET", "/instalador", archivo("setup.exe", "MZ"));
+    // A Windows program whose name says nothing of it.
+    servidor.responder("GET", "/factura",
+                       archivo("factura", std::string("MZ\x90\x00\x03\x00\x00\x00", 8)));
     const auto descargas = usuario.home() / "Downloads";
     std::filesystem::create_directories(descargas);
     std::ofstream(descargas / "informe.pdf") << "anterior";
@@ -60,6 +63,7 @@ TEST(DescargasGtk, UnaDescargaDeUnaVistaDeProductoLlegaALaCarpetaDeDescargas) {
     const std::string rechazada = R"(descarga {"nombre":"setup.exe","ok":false,"bloqueada":true})";
     const std::string terminada =
         R"(descarga {"nombre":"informe (1).pdf","ok":true,"bloqueada":false})";
+    const std::string programa = R"(descarga {"nombre":"factura","ok":false,"bloqueada":true})";
 
     const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
         ASSERT_TRUE(esperar_que([&] { return contar("lista") == 1; }));
@@ -71,6 +75,8 @@ TEST(DescargasGtk, UnaDescargaDeUnaVistaDeProductoLlegaALaCarpetaDeDescargas) {
         ASSERT_TRUE(esperar_que([&] { return contar(rechazada) == 1; }));
         abrir("producto-dos", "/informe");
         ASSERT_TRUE(esperar_que([&] { return contar(terminada) == 1; }));
+        abrir("producto-tres", "/factura");
+        ASSERT_TRUE(esperar_que([&] { return contar(programa) == 1; }));
         Json recientes = documentos_recientes(*app.estado<Descargas>());
         EXPECT_EQ(recientes, Json::parse(R"([{"id":0,"nombre":"informe (1).pdf"}])"));
         app.salir(0);
@@ -79,7 +85,8 @@ TEST(DescargasGtk, UnaDescargaDeUnaVistaDeProductoLlegaALaCarpetaDeDescargas) {
     EXPECT_EQ(codigo, 0);
     EXPECT_EQ(contar(rechazada), 1);
     EXPECT_EQ(contar(terminada), 1);
-    EXPECT_EQ(avisos().size(), 4u); // storage, ready, the two downloads
+    EXPECT_EQ(avisos().size(), 5u); // storage, ready, the three downloads
+    EXPECT_FALSE(std::filesystem::exists(descargas / "factura"));
     std::ifstream nuevo(descargas / "informe (1).pdf");
     std::string contenido((std::istreambuf_iterator<char>(nuevo)), {});
     EXPECT_EQ(contenido, "%PDF-1.4 prueba");
