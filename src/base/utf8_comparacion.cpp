@@ -6,8 +6,9 @@ namespace quenlora::utf8 {
 
 std::string forma_para_comparar(std::string_view texto) {
     if (!es_valido(texto)) return {};
-    const auto largo = static_cast<gssize>(texto.size());
-    gchar* normal = g_utf8_normalize(texto.data(), largo, G_NORMALIZE_NFKC);
+    const std::string copia(texto);
+    gchar* normal =
+        g_utf8_normalize(copia.c_str(), static_cast<gssize>(copia.size()), G_NORMALIZE_NFKC);
     if (normal == nullptr) return {};
     gchar* plegado = g_utf8_casefold(normal, -1);
     g_free(normal);

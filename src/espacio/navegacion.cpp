@@ -46,6 +46,15 @@ bool es_campo_de_correo(std::string_view nombre) {
     return n == "to" || n == "cc" || n == "subject" || n == "body";
 }
 
+// A link of the program acts as the person would in it: like an outside address, only the
+// person starts one, and only a few at a time.
+void seguir_enlace(Aplicacion& app, LimitesDeNavegacion limites, const GanchosDeNavegacion& ganchos,
+                   const url::Url& direccion, const std::string& clave, bool por_la_persona) {
+    if (!por_la_persona || !ganchos.atender_enlace) return;
+    if (admitir_apertura(limites.aperturas, clave, app.tiempo_de_ejecucion().reloj().ahora()))
+        ganchos.atender_enlace(app, direccion);
+}
+
 } // namespace
 
 ClaseDeUrl clasificar_url(const url::Url& direccion, const std::set<std::string>& hosts,
@@ -126,11 +135,7 @@ bool decidir_navegacion_producto(Aplicacion& app, Productos& productos, LimitesD
 
     switch (clasificar_url(direccion, productos.hosts_permitidos(), ganchos.es_enlace)) {
     case ClaseDeUrl::Enlace:
-        // A link of the program acts as the person would in it: like an outside address, only
-        // the person starts one, and only a few at a time.
-        if (por_la_persona && ganchos.atender_enlace &&
-            admitir_apertura(limites.aperturas, clave, app.tiempo_de_ejecucion().reloj().ahora()))
-            ganchos.atender_enlace(app, direccion);
+        seguir_enlace(app, limites, ganchos, direccion, clave, por_la_persona);
         return false;
     case ClaseDeUrl::Fuera:
         if (por_la_persona &&

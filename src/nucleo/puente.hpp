@@ -59,7 +59,7 @@ inline constexpr std::string_view texto_fuera_del_documento_principal =
 
 // The largest message the bridge reads, in bytes of its text: far above any command's
 // arguments, and small enough that reading it costs a few milliseconds.
-inline constexpr std::size_t maximo_mensaje = 1024 * 1024;
+inline constexpr std::size_t maximo_mensaje = std::size_t{1024} * 1024;
 inline constexpr std::string_view texto_mensaje_grande = "mensaje del puente demasiado grande";
 
 // A message posted by the page of `vista`, on the main thread. Answers `respuesta` exactly

@@ -67,7 +67,7 @@ std::expected<void, std::string> AbridorGio::abrir_archivo(const std::filesystem
 
 std::optional<std::string> AbridorGio::tipo_de_contenido(const std::filesystem::path& ruta) {
     // As much of the start as the type database's content rules look at.
-    constexpr std::size_t muestra = 16 * 1024;
+    constexpr std::size_t muestra = std::size_t{16} * 1024;
     std::ifstream archivo(ruta, std::ios::binary);
     if (!archivo) return std::nullopt;
     std::string inicio(muestra, '\0');
