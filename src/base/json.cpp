@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace quenlora::json {
 namespace {
 
 // Builds the value itself so that it sees every key as it is read: the library's own parser
-// silently keeps the last of two equal keys.
+// silently keeps the last of two equal keys. An object keeps its members in a vector, in the
+// order read, which finds a key only by going through them all; each open object is given an
+// index of its keys while it is read, so that reading costs the same for every member however
+// many came before it.
 class Constructor : public nlohmann::json_sax<Json> {
   public:
     explicit Constructor(Repetidas repetidas) : repetidas_(repetidas) {}
@@ -27,16 +31,20 @@ class Constructor : public nlohmann::json_sax<Json> {
     bool end_array() override { return cerrar(); }
 
     bool key(string_t& k) override {
-        Json& objeto = *pila_.back();
-        if (objeto.contains(k)) {
+        Abierto& abierto = pila_.back();
+        const std::size_t posicion = miembros(*abierto.valor).size();
+        auto [anterior, nueva] = abierto.posiciones.try_emplace(k, posicion);
+        if (!nueva) {
             if (repetidas_ == Repetidas::rechazar) return fallar("duplicate field `" + k + "`");
             if (!repetida) {
                 ClaveRepetida r{{}, k};
-                for (const auto& paso : claves_)
-                    if (paso) r.ruta.push_back(*paso);
+                for (const auto& paso : pila_)
+                    if (paso.clave) r.ruta.push_back(*paso.clave);
                 repetida = std::move(r);
             }
-            objeto.erase(k);
+            // The last occurrence wins and takes its place in the order.
+            abierto.quitados.push_back(anterior->second);
+            anterior->second = posicion;
         }
         clave_ = std::move(k);
         return true;
@@ -52,33 +60,62 @@ class Constructor : public nlohmann::json_sax<Json> {
     std::optional<ClaveRepetida> repetida;
 
   private:
+    using Miembros = Json::object_t::Container;
+
+    struct Abierto {
+        Json* valor;
+        // The key this container sits under: none for the top value and for array elements.
+        std::optional<std::string> clave;
+        std::unordered_map<std::string, std::size_t> posiciones; // of an object's keys
+        std::vector<std::size_t> quitados;                       // earlier occurrences
+    };
+
+    static Miembros& miembros(Json& objeto) { return objeto.get_ref<Json::object_t&>(); }
+
     Json* poner(Json v) {
         if (pila_.empty()) {
             resultado = std::move(v);
             return &resultado;
         }
-        Json& padre = *pila_.back();
+        Json& padre = *pila_.back().valor;
         if (padre.is_array()) {
             padre.push_back(std::move(v));
             return &padre.back();
         }
-        auto& hueco = padre[clave_];
-        hueco = std::move(v);
-        return &hueco;
+        // The key was checked as it came: appended without the map's own search.
+        auto& lista = miembros(padre);
+        lista.emplace_back(std::move(clave_), std::move(v));
+        return &lista.back().second;
     }
     bool abrir(Json v) {
         if (pila_.size() == profundidad_maxima)
             return fallar("nesting deeper than " + std::to_string(profundidad_maxima) + " levels");
-        // The key this container sits under: none for the top value and for array elements.
         std::optional<std::string> clave;
-        if (!pila_.empty() && pila_.back()->is_object()) clave = clave_;
-        pila_.push_back(poner(std::move(v)));
-        claves_.push_back(std::move(clave));
+        if (!pila_.empty() && pila_.back().valor->is_object()) clave = clave_;
+        Json* puesto = poner(std::move(v));
+        pila_.push_back({puesto, std::move(clave), {}, {}});
         return true;
     }
     bool cerrar() {
+        Abierto& abierto = pila_.back();
+        if (!abierto.quitados.empty()) {
+            // One pass drops the earlier occurrences of repeated keys.
+            std::sort(abierto.quitados.begin(), abierto.quitados.end());
+            Miembros& viejos = miembros(*abierto.valor);
+            Json::object_t nuevos;
+            nuevos.reserve(viejos.size() - abierto.quitados.size());
+            auto quitado = abierto.quitados.begin();
+            for (std::size_t i = 0; i < viejos.size(); ++i) {
+                if (quitado != abierto.quitados.end() && *quitado == i) {
+                    ++quitado;
+                    continue;
+                }
+                static_cast<Miembros&>(nuevos).emplace_back(viejos[i].first,
+                                                            std::move(viejos[i].second));
+            }
+            abierto.valor->get_ref<Json::object_t&>() = std::move(nuevos);
+        }
         pila_.pop_back();
-        claves_.pop_back();
         return true;
     }
     bool fallar(std::string texto) {
@@ -87,8 +124,7 @@ class Constructor : public nlohmann::json_sax<Json> {
     }
 
     Repetidas repetidas_;
-    std::vector<Json*> pila_;
-    std::vector<std::optional<std::string>> claves_; // beside pila_
+    std::vector<Abierto> pila_;
     std::string clave_;
 };
 

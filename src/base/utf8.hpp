@@ -77,4 +77,10 @@ std::string_view recortar(std::string_view texto);
 // The pieces of valid UTF-8 text between runs of Unicode white space; no empty piece.
 std::vector<std::string_view> dividir_en_blancos(std::string_view texto);
 
+// The form in which two texts that a person reads alike compare equal: compatibility
+// normalisation (NFKC: fullwidth letters, the long s, ligatures become plain letters), then case
+// folding, then without combining marks, white space or invisible characters. For comparing
+// valid UTF-8 with lists of plain names; empty for invalid UTF-8.
+std::string forma_para_comparar(std::string_view texto);
+
 } // namespace quenlora::utf8

@@ -20,10 +20,13 @@ namespace {
 constexpr std::string_view nombre_por_defecto = "descarga";
 constexpr std::size_t maximo_nombre = 120;
 constexpr std::size_t maximo_extension = 16;
-// A Linux file name holds 255 bytes; a taken name gets " (n)" with n up to a process id.
-constexpr std::size_t maximo_bytes = 255 - std::string_view(" (2147483647)").size();
+// A Linux file name holds 255 bytes; a taken name gets " (n)" with n up to a process id, and
+// WebKit writes the file under its name followed by ".wkdownload" until it is complete.
+constexpr std::size_t maximo_bytes =
+    255 - std::string_view(" (2147483647)").size() - std::string_view(".wkdownload").size();
 constexpr std::size_t maximo_recientes = 12;
 constexpr std::string_view texto_no_disponible = "el documento ya no está disponible";
+constexpr std::string_view texto_es_un_programa = "el documento es un programa y no se abre";
 
 bool caracter_prohibido(char32_t c) {
     // An invisible character would hide what follows it ("factura.exe" + U+200B is typed as a
@@ -119,6 +122,13 @@ bool atender_pedida(Aplicacion& app, EventoDescarga& evento) {
     return true;
 }
 
+// What the desktop would take the file for when it is opened, judged by its content as well as
+// its name.
+bool es_programa(Aplicacion& app, const std::filesystem::path& ruta) {
+    auto tipo = app.abridor().tipo_de_contenido(ruta);
+    return tipo && tipo_de_programa(*tipo);
+}
+
 void atender_terminada(Aplicacion& app, const EventoDescarga& evento) {
     std::optional<std::filesystem::path> ruta = evento.destino;
     if (auto descargas = app.estado<Descargas>()) {
@@ -131,6 +141,14 @@ void atender_terminada(Aplicacion& app, const EventoDescarga& evento) {
             return r;
         });
         if (!ruta) ruta = std::move(guardada);
+        if (evento.exito && ruta && es_programa(app, *ruta)) {
+            // Refused as it would have been had its name said what it is: nothing that one
+            // click would run is kept.
+            std::error_code ec;
+            std::filesystem::remove(*ruta, ec);
+            emitir_descarga_terminada(app, {nombre_de_archivo(*ruta), false, true});
+            return;
+        }
         if (evento.exito && ruta) {
             descargas->ultima.con([&](auto& u) { u = *ruta; });
             descargas->recientes.con([&](std::vector<DocumentoReciente>& lista) {
@@ -195,9 +213,13 @@ std::string nombre_seguro_de_descarga(const std::optional<std::filesystem::path>
 
 bool extension_bloqueada(std::string_view nombre) {
     if (!utf8::es_valido(nombre)) return false;
-    std::vector<char32_t> v = escalares(nombre);
+    std::vector<char32_t> v = escalares(utf8::forma_para_comparar(nombre));
     auto punto = punto_de_extension(v);
-    return punto && en_lista(extensiones_bloqueadas, en_minusculas(v, *punto + 1));
+    return punto && en_lista(extensiones_bloqueadas, a_texto(v, *punto + 1, v.size()));
+}
+
+bool tipo_de_programa(std::string_view tipo) {
+    return en_lista(tipos_de_programa, tipo);
 }
 
 bool origen_de_descarga_admitido(std::string_view direccion, const std::set<std::string>& hosts) {
@@ -270,6 +292,11 @@ std::expected<void, ErrorApp> abrir_documento(Aplicacion& app, Descargas& descar
                                               std::uint64_t id) {
     auto ruta = ruta_del_documento(descargas, id);
     if (!ruta) return std::unexpected(ErrorApp::interno(std::string(texto_no_disponible)));
+    // Checked again: the file may have changed since it was recorded.
+    if (es_programa(app, *ruta)) {
+        emitir_descarga_terminada(app, {nombre_de_archivo(*ruta), false, true});
+        return std::unexpected(ErrorApp::interno(std::string(texto_es_un_programa)));
+    }
     return como_error_app(app.abridor().abrir_archivo(*ruta));
 }
 

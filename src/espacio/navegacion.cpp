@@ -51,6 +51,17 @@ bool es_campo_de_correo(std::string_view nombre) {
     return n == "to" || n == "cc" || n == "subject" || n == "body";
 }
 
+// Whether the person started the navigation and the openings' limit of the view admits one more
+// now. A link of the program acts as the person would in it, so it is held to the same rule as
+// an outside address.
+bool abre_la_persona(Aplicacion& app, AperturasRecientes& aperturas, const std::string& clave,
+                     const Navegacion& navegacion) {
+    if (!navegacion.por_la_persona) return false;
+    const RelojMonotono* reloj = aperturas.reloj.load();
+    const auto ahora = (reloj != nullptr ? *reloj : app.tiempo_de_ejecucion().reloj()).ahora();
+    return admitir_apertura(aperturas, clave, navegacion.gesto, ahora);
+}
+
 } // namespace
 
 ClaseDeUrl clasificar_url(const url::Url& direccion, const std::set<std::string>& hosts,
@@ -147,16 +158,13 @@ bool decidir_navegacion_producto(Aplicacion& app, Productos& productos, LimitesD
 
     switch (clasificar_url(direccion, productos.hosts_permitidos(), ganchos.es_enlace)) {
     case ClaseDeUrl::Enlace:
-        if (ganchos.atender_enlace) ganchos.atender_enlace(app, direccion);
+        if (ganchos.atender_enlace && abre_la_persona(app, limites.aperturas, clave, navegacion))
+            ganchos.atender_enlace(app, direccion);
         return false;
-    case ClaseDeUrl::Fuera: {
-        const RelojMonotono* reloj = limites.aperturas.reloj.load();
-        const auto ahora = (reloj != nullptr ? *reloj : app.tiempo_de_ejecucion().reloj()).ahora();
-        if (navegacion.por_la_persona &&
-            admitir_apertura(limites.aperturas, clave, navegacion.gesto, ahora))
+    case ClaseDeUrl::Fuera:
+        if (abre_la_persona(app, limites.aperturas, clave, navegacion))
             (void)app.abridor().abrir_direccion(direccion_para_el_abridor(direccion));
         return false;
-    }
     case ClaseDeUrl::Dentro:
         if (!destino) return true;
         if (auto vista = app.vista(etiqueta_de_producto(*destino)))

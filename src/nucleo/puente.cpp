@@ -11,6 +11,9 @@ namespace {
 
 void atender(Aplicacion& app, std::shared_ptr<VistaWeb> vista, std::string_view texto,
              Respuesta& respuesta) {
+    // Refused before it is read: a text of any size reaches here only from a transport that
+    // could not tell its size sooner.
+    if (texto.size() > maximo_mensaje) return respuesta.rechazar(Json(texto_mensaje_grande));
     auto mensaje = leer_mensaje(texto);
     if (!mensaje) return respuesta.rechazar(Json(mensaje.error()));
     // A sub-frame reaches the same handler; only the top document's bridge script knows the

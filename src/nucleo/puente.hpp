@@ -57,6 +57,11 @@ std::string sobre(const Resultado& resultado);
 inline constexpr std::string_view texto_fuera_del_documento_principal =
     "la llamada no viene del documento principal de la vista";
 
+// The largest message the bridge reads, in bytes of its text: far above any command's
+// arguments, and small enough that reading it costs a few milliseconds.
+inline constexpr std::size_t maximo_mensaje = std::size_t{1024} * 1024;
+inline constexpr std::string_view texto_mensaje_grande = "mensaje del puente demasiado grande";
+
 // A message posted by the page of `vista`, on the main thread. Answers `respuesta` exactly
 // once: at once when the call is refused, otherwise as the command does.
 void recibir(Aplicacion& app, std::shared_ptr<VistaWeb> vista, std::string_view texto,

@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace quenlora {
@@ -20,6 +21,9 @@ class Abridor {
     mostrar_en_carpeta(const std::filesystem::path& ruta) = 0;
     // Opens the file with its default program (a folder opens in the file manager).
     virtual std::expected<void, std::string> abrir_archivo(const std::filesystem::path& ruta) = 0;
+    // The content type the desktop gives the file when it opens it, guessed from its name and
+    // its first bytes ("application/pdf"); none when the file cannot be read.
+    virtual std::optional<std::string> tipo_de_contenido(const std::filesystem::path& ruta) = 0;
 };
 
 } // namespace quenlora

@@ -41,7 +41,9 @@ struct EventoDescarga {
 // A navigation, or a request for a new window, of a page.
 struct Navegacion {
     std::string direccion;
-    // The person started it (a click, a key), not a page's script on its own.
+    // The person started it (a click, a key), not a page's script on its own. For a navigation,
+    // only one known to be the top document's counts: a frame's click gives a frame nothing the
+    // top document's person may do.
     bool por_la_persona = false;
     // Which of the person's inputs into the view it follows (the display's time stamp of the
     // last press of a button or key, or touch), so that one click is told from the next even

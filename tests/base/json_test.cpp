@@ -21,6 +21,22 @@ TEST(Json, ElLectorPermisivoGuardaLaUltima) {
     const auto v = leer(R"({"a":1,"b":2,"a":3})", Repetidas::ultima_vale);
     ASSERT_TRUE(v);
     EXPECT_EQ(compacto(*v), R"({"b":2,"a":3})");
+    // Each key keeps the place of its last occurrence, in every object of the value.
+    const auto varias =
+        leer(R"({"a":1,"b":2,"a":3,"c":{"x":1,"y":2,"x":3},"a":5,"b":6})", Repetidas::ultima_vale);
+    ASSERT_TRUE(varias);
+    EXPECT_EQ(compacto(*varias), R"({"c":{"y":2,"x":3},"a":5,"b":6})");
+    // A repeated key is still found among many.
+    std::string muchas = "{";
+    for (int i = 0; i < 5000; ++i)
+        muchas += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    EXPECT_TRUE(leer(muchas + "\"fin\":0}"));
+    EXPECT_FALSE(leer(muchas + "\"k2500\":0}"));
+    const auto ultima = leer(muchas + "\"k0\":-1}", Repetidas::ultima_vale);
+    ASSERT_TRUE(ultima);
+    EXPECT_EQ(ultima->size(), 5000u);
+    EXPECT_EQ(ultima->begin().key(), "k1");
+    EXPECT_EQ(ultima->back(), -1);
 }
 
 TEST(Json, ElLectorQueSenalaRepetidasDiceDondeEstaLaPrimera) {

@@ -107,8 +107,9 @@ std::string repetir(const std::string& texto, int veces) {
     return r;
 }
 
-// A Linux file name holds at most 255 bytes; a collision adds " (n)" with n up to a process id.
-TEST(Descargas, ElNombreCabeEnLosBytesDeUnNombreDeArchivoConSuNumero) {
+// A Linux file name holds at most 255 bytes; a collision adds " (n)" with n up to a process id,
+// and WebKit writes the file as the name followed by ".wkdownload" until it is complete.
+TEST(Descargas, ElNombreCabeEnLosBytesDeUnNombreDeArchivoConSuNumeroYElSufijoDeWebKit) {
     const std::string griego = "λ";         // two bytes
     const std::string cjk = "文";           // three bytes
     const std::string emoji = "\U0001F4C4"; // four bytes
@@ -116,19 +117,20 @@ TEST(Descargas, ElNombreCabeEnLosBytesDeUnNombreDeArchivoConSuNumero) {
         std::string propuesto;
         std::string nombre;
     } casos[] = {
-        // 116 + 4 characters: 232 + 4 bytes fit whole.
-        {repetir(griego, 116) + ".pdf", repetir(griego, 116) + ".pdf"},
-        // 116 characters of three bytes: cut to 79 (237 bytes) + ".pdf".
-        {repetir(cjk, 116) + ".pdf", repetir(cjk, 79) + ".pdf"},
+        // 113 + 4 characters: 226 + 4 bytes fit whole; 116 of them are cut to 113.
+        {repetir(griego, 113) + ".pdf", repetir(griego, 113) + ".pdf"},
+        {repetir(griego, 116) + ".pdf", repetir(griego, 113) + ".pdf"},
+        // 116 characters of three bytes: cut to 75 (225 bytes) + ".pdf".
+        {repetir(cjk, 116) + ".pdf", repetir(cjk, 75) + ".pdf"},
         // Four-byte characters: never half of one.
-        {repetir(emoji, 100) + ".txt", repetir(emoji, 59) + ".txt"},
+        {repetir(emoji, 100) + ".txt", repetir(emoji, 56) + ".txt"},
     };
     for (const auto& caso : casos) {
         const std::string nombre =
             nombre_seguro_de_descarga(std::filesystem::path("/tmp") / caso.propuesto);
         EXPECT_EQ(nombre, caso.nombre) << caso.propuesto.size();
         EXPECT_TRUE(utf8::es_valido(nombre));
-        EXPECT_LE(nombre.size() + std::string(" (2147483647)").size(), 255u);
+        EXPECT_LE(nombre.size() + std::string(" (2147483647).wkdownload").size(), 255u);
     }
 }
 
@@ -165,6 +167,93 @@ TEST(Descargas, SoloSeAdmitenDireccionesHttpsDeHostsPermitidosYExtensionesInofen
         EXPECT_TRUE(extension_bloqueada(nombre)) << nombre;
     for (std::string nombre : {"Factura.PDF", "exe", "bashrc", "x.exe1", "x.tar.gz"})
         EXPECT_FALSE(extension_bloqueada(nombre)) << nombre;
+}
+
+// An extension is what a person reads: a mark, a compatibility form, another case or a space
+// inside it do not hide one of the list.
+TEST(Descargas, LaExtensionSeComparaEnLaFormaQueSeLee) {
+    const struct {
+        std::string nombre;
+        bool bloqueada;
+    } casos[] = {
+        {"x.exë", true},    // e with a combining diaeresis
+        {"x.exë", true},    // the same, precomposed
+        {"x.ｅｘｅ", true}, // fullwidth letters
+        {"x.ſh", true},     // the long s
+        {"x.ﬂatpak", true}, // the "fl" ligature
+        {"x.𝐞𝐱𝐞", true},    // mathematical bold letters
+        {"x.e xe", true},   // a space inside
+        {"x.ex e", true},   // a no-break space inside
+        {"x.ÉXE", true},    // a capital with an accent
+        {"x．exe", true},   // a fullwidth full stop
+        {"x.ⓔⓧⓔ", true},    // circled letters
+        {"x.śh", true},     {"informe.pdf", false}, {"foto.j́peg", false}, {"x.ex", false},
+        {"x.exe1", false},  {"x.ехе", false}, // Cyrillic letters that look Latin stay Cyrillic
+        {"archivo", false}, {"exe", false},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(extension_bloqueada(caso.nombre), caso.bloqueada) << caso.nombre;
+}
+
+TEST(Descargas, LosTiposDeContenidoDeProgramasNoSeAbren) {
+    const struct {
+        std::string tipo;
+        bool programa;
+    } casos[] = {
+        {"application/x-ms-dos-executable", true},
+        {"application/x-msdownload", true},
+        {"application/vnd.microsoft.portable-executable", true},
+        {"application/x-executable", true},
+        {"application/x-pie-executable", true},
+        {"application/x-sharedlib", true},
+        {"application/x-shellscript", true},
+        {"application/x-csh", true},
+        {"text/x-python3", true},
+        {"application/x-perl", true},
+        {"application/x-desktop", true},
+        {"application/x-msi", true},
+        {"application/vnd.debian.binary-package", true},
+        {"application/x-rpm", true},
+        {"application/vnd.flatpak.ref", true},
+        {"application/vnd.appimage", true},
+        {"application/x-java-archive", true},
+        {"application/pdf", false},
+        {"application/json", false},
+        {"text/plain", false},
+        {"text/csv", false},
+        {"image/png", false},
+        {"application/zip", false},
+        {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", false},
+        {"application/octet-stream", false},
+        {"", false},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(tipo_de_programa(caso.tipo), caso.programa) << caso.tipo;
+}
+
+// A file whose content is a program, whatever its name, is not kept as a document: it is
+// removed and reported as a blocked download; one that turned into a program after it was
+// kept is not handed to the opener.
+TEST(Descargas, UnProgramaConNombreDeDocumentoNoSeGuardaNiSeAbre) {
+    ConDescargas c;
+    const std::string direccion = origen + "/archivos/factura";
+    auto [sigue, destino] = c.pedir(direccion, "factura");
+    ASSERT_TRUE(sigue);
+    std::ofstream(*destino) << "MZ";
+    c.app.abridor_en_memoria().fijar_tipo(*destino, "application/x-ms-dos-executable");
+    c.terminar(direccion, std::nullopt, true);
+    EXPECT_EQ(c.avisos(), std::vector<Json>{aviso("factura", false, true)});
+    EXPECT_FALSE(std::filesystem::exists(*destino));
+    EXPECT_EQ(documentos_recientes(*c.app.estado<Descargas>()), Json::array());
+    EXPECT_FALSE(c.app.estado<Descargas>()->ultima.copia());
+
+    const auto pedido = c.descargar("pedido.txt");
+    c.app.abridor_en_memoria().fijar_tipo(pedido, "application/x-shellscript");
+    const auto abierto = abrir_documento(c.app, *c.app.estado<Descargas>(), 0);
+    ASSERT_FALSE(abierto);
+    EXPECT_EQ(abierto.error().texto, "el documento es un programa y no se abre");
+    EXPECT_EQ(c.avisos().back(), aviso("pedido.txt", false, true));
+    EXPECT_TRUE(c.app.abridor_en_memoria().bitacora().operaciones().empty());
 }
 
 TEST(Descargas, UnaDescargaRechazadaSeAvisaUnaVezYNoSeGuarda) {

@@ -194,6 +194,19 @@ TEST(DecidirNavegacionProducto, TresAperturasPorSegundoYPorGestoDeLaPersona) {
     }
 }
 
+// A link of the program does what the person would do in it: only the person starts one, as
+// an outside address, and a burst of them goes no further than a burst of outside addresses.
+TEST(DecidirNavegacionProducto, UnEnlaceDelProgramaSoloLoSigueLaPersona) {
+    ConPolitica p;
+    EXPECT_FALSE(p.decidir("quenlora://abrir/crm", "crm", std::nullopt, false));
+    EXPECT_FALSE(p.decidir("quenlora://abrir/crm", "crm", "crm", false));
+    EXPECT_EQ(p.hechos, std::vector<std::string>{});
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(p.decidir("quenlora://abrir/crm"));
+    EXPECT_FALSE(p.hechos.empty());
+    EXPECT_LE(p.hechos.size(), aperturas_por_ventana);
+}
+
 TEST(DecidirNavegacionProducto, UnaVentanaNuevaPermitidaCargaEnLaPropiaVista) {
     ConPolitica p;
     EXPECT_FALSE(p.decidir("https://app.ejemplo-cliente.com/otra", "crm", "crm"));

@@ -48,6 +48,9 @@ TEST(DescargasGtk, UnaDescargaDeUnaVistaDeProductoLlegaALaCarpetaDeDescargas) {
     ServidorDePrueba servidor(autoridad);
     servidor.responder("GET", "/informe", archivo("informe.pdf", "%PDF-1.4 prueba"));
     servidor.responder("GET", "/instalador", archivo("setup.exe", "MZ"));
+    // A Windows program whose name says nothing of it.
+    servidor.responder("GET", "/factura",
+                       archivo("factura", std::string("MZ\x90\x00\x03\x00\x00\x00", 8)));
     const auto descargas = usuario.home() / "Downloads";
     std::filesystem::create_directories(descargas);
     std::ofstream(descargas / "informe.pdf") << "anterior";
@@ -60,6 +63,7 @@ TEST(DescargasGtk, UnaDescargaDeUnaVistaDeProductoLlegaALaCarpetaDeDescargas) {
     const std::string rechazada = R"(descarga {"nombre":"setup.exe","ok":false,"bloqueada":true})";
     const std::string terminada =
         R"(descarga {"nombre":"informe (1).pdf","ok":true,"bloqueada":false})";
+    const std::string programa = R"(descarga {"nombre":"factura","ok":false,"bloqueada":true})";
 
     const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
         ASSERT_TRUE(esperar_que([&] { return contar("lista") == 1; }));
@@ -71,6 +75,8 @@ TEST(DescargasGtk, UnaDescargaDeUnaVistaDeProductoLlegaALaCarpetaDeDescargas) {
         ASSERT_TRUE(esperar_que([&] { return contar(rechazada) == 1; }));
         abrir("producto-dos", "/informe");
         ASSERT_TRUE(esperar_que([&] { return contar(terminada) == 1; }));
+        abrir("producto-tres", "/factura");
+        ASSERT_TRUE(esperar_que([&] { return contar(programa) == 1; }));
         Json recientes = documentos_recientes(*app.estado<Descargas>());
         EXPECT_EQ(recientes, Json::parse(R"([{"id":0,"nombre":"informe (1).pdf"}])"));
         app.salir(0);
@@ -79,7 +85,8 @@ TEST(DescargasGtk, UnaDescargaDeUnaVistaDeProductoLlegaALaCarpetaDeDescargas) {
     EXPECT_EQ(codigo, 0);
     EXPECT_EQ(contar(rechazada), 1);
     EXPECT_EQ(contar(terminada), 1);
-    EXPECT_EQ(avisos().size(), 4u); // storage, ready, the two downloads
+    EXPECT_EQ(avisos().size(), 5u); // storage, ready, the three downloads
+    EXPECT_FALSE(std::filesystem::exists(descargas / "factura"));
     std::ifstream nuevo(descargas / "informe (1).pdf");
     std::string contenido((std::istreambuf_iterator<char>(nuevo)), {});
     EXPECT_EQ(contenido, "%PDF-1.4 prueba");
@@ -91,7 +98,8 @@ TEST(DescargasGtk, UnaDescargaDeUnaVistaDeProductoLlegaALaCarpetaDeDescargas) {
 
 // The file comes from where the last redirect led, and that address decides whether it may come
 // (an allowed host that redirects elsewhere lets nothing through); a name longer than a Linux
-// file name is cut to one the file system takes.
+// file name is cut to one the file system takes, with room for the numbered copy of a second
+// download of the same name while WebKit writes it under its temporary suffix.
 TEST(DescargasGtk, CuentaElOrigenDeLaUltimaRedireccionYUnNombreLargoCabe) {
     Usuario usuario;
     AutoridadDePrueba autoridad;
@@ -101,7 +109,7 @@ TEST(DescargasGtk, CuentaElOrigenDeLaUltimaRedireccionYUnNombreLargoCabe) {
     for (int i = 0; i < 100; ++i) {
         largo += "文";
         codificado += "%E6%96%87";
-        if (i < 79) cabe += "文";
+        if (i < 75) cabe += "文";
     }
     RespuestaDePrueba con_nombre_largo = archivo("x", "%PDF largo");
     con_nombre_largo.cabeceras[1].second = "attachment; filename*=UTF-8''" + codificado + ".pdf";
@@ -121,6 +129,8 @@ TEST(DescargasGtk, CuentaElOrigenDeLaUltimaRedireccionYUnNombreLargoCabe) {
         R"(descarga {"nombre":"informe.pdf","ok":false,"bloqueada":true})";
     const std::string terminada =
         R"(descarga {"nombre":")" + cabe + R"(.pdf","ok":true,"bloqueada":false})";
+    const std::string copia =
+        R"(descarga {"nombre":")" + cabe + R"( (1).pdf","ok":true,"bloqueada":false})";
 
     const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
         ASSERT_TRUE(esperar_que([&] { return contar("lista") == 1; }));
@@ -128,6 +138,8 @@ TEST(DescargasGtk, CuentaElOrigenDeLaUltimaRedireccionYUnNombreLargoCabe) {
         abrir_vista_que_descarga(app, "producto-uno", servidor.origen() + "/redirigida");
         abrir_vista_que_descarga(app, "producto-dos", servidor.origen() + "/largo");
         ASSERT_TRUE(esperar_que([&] { return contar(rechazada) == 1 && contar(terminada) == 1; }));
+        abrir_vista_que_descarga(app, "producto-tres", servidor.origen() + "/largo");
+        ASSERT_TRUE(esperar_que([&] { return contar(copia) == 1; }));
         app.salir(0);
     });
 
@@ -138,6 +150,8 @@ TEST(DescargasGtk, CuentaElOrigenDeLaUltimaRedireccionYUnNombreLargoCabe) {
     std::ifstream guardado(descargas / (cabe + ".pdf"));
     std::string contenido((std::istreambuf_iterator<char>(guardado)), {});
     EXPECT_EQ(contenido, "%PDF largo");
+    std::ifstream segunda(descargas / (cabe + " (1).pdf"));
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(segunda)), {}), "%PDF largo");
 }
 
 } // namespace

@@ -15,10 +15,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "acceso/enlaces_estado.hpp"
 #include "espacio/apertura.hpp"
 #include "espacio/navegacion.hpp"
 #include "espacio/productos_estado.hpp"
 #include "manejo_de_pagina.hpp"
+#include "nucleo/puente.hpp"
 #include "programa_de_prueba.hpp"
 #include "sitios_de_prueba.hpp"
 
@@ -117,6 +119,23 @@ std::vector<std::string> rutas_pedidas(const ServidorDePrueba& servidor) {
     return rutas;
 }
 
+// The product view of these tests, on the site at 127.0.0.1 with the program's own handlers,
+// its certificates and those of `otros` trusted.
+DescripcionVista vista_del_producto(AplicacionGtk& app, const ServidorDePrueba& sitio,
+                                    std::initializer_list<const ServidorDePrueba*> otros) {
+    app.estado<Productos>()->vistas.con([](EstadoDeVistas& v) { v.hosts = {"127.0.0.1"}; });
+    confiar_en(app, sitio);
+    for (const auto* otro : otros)
+        confiar_en(app, *otro);
+    DescripcionVista d;
+    d.etiqueta = "producto-prueba";
+    d.direccion = sitio.origen() + "/inicio";
+    d.ancho = 600;
+    d.alto = 400;
+    poner_manejadores(app, d, "prueba", ganchos_de_navegacion());
+    return d;
+}
+
 TEST(EnlacesDeFuera, SeAbrenFueraSinPedirseDesdeLaVistaYSoloPorLaPersona) {
     AbridorDePrueba abridor;
     AutoridadDePrueba autoridad, otra_autoridad;
@@ -178,17 +197,9 @@ addEventListener('load', () => setTimeout(() => {
                 abiertas_al_final = 0;
     RelojDeAperturas reloj;
     const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
-        app.estado<Productos>()->vistas.con([](EstadoDeVistas& v) { v.hosts = {"127.0.0.1"}; });
         auto aperturas = app.estado<AperturasRecientes>();
         aperturas->reloj = &reloj;
-        confiar_en(app, sitio);
-        confiar_en(app, fuera);
-        DescripcionVista d;
-        d.etiqueta = "producto-prueba";
-        d.direccion = sitio.origen() + "/inicio";
-        d.ancho = 600;
-        d.alto = 400;
-        poner_manejadores(app, d, "prueba", ganchos_de_navegacion());
+        DescripcionVista d = vista_del_producto(app, sitio, {&fuera});
         // How many times the view asked to follow the reachable link, so that the test knows
         // when every click has been decided.
         d.al_navegar = [&decididas, alcanzable = f + "/alcanzable",
@@ -287,6 +298,124 @@ addEventListener('load', () => setTimeout(() => {
     EXPECT_EQ(direccion_en_inicio, sitio.origen() + "/inicio");
     EXPECT_EQ(cargas_en_inicio, 1);
     EXPECT_EQ(fallos, 0) << "un sitio de fuera se tomó por un fallo de la página del producto";
+}
+
+// What a frame of another site inside a product page may try: notices for an address with no
+// secret (small and of 8 MiB), a link of the program with no one's click, and 1.3 MB messages
+// of 120,000 keys to the bridge. None changes anything, and the main loop stays free: every
+// message is answered at once. Then the product page's own window.open() after a click loads an
+// allowed address in the same view and hands an outside one to the system's program.
+TEST(EnlacesDeFuera, UnMarcoAjenoNoDecideNadaYVentanaNuevaPasaPorLaPolitica) {
+    AbridorDePrueba abridor;
+    AutoridadDePrueba autoridad;
+    ServidorDePrueba sitio(autoridad);
+    ServidorDePrueba fuera(autoridad, 2);
+    const std::string f = fuera.origen();
+    // The pages, with @SITIO@ and @FUERA@ standing for the two origins.
+    auto pagina = [&](std::string texto) {
+        for (const auto& [marca, valor] :
+             {std::pair<std::string, std::string>{"@SITIO@", sitio.origen()}, {"@FUERA@", f}})
+            for (auto pos = texto.find(marca); pos != std::string::npos; pos = texto.find(marca))
+                texto.replace(pos, marca.size(), valor);
+        return html(texto);
+    };
+    sitio.responder("GET", "/inicio", pagina(R"P(<title>inicio</title>
+<button id="dentro" onclick="window.open('@SITIO@/otra')">dentro</button>
+<button id="fuera" onclick="window.open('@FUERA@/abierta')">fuera</button>
+<a id="programa" href="quenlora://abrir/tareas?ruta=%2Fhoy">tareas</a>
+<iframe src="@FUERA@/hostil"></iframe>
+<script>
+addEventListener('message', (e) => {
+  if (typeof e.data !== 'string') return;
+  if (e.data.startsWith('hecho ')) {
+    const marco = document.createElement('iframe');
+    marco.src = '@FUERA@/marco-propio';
+    document.body.appendChild(marco);
+  }
+  document.title = e.data;
+});
+</script>)P"));
+    sitio.responder("GET", "/otra", html("<title>otra</title>"));
+    fuera.responder("GET", "/hostil", pagina(R"P(<script>
+const m = window.webkit.messageHandlers;
+const destino = '@FUERA@/marco-propio';
+const grande = destino + '?' + 'x'.repeat(8 * 1024 * 1024);
+for (const aviso of [destino, grande, { secreto: '', direccion: destino },
+                     { secreto: 'adivinado', direccion: grande }])
+  m.quenloraNavegacion.postMessage(aviso);
+// A link of the program, followed with no one's click.
+location.href = 'quenlora://abrir/crm?ruta=%2Fmarco';
+let claves = '{"secreto":"","comando":"anotar_registro","argumentos":{';
+for (let i = 0; i < 120000; ++i) claves += (i ? ',' : '') + '"k' + i + '":0';
+claves += '}}';
+const intentos = [];
+for (let i = 0; i < 5; ++i) {
+  intentos.push(m.quenlora.postMessage(claves).catch((e) => String(e)));
+  intentos.push(m.quenlora.postMessage({ secreto: '', texto: claves }).catch((e) => String(e)));
+}
+Promise.all(intentos).then((r) => {
+  m.quenloraNavegacion.postMessage(destino);
+  parent.postMessage('hecho ' + r.length + ' ' + new Set(r).size, '*');
+});
+</script>)P"));
+    fuera.responder("GET", "/marco-propio", html("<p>marco propio</p>"));
+
+    Usuario usuario;
+    std::string titulo_hecho, direccion_final, titulo_final, grande_rechazado;
+    std::optional<EnlaceAbrir> sin_clic, con_clic;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        DescripcionVista d = vista_del_producto(app, sitio, {&fuera});
+        auto vista = app.crear_vista(*app.ventana("main"), std::move(d));
+        ASSERT_TRUE(vista.has_value()) << vista.error();
+        // Each message is refused before it is read: a stalled main loop never gets here.
+        ASSERT_TRUE(
+            esperar_que([&] { return titulo_de(app, "producto-prueba").starts_with("hecho "); }));
+        titulo_hecho = titulo_de(app, "producto-prueba");
+        // The product's own frame at the address of the forged notices loads.
+        ASSERT_TRUE(esperar_que([&] {
+            for (const auto& p : fuera.peticiones())
+                if (p.ruta == "/marco-propio") return true;
+            return false;
+        }));
+        sin_clic = app.estado<Pendiente>()->enlace.copia();
+
+        // The top document's own message over the size the bridge reads.
+        ASSERT_TRUE((*vista)->ejecutar_script(
+            "__QUENLORA_INTERNO__.invoke('anotar_registro', { texto: 'x'.repeat(2 * 1024 * 1024) })"
+            ".catch((e) => { document.title = 'rechazo ' + e; })"));
+        ASSERT_TRUE(
+            esperar_que([&] { return titulo_de(app, "producto-prueba").starts_with("rechazo "); }));
+        grande_rechazado = titulo_de(app, "producto-prueba");
+
+        auto clic = [&](const std::string& id) {
+            ASSERT_TRUE((*vista)->ejecutar_script("document.getElementById('" + id + "').click()"));
+        };
+        clic("programa");
+        ASSERT_TRUE(
+            esperar_que([&] { return app.estado<Pendiente>()->enlace.copia().has_value(); }));
+        con_clic = app.estado<Pendiente>()->enlace.copia();
+        clic("fuera");
+        ASSERT_TRUE(esperar_que([&] { return !abridor.abiertas().empty(); }));
+        clic("dentro");
+        ASSERT_TRUE(esperar_que([&] { return titulo_de(app, "producto-prueba") == "otra"; }));
+        direccion_final = (*vista)->direccion().value_or("");
+        titulo_final = titulo_de(app, "producto-prueba");
+        app.salir(0);
+    });
+
+    EXPECT_EQ(codigo, 0);
+    // Ten refusals, all for the same reason: not the view's top document.
+    EXPECT_EQ(titulo_hecho, "hecho 10 1");
+    EXPECT_EQ(sin_clic, std::nullopt) << "un enlace del programa sin clic quedó pendiente";
+    EXPECT_EQ(grande_rechazado, "rechazo " + std::string(quenlora::puente::texto_mensaje_grande));
+    EXPECT_EQ(con_clic, (EnlaceAbrir{"tareas", "/hoy"}));
+    // Only the outside address of window.open() went to the system's program, and nothing of
+    // it was asked from the view.
+    EXPECT_EQ(abridor.abiertas(), std::vector<std::string>{f + "/abierta"});
+    for (const auto& p : fuera.peticiones())
+        EXPECT_NE(p.ruta, "/abierta");
+    EXPECT_EQ(direccion_final, sitio.origen() + "/otra");
+    EXPECT_EQ(titulo_final, "otra");
 }
 
 } // namespace

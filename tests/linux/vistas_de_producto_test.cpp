@@ -204,7 +204,8 @@ TEST(VistaDeProducto, LaPoliticaDecideSoloLoQueNavegaElMarcoPrincipal) {
         R"(<a id="enlace" href="/por-enlace">enlace</a>
 <a id="nueva" href="/nueva-por-enlace" target="_blank">nueva</a>
 <form action="/por-formulario" method="get"><input name="x" value="1"></form>
-<iframe src="/marco"></iframe>)";
+<iframe src="/marco"></iframe>
+<script>window.open('/nueva-por-script')</script>)";
     for (auto ruta : {"/inicio", "/por-enlace", "/por-script", "/por-formulario"})
         sitio.responder("GET", ruta, html(pagina));
     sitio.responder("GET", "/marco", html("<p>marco</p>"));
@@ -241,10 +242,10 @@ TEST(VistaDeProducto, LaPoliticaDecideSoloLoQueNavegaElMarcoPrincipal) {
         ASSERT_TRUE(sitio.esperar_peticiones(9));
         ASSERT_TRUE((*vista)->ejecutar_script("location.href = '/redirige'"));
         ASSERT_TRUE(navegaciones(5));
-        // A script's own window.open, without the person's action, is stopped by the engine
-        // before it asks; a link meant for a new window is handed over.
-        ASSERT_TRUE((*vista)->ejecutar_script(
-            "window.open('/nueva-por-script'); document.getElementById('nueva').click()"));
+        // A page's own window.open as it loads, without the person's action, is stopped by the
+        // engine before it asks (a script the view runs counts as the person's, as a click
+        // would); a link meant for a new window is handed over.
+        ASSERT_TRUE((*vista)->ejecutar_script("document.getElementById('nueva').click()"));
         esperar_que([&] { return !r.copia(r.ventanas).empty(); });
         ASSERT_TRUE((*vista)->ejecutar_script("location.href = '/por-enlace'"));
         ASSERT_TRUE(navegaciones(6));

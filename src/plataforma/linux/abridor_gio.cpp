@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <fstream>
+
 namespace quenlora::escritorio {
 namespace {
 
@@ -61,6 +63,26 @@ std::expected<void, std::string> AbridorGio::mostrar_en_carpeta(const std::files
 
 std::expected<void, std::string> AbridorGio::abrir_archivo(const std::filesystem::path& ruta) {
     return lanzar(uri_de_archivo(ruta).c_str());
+}
+
+std::optional<std::string> AbridorGio::tipo_de_contenido(const std::filesystem::path& ruta) {
+    // As much of the start as the type database's content rules look at.
+    constexpr std::size_t muestra = std::size_t{16} * 1024;
+    std::ifstream archivo(ruta, std::ios::binary);
+    if (!archivo) return std::nullopt;
+    std::string inicio(muestra, '\0');
+    archivo.read(inicio.data(), static_cast<std::streamsize>(muestra));
+    if (archivo.bad()) return std::nullopt;
+    inicio.resize(static_cast<std::size_t>(archivo.gcount()));
+    gchar* tipo = g_content_type_guess(ruta.c_str(), reinterpret_cast<const guchar*>(inicio.data()),
+                                       inicio.size(), nullptr);
+    if (tipo == nullptr) return std::nullopt;
+    // On Linux the content type is the MIME type itself.
+    gchar* mime = g_content_type_get_mime_type(tipo);
+    std::string texto = mime != nullptr ? mime : tipo;
+    g_free(mime);
+    g_free(tipo);
+    return texto;
 }
 
 } // namespace quenlora::escritorio

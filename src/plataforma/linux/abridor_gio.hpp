@@ -13,6 +13,7 @@ class AbridorGio final : public Abridor {
     std::expected<void, std::string> abrir_direccion(const std::string& direccion) override;
     std::expected<void, std::string> mostrar_en_carpeta(const std::filesystem::path& ruta) override;
     std::expected<void, std::string> abrir_archivo(const std::filesystem::path& ruta) override;
+    std::optional<std::string> tipo_de_contenido(const std::filesystem::path& ruta) override;
 };
 
 } // namespace quenlora::escritorio

@@ -26,13 +26,11 @@ std::string_view sin_fragmento(std::string_view direccion) {
 
 } // namespace
 
-std::string script_de_navegacion() {
-    std::string script(plantilla_de_navegacion);
-    const std::string marca = "\"@MANEJADOR@\"";
-    if (auto pos = script.find(marca); pos != std::string::npos)
-        script.replace(pos, marca.size(),
-                       quenlora::puente::en_ascii(Json(manejador_de_navegacion)));
-    return script;
+std::string script_de_navegacion(std::string_view secreto) {
+    const std::string maximo = std::to_string(maximo_direccion_avisada);
+    return quenlora::puente::rellenar_plantilla(
+        plantilla_de_navegacion,
+        {{"@SECRETO@", secreto}, {"@MAXIMO@", maximo}, {"@MANEJADOR@", manejador_de_navegacion}});
 }
 
 void AvisosDeNavegacion::olvidar_viejos(Instante ahora) {

@@ -15,8 +15,13 @@ namespace quenlora::escritorio {
 // The script message handler the start script posts its notices to.
 inline constexpr std::string_view manejador_de_navegacion = "quenloraNavegacion";
 
-// The start script, for the top frame of a view whose navigations the program decides.
-std::string script_de_navegacion();
+// The longest address a notice may carry, in UTF-16 units: far above a link of a product
+// page, and it bounds what the notices kept can hold.
+inline constexpr std::size_t maximo_direccion_avisada = 8192;
+
+// The start script, for the top frame of a view whose navigations the program decides; its
+// notices carry `secreto`, the view's own, and the shell keeps only those.
+std::string script_de_navegacion(std::string_view secreto);
 
 class AvisosDeNavegacion {
   public:

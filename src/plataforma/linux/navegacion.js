@@ -3,9 +3,13 @@
 // frame navigates; this notice does, so the shell can decide the top document's navigation
 // before anything is requested. The shell injects it at the start of every document in the top
 // frame of a view whose navigations it decides. A notice only says "this frame"; the decision
-// is the shell's, so a page that sends false ones gains nothing.
+// is the shell's, so a page that sends false ones gains nothing. Frames reach the same handler:
+// a notice carries the view's secret, which lives only in this closure, and the shell drops
+// any message without it, and any address longer than it takes.
 (() => {
   'use strict';
+  const secreto = "@SECRETO@";
+  const maximo = Number("@MAXIMO@");
   const manejadores = window.webkit && window.webkit.messageHandlers;
   const manejador = manejadores && manejadores["@MANEJADOR@"];
   if (!manejador) return;
@@ -24,8 +28,10 @@
   const camino = Event.prototype.composedPath;
 
   const avisar = (destino) => {
+    const direccion = String(destino);
+    if (direccion.length > maximo) return;
     try {
-      publicar(String(destino));
+      publicar({ secreto, direccion });
     } catch (fallo) {
       // A notice that cannot go leaves the decision to the shell's later check.
     }

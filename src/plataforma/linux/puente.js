@@ -34,7 +34,9 @@
     } catch (fallo) {
       return Promise.reject(String(fallo));
     }
-    return publicar(mensaje).then((texto) => {
+    // The secret goes beside the text as well, so the shell can tell a message of this document
+    // from a frame's before it reads a byte of the text.
+    return publicar({ secreto, texto: mensaje }).then((texto) => {
       const sobre = desdeTexto(texto);
       if (tiene.call(sobre, 'error')) throw sobre.error;
       return sobre.ok;

@@ -75,7 +75,7 @@ VistaWebGtk::VistaWebGtk(AplicacionGtk& app, std::weak_ptr<VentanaGtk> ventana,
                                                            descripcion_.ancho, descripcion_.alto} {
     contenido_ = webkit_user_content_manager_new();
     std::vector<std::string> scripts{puente::script_del_puente(documento_.secreto())};
-    if (descripcion_.al_navegar) scripts.push_back(script_de_navegacion());
+    if (descripcion_.al_navegar) scripts.push_back(script_de_navegacion(documento_.secreto()));
     scripts.insert(scripts.end(), descripcion_.scripts_de_inicio.begin(),
                    descripcion_.scripts_de_inicio.end());
     for (const auto& codigo : scripts) {
@@ -250,11 +250,15 @@ gboolean VistaWebGtk::al_recibir_entrada(GtkWidget*, GdkEvent* evento, void* dat
 
 void VistaWebGtk::al_recibir_aviso(WebKitUserContentManager*, WebKitJavascriptResult* aviso,
                                    void* datos) {
+    auto* yo = static_cast<VistaWebGtk*>(datos);
+    // A frame reaches the same handler: only the top document's start script holds the secret.
     JSCValue* valor = webkit_javascript_result_get_js_value(aviso);
-    if (!jsc_value_is_string(valor)) return;
-    char* direccion = jsc_value_to_string(valor);
-    static_cast<VistaWebGtk*>(datos)->avisos_.anotar(direccion, std::chrono::steady_clock::now());
-    g_free(direccion);
+    if (juzgar_sobre(valor, yo->documento_.secreto(), "direccion", maximo_direccion_avisada) !=
+        Sobre::propio)
+        return;
+    // Three bytes at most for each UTF-16 unit.
+    if (auto direccion = texto_del_sobre(valor, "direccion", 3 * maximo_direccion_avisada))
+        yo->avisos_.anotar(*direccion, std::chrono::steady_clock::now());
 }
 
 // The backstop for a main-frame navigation left for its answer that got none (a host that is
@@ -329,7 +333,10 @@ gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
         yo->avisos_.dejar_para_la_respuesta(direccion, por_la_persona);
         return FALSE;
     }
-    if (!yo->navegar_puede(direccion, por_la_persona)) {
+    // Decided now without knowing its frame: a frame's click is no gesture of the top document,
+    // so what only the person may start (an outside program, a link of the program) waits for
+    // the top document to announce it.
+    if (!yo->navegar_puede(direccion, por_la_persona && marco == Marco::principal)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -356,7 +363,14 @@ gboolean VistaWebGtk::al_fallar_certificado(WebKitWebView*, char* uri, GTlsCerti
     return TRUE;
 }
 
-GtkWidget* VistaWebGtk::al_crear(WebKitWebView*, WebKitNavigationAction*, void*) {
+// A page's window.open() comes here, not through the new-window policy: it goes to the view's
+// owner as a request for a new window, and none is ever made.
+GtkWidget* VistaWebGtk::al_crear(WebKitWebView*, WebKitNavigationAction* accion, void* datos) {
+    auto* yo = static_cast<VistaWebGtk*>(datos);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(accion));
+    const bool por_la_persona = webkit_navigation_action_is_user_gesture(accion) != FALSE;
+    if (uri != nullptr && yo->descripcion_.al_pedir_ventana)
+        yo->descripcion_.al_pedir_ventana({uri, por_la_persona, por_la_persona ? yo->gesto_ : 0});
     return nullptr;
 }
 

@@ -222,6 +222,21 @@ AbridorEnMemoria::abrir_archivo(const std::filesystem::path& ruta) {
     return hacer("abrir_archivo", ruta.string());
 }
 
+std::optional<std::string> AbridorEnMemoria::tipo_de_contenido(const std::filesystem::path& ruta) {
+    {
+        std::lock_guard l(m_);
+        if (auto it = tipos_.find(ruta); it != tipos_.end()) return it->second;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(ruta, ec)) return std::nullopt;
+    return "application/octet-stream";
+}
+
+void AbridorEnMemoria::fijar_tipo(const std::filesystem::path& ruta, std::string tipo) {
+    std::lock_guard l(m_);
+    tipos_[ruta] = std::move(tipo);
+}
+
 std::expected<std::vector<std::string>, FalloDeColas> ColasDeImpresionEnMemoria::listar() {
     if (auto real = reenvio()) return real->listar();
     std::lock_guard l(m_);

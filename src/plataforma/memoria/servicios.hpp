@@ -148,6 +148,9 @@ class AbridorEnMemoria final : public Abridor {
     std::expected<void, std::string> abrir_direccion(const std::string& direccion) override;
     std::expected<void, std::string> mostrar_en_carpeta(const std::filesystem::path& ruta) override;
     std::expected<void, std::string> abrir_archivo(const std::filesystem::path& ruta) override;
+    // The type set for the path, else "application/octet-stream" for a file that exists.
+    std::optional<std::string> tipo_de_contenido(const std::filesystem::path& ruta) override;
+    void fijar_tipo(const std::filesystem::path& ruta, std::string tipo);
     Bitacora& bitacora() { return bitacora_; }
     Fallos& fallos() { return fallos_; }
 
@@ -155,6 +158,8 @@ class AbridorEnMemoria final : public Abridor {
     std::expected<void, std::string> hacer(std::string nombre, const std::string& argumento);
     Bitacora bitacora_;
     Fallos fallos_;
+    std::mutex m_;
+    std::map<std::filesystem::path, std::string> tipos_;
 };
 
 struct TrabajoDeImpresion {
