@@ -284,7 +284,9 @@ Programa preparar(const fs::path& base, std::string nombre, std::string ruta,
 struct Fila {
     const char* nombre;
     double Medida::*campo;
-    std::size_t programa, desnuda, suelo; // the columns of this row
+    // The columns of this row: the program, the bare window with the same interface, and the
+    // floor the row is also measured against (the bare window again, or the empty page).
+    std::size_t programa, desnuda, suelo;
     std::optional<std::size_t> anterior;
 };
 
@@ -407,9 +409,12 @@ int main(int argc, char** argv) {
 
     std::printf("medianas de %d vueltas; programa = %s, ventana desnuda = %s%s%s\n", veces, argv[2],
                 argv[3], argc == 5 ? ", anterior = " : "", argc == 5 ? argv[4] : "");
-    std::printf("%-44s %9s %9s %9s %8s %7s", "", "programa", "desnuda", "vacia", "A/suelo",
-                "pares");
-    if (argc == 5) std::printf(" %9s %8s %7s", "anterior", "B/suelo", "pares");
+    std::printf("(A/desnuda: frente a la ventana desnuda con la misma interfaz; A/vacia: frente a "
+                "la pagina vacia; pares: mediana de las razones de cada vuelta)\n");
+    std::printf("%-44s %9s %9s %9s %9s %7s %8s %7s", "", "programa", "desnuda", "vacia",
+                "A/desnuda", "pares", "A/vacia", "pares");
+    if (argc == 5)
+        std::printf(" %9s %9s %7s %8s %7s", "anterior", "B/desnuda", "pares", "B/vacia", "pares");
     std::printf("\n");
     std::vector<Fila> filas = {
         {"exec -> primera llamada (ms)", &Medida::primera_llamada_ms, programa, desnuda, desnuda,
@@ -426,15 +431,26 @@ int main(int argc, char** argv) {
     if (programa_dentro)
         filas.push_back({"exec -> panel de inicio pintado, dentro (ms)", &Medida::primer_cuadro_ms,
                          *programa_dentro, *desnuda_dentro, vacia, anterior_dentro});
+    // A program's ratios to the bare window with the same interface (the same screen, signed in
+    // or not), and for the first screens to the empty page too.
+    auto razones = [&](std::size_t i, const Fila& f) {
+        const double a = columna(i, f.campo);
+        std::printf(" %9.2f %7.2f", a / columna(f.desnuda, f.campo), pares(i, f.desnuda, f.campo));
+        if (f.suelo == vacia)
+            std::printf(" %8.2f %7.2f", a / columna(vacia, f.campo), pares(i, vacia, f.campo));
+        else
+            std::printf(" %8s %7s", "-", "-");
+    };
     for (const auto& f : filas) {
-        const double a = columna(f.programa, f.campo), suelo = columna(f.suelo, f.campo);
         char del_vacio[16] = "-";
-        if (f.suelo == vacia) std::snprintf(del_vacio, sizeof del_vacio, "%.1f", suelo);
-        std::printf("%-44s %9.1f %9.1f %9s %8.2f %7.2f", f.nombre, a, columna(f.desnuda, f.campo),
-                    del_vacio, a / suelo, pares(f.programa, f.suelo, f.campo));
+        if (f.suelo == vacia)
+            std::snprintf(del_vacio, sizeof del_vacio, "%.1f", columna(vacia, f.campo));
+        std::printf("%-44s %9.1f %9.1f %9s", f.nombre, columna(f.programa, f.campo),
+                    columna(f.desnuda, f.campo), del_vacio);
+        razones(f.programa, f);
         if (f.anterior) {
-            const double b = columna(*f.anterior, f.campo);
-            std::printf(" %9.1f %8.2f %7.2f", b, b / suelo, pares(*f.anterior, f.suelo, f.campo));
+            std::printf(" %9.1f", columna(*f.anterior, f.campo));
+            razones(*f.anterior, f);
         }
         std::printf("\n");
     }

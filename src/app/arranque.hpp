@@ -32,9 +32,10 @@ ServiciosDeArranque servicios_del_programa();
 // Pendiente, AvisoDeSesion, HashPendiente, Descargas.
 EstadosGestionados estados_iniciales();
 
-// The set-up step: native texts, tray, close handler of the main window, Monitor, the mail
-// task, the subscription to handed-over links, and the link this start was given (announced
-// as a handed-over one). Runs on the main thread; never fails.
+// The set-up step: the session's store entries read ahead, native texts, tray, close handler
+// of the main window, Monitor, the mail task, the subscription to handed-over links, and the
+// link this start was given (announced as a handed-over one). Runs on the main thread; never
+// fails.
 void preparar_app(Aplicacion& app, const ServiciosDeArranque& servicios);
 
 // A later start of the program: a lone argument that is an address of the scheme "quenlora"
