@@ -147,6 +147,10 @@ inline bool teclas(const std::vector<std::string>& nombres) {
 // The whole screen as the X server holds it, once it has stopped changing (a page's transitions
 // and the web process's frames come after what the test saw), saved as PNG in the test output
 // folder; answers how many colours it holds (a screen of empty windows has few).
+// A drawn page holds at least this many colours (text on its background, smoothed edges); an
+// empty window, one or two.
+inline constexpr std::size_t colores_de_una_pagina = 16;
+
 inline std::size_t captura_de_pantalla(AplicacionGtk& app, const std::string& nombre) {
     const auto salida = std::filesystem::path(QUENLORA_SALIDA_PRUEBAS) / "pantallas" / nombre;
     std::filesystem::create_directories(salida.parent_path());
@@ -165,15 +169,23 @@ inline std::size_t captura_de_pantalla(AplicacionGtk& app, const std::string& no
                std::memcmp(gdk_pixbuf_read_pixels(a), gdk_pixbuf_read_pixels(b),
                            gdk_pixbuf_get_byte_length(a)) == 0;
     };
+    // A screen the web process has not drawn yet is still too (one or two colours), so the
+    // capture waits for a drawn page, then for it to stop changing; a page that keeps changing
+    // (a blinking caret) is taken 5 s after it was drawn. On a busy machine the drawing comes
+    // later, and only a screen that never draws reaches the bound.
     GdkPixbuf* imagen = capturar();
-    const auto fin = std::chrono::steady_clock::now() + 5s;
+    const auto fin = std::chrono::steady_clock::now() + limite;
+    std::optional<std::chrono::steady_clock::time_point> dibujada;
     while (std::chrono::steady_clock::now() < fin) {
         std::this_thread::sleep_for(300ms);
         GdkPixbuf* otra = capturar();
+        const auto ahora = std::chrono::steady_clock::now();
+        if (!dibujada && otra != nullptr && colores_distintos(otra) >= colores_de_una_pagina)
+            dibujada = ahora;
         const bool quieta = iguales(imagen, otra);
         if (imagen != nullptr) g_object_unref(imagen);
         imagen = otra;
-        if (quieta) break;
+        if (dibujada && (quieta || ahora - *dibujada > 5s)) break;
     }
     if (imagen == nullptr) return 0;
     const auto colores = colores_distintos(imagen);

@@ -75,7 +75,7 @@ TEST(PantallasGtk, LosAjustesElegidosConElRatonSeGuardanYSeAplicanALaVentana) {
     EXPECT_EQ(tema, "dark");
     EXPECT_EQ(zoom, 1.25);
     EXPECT_TRUE(cerrado) << "Escape no cerró los ajustes";
-    EXPECT_GE(colores, 16u) << "la captura está en blanco";
+    EXPECT_GE(colores, colores_de_una_pagina) << "la captura está en blanco";
 }
 
 TEST(PantallasGtk, ElPanelDelPortapapelesRecogeLoCopiadoYLoDevuelveAlPortapapeles) {
@@ -158,7 +158,7 @@ TEST(PantallasGtk, LaCalculadoraCuentaConClicsYTeclasGuardaSuCintaYCopiaElResult
     EXPECT_EQ(valor, Json("42"));
     EXPECT_EQ(cinta, Json::parse("[42, 14]"));
     EXPECT_EQ(copiado, "42");
-    EXPECT_GE(colores, 16u) << "la captura está en blanco";
+    EXPECT_GE(colores, colores_de_una_pagina) << "la captura está en blanco";
 }
 
 TEST(PantallasGtk, UnaDescargaSeAvisaYSeVeEnLosDocumentosRecientes) {
@@ -232,7 +232,7 @@ TEST(PantallasGtk, SinLlaveroElArranqueDaLaBienvenidaConElErrorDelInicioYNoElBlo
     ASSERT_TRUE(pantalla);
     EXPECT_EQ(pantalla->value("titulo", ""), "Todo tu negocio, en un solo sitio");
     EXPECT_EQ(pantalla->value("error", ""), "Algo ha fallado al entrar. Inténtalo de nuevo.");
-    EXPECT_GE(colores, 16u) << "la captura está en blanco";
+    EXPECT_GE(colores, colores_de_una_pagina) << "la captura está en blanco";
 }
 
 } // namespace

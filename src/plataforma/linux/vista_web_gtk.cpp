@@ -235,7 +235,11 @@ Marco marco_de(WebKitNavigationAction* accion) {
 
 bool VistaWebGtk::navegar_puede(const std::string& direccion, bool por_la_persona) {
     return !descripcion_.al_navegar ||
-           descripcion_.al_navegar({direccion, por_la_persona, por_la_persona ? gesto_ : 0});
+           descripcion_.al_navegar(navegacion(direccion, por_la_persona));
+}
+
+Navegacion VistaWebGtk::navegacion(const std::string& direccion, bool por_la_persona) const {
+    return {direccion, por_la_persona, por_la_persona ? gesto_ : 0};
 }
 
 gboolean VistaWebGtk::al_recibir_entrada(GtkWidget*, GdkEvent* evento, void* datos) {
@@ -286,23 +290,25 @@ bool VistaWebGtk::rechazada_sin_respuesta(const std::string& direccion) {
     return !navegar_puede(direccion, avisos_.por_la_persona(direccion));
 }
 
+bool VistaWebGtk::decidir_respuesta(WebKitResponsePolicyDecision* respuesta) {
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(respuesta)) return false;
+    const char* uri =
+        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(respuesta));
+    std::string direccion = uri != nullptr ? uri : "";
+    // Already decided before its request or when its redirect came.
+    if (std::exchange(decidida_, std::string()) == direccion) return false;
+    if (!navegar_puede(direccion, avisos_.por_la_persona(direccion))) {
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(respuesta));
+        return true;
+    }
+    return false;
+}
+
 gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType tipo, void* datos) {
     auto* yo = static_cast<VistaWebGtk*>(datos);
-    if (tipo == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        auto* respuesta = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-        if (!webkit_response_policy_decision_is_main_frame_main_resource(respuesta)) return FALSE;
-        const char* uri =
-            webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(respuesta));
-        std::string direccion = uri != nullptr ? uri : "";
-        // Already decided before its request or when its redirect came.
-        if (std::exchange(yo->decidida_, std::string()) == direccion) return FALSE;
-        if (!yo->navegar_puede(direccion, yo->avisos_.por_la_persona(direccion))) {
-            webkit_policy_decision_ignore(decision);
-            return TRUE;
-        }
-        return FALSE;
-    }
+    if (tipo == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+        return yo->decidir_respuesta(WEBKIT_RESPONSE_POLICY_DECISION(decision)) ? TRUE : FALSE;
     auto* navegacion = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* accion =
         webkit_navigation_policy_decision_get_navigation_action(navegacion);
@@ -312,8 +318,7 @@ gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
     if (tipo == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         // The program never opens a window for a page; it may do something else with it.
         if (yo->descripcion_.al_pedir_ventana)
-            yo->descripcion_.al_pedir_ventana(
-                {direccion, por_la_persona, por_la_persona ? yo->gesto_ : 0});
+            yo->descripcion_.al_pedir_ventana(yo->navegacion(direccion, por_la_persona));
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -370,7 +375,7 @@ GtkWidget* VistaWebGtk::al_crear(WebKitWebView*, WebKitNavigationAction* accion,
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(accion));
     const bool por_la_persona = webkit_navigation_action_is_user_gesture(accion) != FALSE;
     if (uri != nullptr && yo->descripcion_.al_pedir_ventana)
-        yo->descripcion_.al_pedir_ventana({uri, por_la_persona, por_la_persona ? yo->gesto_ : 0});
+        yo->descripcion_.al_pedir_ventana(yo->navegacion(uri, por_la_persona));
     return nullptr;
 }
 

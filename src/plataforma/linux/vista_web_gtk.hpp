@@ -77,6 +77,10 @@ class VistaWebGtk final : public VistaWeb, public std::enable_shared_from_this<V
     // A main-frame navigation left for its answer that got none: whether the handler, asked
     // now, refuses it (then it shows nothing in place of the page).
     bool rechazada_sin_respuesta(const std::string& direccion);
+    // The navigation as its handler reads it, with the person's last input when they started it.
+    Navegacion navegacion(const std::string& direccion, bool por_la_persona) const;
+    // A main frame's answer: true when the handler refused it here (it is then ignored).
+    bool decidir_respuesta(WebKitResponsePolicyDecision* respuesta);
     static gboolean al_decidir(WebKitWebView* w, WebKitPolicyDecision* decision,
                                WebKitPolicyDecisionType tipo, void* yo);
     static GtkWidget* al_crear(WebKitWebView* w, WebKitNavigationAction* accion, void* yo);
