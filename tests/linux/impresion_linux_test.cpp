@@ -52,15 +52,26 @@ std::string leer_de(int fd, std::size_t cuantos, std::chrono::milliseconds limit
 }
 
 // A pseudo-terminal pair: the test holds the master, the program writes to the slave's path.
+// The test keeps the slave open as well, as a printer on a real line stays connected: else
+// each time the program closes the port between two jobs the master sees a hang-up, and a
+// reader would take the end of one job for the end of the line.
 struct Pty {
     int maestro = -1;
+    int linea = -1;
     std::string esclavo;
     Pty() {
         maestro = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (maestro < 0 || ::grantpt(maestro) != 0 || ::unlockpt(maestro) != 0) std::abort();
         esclavo = ::ptsname(maestro);
+        linea = ::open(esclavo.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (linea < 0) std::abort();
     }
-    ~Pty() { ::close(maestro); }
+    ~Pty() {
+        ::close(linea);
+        ::close(maestro);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
 };
 
 std::string todos_los_bytes() {
