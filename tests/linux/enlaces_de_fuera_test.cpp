@@ -387,8 +387,10 @@ Promise.all(intentos).then((r) => {
             esperar_que([&] { return titulo_de(app, "producto-prueba").starts_with("rechazo "); }));
         grande_rechazado = titulo_de(app, "producto-prueba");
 
+        // The person's clicks: the pointer on the element, the first button pressed.
         auto clic = [&](const std::string& id) {
-            ASSERT_TRUE((*vista)->ejecutar_script("document.getElementById('" + id + "').click()"));
+            ASSERT_TRUE(pulsar(app, "producto-prueba", "document.getElementById('" + id + "')"))
+                << id;
         };
         clic("programa");
         ASSERT_TRUE(
