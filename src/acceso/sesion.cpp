@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "acceso/biometria.hpp"
 #include "acceso/llavero.hpp"
@@ -263,13 +265,69 @@ std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Se
     return std::move(*renovado);
 }
 
-std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion) {
+namespace {
+
+std::expected<Json, ErrorApp> responder_sesion_actual(Aplicacion& app, Sesion& sesion) {
     if (auto en_memoria = persona_en_memoria(sesion)) return serializar_persona(*en_memoria);
     if (auto puerta = cruzar_bloqueo_al_abrir(app, sesion); !puerta)
         return std::unexpected(puerta.error());
     auto renovada = renovar_sesion(app, sesion);
     if (!renovada) return std::unexpected(renovada.error());
     return serializar_persona_opcional(*renovada);
+}
+
+std::optional<std::shared_future<RespuestaAdelantada>> tomar_adelantada(Sesion& sesion) {
+    return sesion.adelantada.con([](std::optional<std::shared_future<RespuestaAdelantada>>& a) {
+        return std::exchange(a, std::nullopt);
+    });
+}
+
+// The early answer, when it still says what asking now would: no change of session came
+// after it, and a failure is only taken from work that was still going when asked (else the
+// page would wait twice for the same outage).
+std::optional<std::expected<Json, ErrorApp>> respuesta_adelantada(Sesion& sesion) {
+    auto adelantada = tomar_adelantada(sesion);
+    if (!adelantada) return std::nullopt;
+    const bool ya_estaba =
+        adelantada->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    try {
+        const RespuestaAdelantada& r = adelantada->get();
+        if (!r.respuesta || r.epoca != sesion.epoca.load() ||
+            r.desbloqueada != sesion.desbloqueada.load())
+            return std::nullopt;
+        if (!r.respuesta->has_value() && ya_estaba) return std::nullopt;
+        return r.respuesta;
+    } catch (const std::future_error&) { // the runtime closed before the work ran
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void adelantar_sesion_actual(Aplicacion& app) {
+    auto sesion = app.estado<Sesion>();
+    if (!sesion) return;
+    auto promesa = std::make_shared<std::promise<RespuestaAdelantada>>();
+    sesion->adelantada.con([&](std::optional<std::shared_future<RespuestaAdelantada>>& a) {
+        a = promesa->get_future().share();
+    });
+    const bool lanzada =
+        app.tiempo_de_ejecucion().en_hilo_propio("sesion-adelantada", [&app, sesion, promesa] {
+            RespuestaAdelantada r;
+            try {
+                r.respuesta = responder_sesion_actual(app, *sesion);
+            } catch (...) { // NOLINT(bugprone-empty-catch): the first call then works it out
+            }
+            r.epoca = sesion->epoca.load();
+            r.desbloqueada = sesion->desbloqueada.load();
+            promesa->set_value(std::move(r));
+        });
+    if (!lanzada) (void)tomar_adelantada(*sesion);
+}
+
+std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion) {
+    if (auto adelantada = respuesta_adelantada(sesion)) return std::move(*adelantada);
+    return responder_sesion_actual(app, sesion);
 }
 
 std::expected<void, ErrorApp> cerrar_sesion(Aplicacion& app, Sesion& sesion) {

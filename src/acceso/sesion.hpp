@@ -71,7 +71,13 @@ std::expected<void, ErrorApp> cruzar_bloqueo_al_abrir(Aplicacion& app, Sesion& s
 // the expired one in memory when no renewal could be had ("unauthorized").
 std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Sesion& sesion);
 
-// Command bodies.
+// Starts, on a thread of its own, the answer of the page's first `sesion_actual` (the lock's
+// switch and the refresh token read and, with a session to resume, its renewal at the panel),
+// so that it is ready, or on its way, while the web process starts. Nothing without a Sesion.
+void adelantar_sesion_actual(Aplicacion& app);
+// Command bodies. `sesion_actual` takes the early answer the first time, unless a sign-in, a
+// sign-out or an unlock came after it; an early failure that was already over when asked is
+// not repeated to the page but tried again.
 std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion);
 std::expected<void, ErrorApp> cerrar_sesion(Aplicacion& app, Sesion& sesion);
 

@@ -3,14 +3,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <expected>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "base/json.hpp"
 #include "base/protegido.hpp"
 #include "base/reloj.hpp"
 #include "base/senales.hpp"
+#include "nucleo/error.hpp"
 
 namespace quenlora {
 
@@ -25,6 +29,14 @@ struct Acceso {
     Persona persona;
     std::string access_token;
     RelojMonotono::Instante caduca{};
+};
+
+// The answer of the page's first `sesion_actual`, worked out while the program starts, with
+// the session's epoch and lock state when it was done (none when the work threw).
+struct RespuestaAdelantada {
+    std::optional<std::expected<Json, ErrorApp>> respuesta;
+    std::uint64_t epoca = 0;
+    bool desbloqueada = false;
 };
 
 // Managed state, registered first at start-up, empty.
@@ -50,6 +62,8 @@ struct Sesion {
     // that allows it (no change of session since the renewal began; the store still holds the
     // refused token), so that no other writer slips in between the two.
     std::mutex refresco;
+    // Taken by the first `sesion_actual`, never by a later one.
+    Protegido<std::optional<std::shared_future<RespuestaAdelantada>>> adelantada;
 };
 
 } // namespace quenlora

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "acceso/enlaces_estado.hpp"
-#include "acceso/llavero.hpp"
 #include "acceso/reentrada_estado.hpp"
 #include "acceso/sesion.hpp"
 #include "acceso/sesion_estado.hpp"
@@ -27,7 +26,6 @@
 #include "espacio/productos.hpp"
 #include "espacio/productos_estado.hpp"
 #include "nucleo/vista.hpp"
-#include "plataforma/credenciales_adelantadas.hpp"
 
 namespace quenlora {
 
@@ -49,11 +47,8 @@ EstadosGestionados estados_iniciales() {
 }
 
 void preparar_app(Aplicacion& app, const ServiciosDeArranque& servicios) {
-    // First, while the web process starts: the page's first command asks who is signed in,
-    // and `sesion_actual` reads the lock's switch, then the refresh token, to answer.
-    if (auto* llavero = dynamic_cast<CredencialesAdelantadas*>(&app.credenciales()))
-        llavero->leer_de_antemano(servicio_del_llavero,
-                                  {std::string(entrada_bloqueo), std::string(entrada_refresco)});
+    // First, while the web process starts: the page's first command asks who is signed in.
+    if (servicios.adelantar_sesion) servicios.adelantar_sesion(app);
 
     // A write that was killed leaves its temporary file beside the file it meant to replace.
     for (const auto* carpeta : {&app.carpetas().configuracion, &app.carpetas().registros})

@@ -23,6 +23,8 @@ struct ServiciosDeArranque {
     std::function<void(Aplicacion&)> vigilar_correo;
     // Links handed over by later starts (a JSON array of addresses).
     std::function<void(Aplicacion&, const Json&)> atender_enlaces_recibidos;
+    // Starts the answer of the page's first `sesion_actual`.
+    std::function<void(Aplicacion&)> adelantar_sesion;
 };
 
 // The services of the program as built.
@@ -32,7 +34,7 @@ ServiciosDeArranque servicios_del_programa();
 // Pendiente, AvisoDeSesion, HashPendiente, Descargas.
 EstadosGestionados estados_iniciales();
 
-// The set-up step: the session's store entries read ahead, native texts, tray, close handler
+// The set-up step: the first session answer started, native texts, tray, close handler
 // of the main window, Monitor, the mail task, the subscription to handed-over links, and the
 // link this start was given (announced as a handed-over one). Runs on the main thread; never
 // fails.

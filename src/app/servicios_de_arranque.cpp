@@ -1,4 +1,5 @@
 #include "acceso/enlaces.hpp"
+#include "acceso/sesion.hpp"
 #include "app/arranque.hpp"
 #include "espacio/correo.hpp"
 
@@ -10,6 +11,7 @@ ServiciosDeArranque servicios_del_programa() {
     servicios.tablas = tablas_integradas();
     servicios.vigilar_correo = [](Aplicacion& app) { vigilar_correo(app); };
     servicios.atender_enlaces_recibidos = atender_enlaces_recibidos;
+    servicios.adelantar_sesion = adelantar_sesion_actual;
     return servicios;
 }
 

@@ -1,6 +1,7 @@
 #include "acceso/sesion.hpp"
 
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,12 @@ class Sesiones : public prueba::ConPanel {
     }
     std::expected<std::string, ErrorApp> vigente() {
         return token_de_acceso_vigente(*app, sesion());
+    }
+    void esperar_adelantada_lista() {
+        prueba::esperar_a([&] {
+            auto a = sesion().adelantada.copia();
+            return a && a->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
     }
 };
 
@@ -416,6 +423,54 @@ TEST_F(Sesiones, UnaRenovacionEmpezadaAntesDeOtroInicioNoLoPisa) {
     EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-b");
     EXPECT_EQ(vigente(), "acceso-b");
     EXPECT_EQ(invocar("sesion_actual"), Resultado(bea));
+}
+
+// Started while the program starts, the first answer is the page's first answer: a renewal
+// still on its way is waited for, never sent twice, even when it fails.
+TEST_F(Sesiones, LaRespuestaEmpezadaAlArrancarEsLaPrimeraYNoRepiteLaRenovacion) {
+    guardar_refresco("refresco-1");
+    auto caida = prueba::con_estado(503, "mantenimiento");
+    caida.retener = prueba::Retencion::respuesta;
+    panel.encolar("POST", "/api/oidc/token", caida);
+    responder_tokens("acceso-2", "refresco-2");
+
+    adelantar_sesion_actual(*app);
+    ASSERT_TRUE(panel.esperar_retenidas(1));
+    auto primera = lanzar("sesion_actual");
+    prueba::esperar_a([&] { return !sesion().adelantada.copia(); });
+    panel.liberar();
+    EXPECT_EQ(prueba::obtener(primera), prueba::rechazo(ErrorApp::panel(503, "mantenimiento")));
+    EXPECT_EQ(peticiones_de_token().size(), 1u);
+
+    // The page asks again after an outage: that is a new renewal.
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(prueba::persona_ana));
+    EXPECT_EQ(peticiones_de_token().size(), 2u);
+    EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-2");
+}
+
+// An early answer that no longer holds is not given: a failure over before the page asked is
+// tried again, and a sign-in or a sign-out after the answer outdates it.
+TEST_F(Sesiones, UnaRespuestaAdelantadaQueYaNoValeNoSeDa) {
+    guardar_refresco("refresco-1");
+    panel.encolar("POST", "/api/oidc/token", prueba::con_estado(503, "mantenimiento"));
+    responder_tokens("acceso-2", "refresco-2");
+    adelantar_sesion_actual(*app);
+    esperar_adelantada_lista();
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(prueba::persona_ana));
+    EXPECT_EQ(peticiones_de_token().size(), 2u);
+
+    // Signed in now, the early answer is taken after a sign-out.
+    adelantar_sesion_actual(*app);
+    esperar_adelantada_lista();
+    EXPECT_EQ(invocar("cerrar_sesion"), Resultado(Json(nullptr)));
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
+
+    // Signed out, it is taken after a sign-in.
+    adelantar_sesion_actual(*app);
+    esperar_adelantada_lista();
+    ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-3", 600)));
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(prueba::persona_ana));
+    EXPECT_EQ(peticiones_de_token().size(), 2u);
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include <glib-unix.h>
 
 #include "contexto/configuracion.hpp"
-#include "plataforma/credenciales_adelantadas.hpp"
 #include "plataforma/linux/abridor_gio.hpp"
 #include "plataforma/linux/bandeja_sni.hpp"
 #include "plataforma/linux/colas_cups.hpp"
@@ -23,11 +22,10 @@
 namespace quenlora::escritorio {
 namespace {
 
-// The Secret Service store, which reads ahead what start-up asks it to, and this system's
-// verifier (none exists here: it answers "not available").
+// The Secret Service store and this system's verifier (none exists here: it answers
+// "not available").
 std::unique_ptr<Credenciales> credenciales_del_sistema() {
-    return std::make_unique<CredencialesAdelantadas>(
-        std::make_unique<escritorio::CredencialesLibsecret>());
+    return std::make_unique<escritorio::CredencialesLibsecret>();
 }
 std::unique_ptr<Verificacion> verificacion_del_sistema() {
     return std::make_unique<escritorio::VerificacionLinux>();
