@@ -144,13 +144,13 @@ inline bool teclas(const std::vector<std::string>& nombres) {
     return xdotool(std::move(argumentos));
 }
 
-// The whole screen as the X server holds it, once it has stopped changing (a page's transitions
-// and the web process's frames come after what the test saw), saved as PNG in the test output
-// folder; answers how many colours it holds (a screen of empty windows has few).
 // A drawn page holds at least this many colours (text on its background, smoothed edges); an
 // empty window, one or two.
 inline constexpr std::size_t colores_de_una_pagina = 16;
 
+// The whole screen as the X server holds it, once it has stopped changing (a page's transitions
+// and the web process's frames come after what the test saw), saved as PNG in the test output
+// folder; answers how many colours it holds (a screen of empty windows has few).
 inline std::size_t captura_de_pantalla(AplicacionGtk& app, const std::string& nombre) {
     const auto salida = std::filesystem::path(QUENLORA_SALIDA_PRUEBAS) / "pantallas" / nombre;
     std::filesystem::create_directories(salida.parent_path());
