@@ -2,39 +2,53 @@
 
 #include <exception>
 
-#include "base/cripto.hpp"
 #include "contexto/concesiones.hpp"
 #include "nucleo/argumentos.hpp"
+#include "nucleo/lector_del_puente.hpp"
 
 namespace quenlora::puente {
 namespace {
 
-void atender(Aplicacion& app, std::shared_ptr<VistaWeb> vista, std::string_view texto,
-             Respuesta& respuesta) {
-    // Refused before it is read: a text of any size reaches here only from a transport that
-    // could not tell its size sooner.
-    if (texto.size() > maximo_mensaje) return respuesta.rechazar(Json(texto_mensaje_grande));
-    auto mensaje = leer_mensaje(texto);
-    if (!mensaje) return respuesta.rechazar(Json(mensaje.error()));
-    // A sub-frame reaches the same handler; only the top document's bridge script knows the
-    // secret.
-    if (!mismo_secreto(vista->documento().secreto(), mensaje->secreto))
-        return respuesta.rechazar(Json(texto_fuera_del_documento_principal));
+// On the main thread: the grants of the document the view holds now decide, then the
+// dispatcher runs the command.
+void despachar(Aplicacion& app, std::shared_ptr<VistaWeb> vista, Mensaje mensaje,
+               Respuesta& respuesta) {
     const auto origen = concesiones::origen_de(vista->documento().direccion());
-    if (auto admitida =
-            concesiones::admitir(mensaje->comando, vista->etiqueta_de_ventana(), origen);
+    if (auto admitida = concesiones::admitir(mensaje.comando, vista->etiqueta_de_ventana(), origen);
         !admitida)
         return respuesta.rechazar(Json(admitida.error()));
 
     Llamada llamada;
-    llamada.comando = std::move(mensaje->comando);
-    llamada.argumentos = std::move(mensaje->argumentos);
+    llamada.comando = std::move(mensaje.comando);
+    llamada.argumentos = std::move(mensaje.argumentos);
     llamada.aplicacion = &app;
     llamada.vista = std::move(vista);
     llamada.respuesta = std::move(respuesta);
-    llamada.repetida = std::move(mensaje->repetida);
+    llamada.repetida = std::move(mensaje.repetida);
     if (!app.despachar(llamada))
         llamada.respuesta.rechazar(Json(argumentos::orden_desconocida(llamada.comando)));
+}
+
+// On the reader thread: the text is read here, and only a call that reads well takes the main
+// thread's time.
+void leer(Aplicacion& app, std::shared_ptr<VistaWeb> vista, std::string texto,
+          Respuesta respuesta) {
+    try {
+        auto mensaje = leer_mensaje(texto);
+        std::string().swap(texto);
+        if (!mensaje) return respuesta.rechazar(Json(mensaje.error()));
+        app.en_hilo_principal([&app, vista = std::move(vista), mensaje = std::move(*mensaje),
+                               respuesta = std::move(respuesta)]() mutable {
+            try {
+                despachar(app, std::move(vista), std::move(mensaje), respuesta);
+            } catch (const std::exception&) { // NOLINT(bugprone-empty-catch)
+                // The call's answer handle, dropped unused, rejects the call.
+            }
+        });
+    } catch (const std::exception&) { // NOLINT(bugprone-empty-catch)
+        // A library that throws (the JSON reader) stops here; the call's answer handle,
+        // dropped unused, rejects the call.
+    }
 }
 
 } // namespace
@@ -45,8 +59,8 @@ std::expected<Mensaje, std::string> leer_mensaje(std::string_view texto) {
         return std::unexpected("mensaje del puente no válido: " + con_repetidas.error());
     std::optional<ArgumentoConClaveRepetida> repetida;
     if (const auto& r = con_repetidas->repetida) {
-        // Outside the arguments a repeated key could hide a second command name or secret from
-        // a reader that keeps the first one.
+        // Outside the arguments a repeated key could hide a second command name from a reader
+        // that keeps the first one.
         if (r->ruta.empty() || r->ruta.front() != "argumentos")
             return std::unexpected("mensaje del puente no válido: duplicate field `" + r->clave +
                                    "`");
@@ -55,26 +69,11 @@ std::expected<Mensaje, std::string> leer_mensaje(std::string_view texto) {
     }
     Json* leido = &con_repetidas->valor;
     if (!leido->is_object()) return std::unexpected(std::string("mensaje del puente no válido"));
-    auto secreto = leido->find("secreto");
     auto comando = leido->find("comando");
     auto argumentos = leido->find("argumentos");
-    if (secreto == leido->end() || !secreto->is_string() || comando == leido->end() ||
-        !comando->is_string() || argumentos == leido->end())
+    if (comando == leido->end() || !comando->is_string() || argumentos == leido->end())
         return std::unexpected(std::string("mensaje del puente no válido"));
-    return Mensaje{secreto->get<std::string>(), comando->get<std::string>(), std::move(*argumentos),
-                   std::move(repetida)};
-}
-
-bool mismo_secreto(std::string_view esperado, std::string_view recibido) {
-    if (esperado.empty() || esperado.size() != recibido.size()) return false;
-    unsigned char diferencia = 0;
-    for (std::size_t i = 0; i < esperado.size(); ++i)
-        diferencia |= static_cast<unsigned char>(esperado[i] ^ recibido[i]);
-    return diferencia == 0;
-}
-
-std::string nuevo_secreto() {
-    return cripto::base64_url(cripto::bytes_aleatorios(32));
+    return Mensaje{comando->get<std::string>(), std::move(*argumentos), std::move(repetida)};
 }
 
 std::string en_ascii(const Json& valor) {
@@ -103,14 +102,18 @@ std::string sobre(const Resultado& resultado) {
     return en_ascii(s);
 }
 
-void recibir(Aplicacion& app, std::shared_ptr<VistaWeb> vista, std::string_view texto,
+void recibir(Aplicacion& app, std::shared_ptr<VistaWeb> vista, std::string texto,
              Respuesta respuesta) {
-    try {
-        atender(app, std::move(vista), texto, respuesta);
-    } catch (const std::exception&) { // NOLINT(bugprone-empty-catch)
-        // A library that throws (the JSON reader) stops here; the call's answer handle,
-        // dropped unused, rejects the call.
+    // Refused before it is read: a text of any size reaches here only from a transport that
+    // could not tell its size sooner.
+    if (texto.size() > maximo_mensaje) return respuesta.rechazar(Json(texto_mensaje_grande));
+    auto lector = app.estado<LectorDelPuente>();
+    if (!lector) {
+        app.estados().gestionar(std::make_shared<LectorDelPuente>(&leer));
+        lector = app.estado<LectorDelPuente>();
     }
+    if (!lector->poner(app, std::move(vista), std::move(texto), respuesta))
+        respuesta.rechazar(Json(texto_puente_saturado));
 }
 
 } // namespace quenlora::puente

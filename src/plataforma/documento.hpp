@@ -1,8 +1,7 @@
 #pragma once
 // What the shell knows of the document a web view shows: the address it committed (the origin
-// by which the permission grants judge its calls), the native events it listens to, and the
-// secret of the view's bridge script, which only the view's top document holds. The list of
-// events belongs to one document and is emptied when the view commits a new one. Any thread.
+// by which the permission grants judge its calls) and the native events it listens to. The list
+// of events belongs to one document and is emptied when the view commits a new one. Any thread.
 
 #include <cstdint>
 #include <map>
@@ -14,9 +13,6 @@ namespace quenlora {
 
 class DocumentoDeLaVista {
   public:
-    explicit DocumentoDeLaVista(std::string secreto) : secreto_(std::move(secreto)) {}
-
-    const std::string& secreto() const { return secreto_; }
     std::string direccion() const;
     // A new document: its address now decides its calls, and it listens to nothing yet.
     void confirmar(std::string direccion);
@@ -30,7 +26,6 @@ class DocumentoDeLaVista {
     std::size_t oyentes() const;
 
   private:
-    const std::string secreto_;
     mutable std::mutex m_;
     std::string direccion_;
     std::map<std::uint64_t, std::string> oyentes_;

@@ -247,15 +247,12 @@ TEST(Comandos, CadaNombreSeAtiendeConUnaSolaRespuestaPasandoPorLasConcesiones) {
     for (const auto& e : tabla_esperada()) {
         SCOPED_TRACE(e.nombre);
         Testigo testigo;
-        int usos_al_volver = -1;
-        const std::string mensaje = Json{
-            {"secreto", m.app.vista("main")->documento().secreto()},
-            {"comando", e.nombre},
-            {"argumentos", e.ejemplo}}.dump();
+        std::thread::id principal;
+        const std::string mensaje = Json{{"comando", e.nombre}, {"argumentos", e.ejemplo}}.dump();
         // The page's own path: the bridge's reader, the grants, then the dispatcher.
         m.app.hilo_principal().ejecutar([&] {
+            principal = std::this_thread::get_id();
             puente::recibir(m.app, m.app.vista("main"), mensaje, testigo.respuesta());
-            usos_al_volver = testigo.usos();
         });
         const Resultado r = testigo.esperar();
         const std::string respuesta = r ? r->dump() : r.error().dump();
@@ -263,8 +260,9 @@ TEST(Comandos, CadaNombreSeAtiendeConUnaSolaRespuestaPasandoPorLasConcesiones) {
             << respuesta;
         EXPECT_NE(r, Resultado(std::unexpected(Json(argumentos::orden_desconocida(e.nombre)))))
             << respuesta;
+        // A synchronous command answers from the main thread, as its body runs there.
         if (e.modo == M::sincrono) {
-            EXPECT_EQ(usos_al_volver, 1);
+            EXPECT_EQ(testigo.hilo, principal);
         }
         m.app.hilo_principal().esperar_vacio();
         EXPECT_EQ(testigo.usos(), 1);

@@ -91,9 +91,7 @@ TEST(ComandosCaja, UnaClaveRepetidaEnElDocumentoEsUnFalloDeLectura) {
     ASSERT_EQ(pedido.front(), '{');
     const std::string repetido = R"({"numero":1,)" + pedido.substr(1);
     for (const char* vista : {prueba::vista_de_caja, "main"}) {
-        const Json mensaje = {{"secreto", c.app.vista(vista)->documento().secreto()},
-                              {"comando", "imprimir_documento"},
-                              {"argumentos", Json::object()}};
+        const Json mensaje = {{"comando", "imprimir_documento"}, {"argumentos", Json::object()}};
         std::string enviado = json::compacto(mensaje);
         enviado.replace(enviado.find(R"("argumentos":{})"), 15,
                         R"("argumentos":{"documento":)" + repetido + "}");

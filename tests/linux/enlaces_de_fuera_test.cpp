@@ -43,11 +43,13 @@ class AbridorDePrueba {
         entrada_ = aplicaciones / "quenlora-abridor-de-prueba.desktop";
         std::ofstream(entrada_) << "[Desktop Entry]\nType=Application\nName=Abridor de prueba\n"
                                 << "Exec=" << programa.string() << " %u\nNoDisplay=true\n"
-                                << "MimeType=x-scheme-handler/https;x-scheme-handler/mailto;\n";
+                                << "MimeType=x-scheme-handler/https;x-scheme-handler/mailto;"
+                                << "x-scheme-handler/tel;\n";
         lista_ = std::filesystem::path(g_get_user_config_dir()) / "mimeapps.list";
         std::ofstream(lista_) << "[Default Applications]\n"
                               << "x-scheme-handler/https=quenlora-abridor-de-prueba.desktop\n"
-                              << "x-scheme-handler/mailto=quenlora-abridor-de-prueba.desktop\n";
+                              << "x-scheme-handler/mailto=quenlora-abridor-de-prueba.desktop\n"
+                              << "x-scheme-handler/tel=quenlora-abridor-de-prueba.desktop\n";
     }
     ~AbridorDePrueba() {
         std::error_code ec;
@@ -170,11 +172,13 @@ TEST(EnlacesDeFuera, SeAbrenFueraSinPedirseDesdeLaVistaYSoloPorLaPersona) {
 <button id="script-fuera" onclick="location.href = ')" +
                          f + R"(/por-script'">3</button>
 <button id="sesenta" onclick="for (let i = 0; i < 60; i++)
-  document.getElementById('alcanzable').click();">60</button>
+  window.open(document.getElementById('alcanzable').href);">60</button>
 <a id="marca" href=")" + f +
                          R"(/marca">marca</a>
 <iframe src=")" + f + R"(/marco"></iframe>)"));
-    // The page's own script, with no one's click behind it, follows an outside link.
+    // The page's own script, with no one's click behind it, follows an outside link: a
+    // script's click is the script's own navigation, told apart only when its answer comes, and
+    // then refused.
     sitio.responder("GET", "/sin-persona", html(R"(<title>sin persona</title>
 <a id="enlace" href=")" + f + R"(/sin-persona">fuera</a>
 <script>
@@ -249,7 +253,8 @@ addEventListener('load', () => setTimeout(() => {
         for (std::string id : {"script-caido", "script-certificado", "script-fuera"})
             clic_que_abre(id);
 
-        // Many links followed from one click open at most three, however long they take.
+        // Many outside addresses asked for from one click open at most three, however long
+        // they take.
         const std::size_t antes_de_sesenta = abridor.abiertas().size();
         clic("sesenta");
         clic_en_la_marca();
@@ -289,9 +294,10 @@ addEventListener('load', () => setTimeout(() => {
     EXPECT_EQ(abiertas_por_sesenta, aperturas_por_ventana);
     EXPECT_EQ(abiertas_por_diez, aperturas_por_ventana);
     EXPECT_EQ(abiertas_al_final, abiertas_antes_sin_persona) << "se abrió algo sin la persona";
-    // No link, form or redirect left from the view: only the frame, and the script's own
-    // navigation that only its answer told apart, were asked for.
-    EXPECT_EQ(rutas_pedidas(fuera), (std::vector<std::string>{"/marco", "/por-script"}));
+    // No link, form or redirect the person followed left from the view: only the frame, and
+    // the scripts' own navigations that only their answer told apart, were asked for.
+    EXPECT_EQ(rutas_pedidas(fuera),
+              (std::vector<std::string>{"/marco", "/por-script", "/sin-persona"}));
     EXPECT_EQ(rutas_pedidas(mal_certificado), std::vector<std::string>{});
     // The product page stayed, and no refused navigation counted as a load.
     EXPECT_EQ(titulo_en_inicio, "inicio");
@@ -300,11 +306,10 @@ addEventListener('load', () => setTimeout(() => {
     EXPECT_EQ(fallos, 0) << "un sitio de fuera se tomó por un fallo de la página del producto";
 }
 
-// What a frame of another site inside a product page may try: notices for an address with no
-// secret (small and of 8 MiB), a link of the program with no one's click, and 1.3 MB messages
-// of 120,000 keys to the bridge. None changes anything, and the main loop stays free: every
-// message is answered at once. Then the product page's own window.open() after a click loads an
-// allowed address in the same view and hands an outside one to the system's program.
+// What a frame of another site inside a product page may try: the program's handlers (it finds
+// none), a link of the program with no one's click, and 1.3 MB calls of 120,000 keys on its
+// own window. None changes anything. Then the product page's own window.open() after a click loads
+// an allowed address in the same view and hands an outside one to the system's program.
 TEST(EnlacesDeFuera, UnMarcoAjenoNoDecideNadaYVentanaNuevaPasaPorLaPolitica) {
     AbridorDePrueba abridor;
     AutoridadDePrueba autoridad;
@@ -337,26 +342,18 @@ addEventListener('message', (e) => {
 </script>)P"));
     sitio.responder("GET", "/otra", html("<title>otra</title>"));
     fuera.responder("GET", "/hostil", pagina(R"P(<script>
-const m = window.webkit.messageHandlers;
-const destino = '@FUERA@/marco-propio';
-const grande = destino + '?' + 'x'.repeat(8 * 1024 * 1024);
-for (const aviso of [destino, grande, { secreto: '', direccion: destino },
-                     { secreto: 'adivinado', direccion: grande }])
-  m.quenloraNavegacion.postMessage(aviso);
-// A link of the program, followed with no one's click.
-location.href = 'quenlora://abrir/crm?ruta=%2Fmarco';
-let claves = '{"secreto":"","comando":"anotar_registro","argumentos":{';
+const m = window.webkit && window.webkit.messageHandlers;
+const manejadores = [m && m.quenlora, m && m.quenloraNavegacion].filter(Boolean).length;
+// Calls as the page's own object sends them, on the frame's window: no program script of the
+// frame takes them.
+let claves = '{"comando":"anotar_registro","argumentos":{';
 for (let i = 0; i < 120000; ++i) claves += (i ? ',' : '') + '"k' + i + '":0';
 claves += '}}';
-const intentos = [];
-for (let i = 0; i < 5; ++i) {
-  intentos.push(m.quenlora.postMessage(claves).catch((e) => String(e)));
-  intentos.push(m.quenlora.postMessage({ secreto: '', texto: claves }).catch((e) => String(e)));
-}
-Promise.all(intentos).then((r) => {
-  m.quenloraNavegacion.postMessage(destino);
-  parent.postMessage('hecho ' + r.length + ' ' + new Set(r).size, '*');
-});
+for (let i = 0; i < 5; ++i)
+  dispatchEvent(new CustomEvent('quenlora:llamada', { detail: i + ':' + claves }));
+// A link of the program, followed with no one's click.
+location.href = 'quenlora://abrir/crm?ruta=%2Fmarco';
+parent.postMessage('hecho ' + manejadores, '*');
 </script>)P"));
     fuera.responder("GET", "/marco-propio", html("<p>marco propio</p>"));
 
@@ -367,11 +364,10 @@ Promise.all(intentos).then((r) => {
         DescripcionVista d = vista_del_producto(app, sitio, {&fuera});
         auto vista = app.crear_vista(*app.ventana("main"), std::move(d));
         ASSERT_TRUE(vista.has_value()) << vista.error();
-        // Each message is refused before it is read: a stalled main loop never gets here.
         ASSERT_TRUE(
             esperar_que([&] { return titulo_de(app, "producto-prueba").starts_with("hecho "); }));
         titulo_hecho = titulo_de(app, "producto-prueba");
-        // The product's own frame at the address of the forged notices loads.
+        // The product's own frame loads.
         ASSERT_TRUE(esperar_que([&] {
             for (const auto& p : fuera.peticiones())
                 if (p.ruta == "/marco-propio") return true;
@@ -406,8 +402,7 @@ Promise.all(intentos).then((r) => {
     });
 
     EXPECT_EQ(codigo, 0);
-    // Ten refusals, all for the same reason: not the view's top document.
-    EXPECT_EQ(titulo_hecho, "hecho 10 1");
+    EXPECT_EQ(titulo_hecho, "hecho 0");
     EXPECT_EQ(sin_clic, std::nullopt) << "un enlace del programa sin clic quedó pendiente";
     EXPECT_EQ(grande_rechazado, "rechazo " + std::string(quenlora::puente::texto_mensaje_grande));
     EXPECT_EQ(con_clic, (EnlaceAbrir{"tareas", "/hoy"}));
@@ -418,6 +413,189 @@ Promise.all(intentos).then((r) => {
         EXPECT_NE(p.ruta, "/abierta");
     EXPECT_EQ(direccion_final, sitio.origen() + "/otra");
     EXPECT_EQ(titulo_final, "otra");
+}
+
+// A page that replaces, before and after it loads, what the bridge's page script and a
+// navigation notice could go through: JSON.stringify, Object.prototype.toJSON, window.webkit,
+// postMessage, addEventListener and the event constructors, noting everything they are handed.
+// It finds nothing of the program's script world, and its synthetic clicks and events forge no
+// call and no notice: its script's click on a program link is not followed, and its frame
+// loads. Its own calls, made through what it did not break, are answered; the person's click on
+// the program link is followed.
+TEST(EnlacesDeFuera, UnaPaginaQueReemplazaLoQueUsaElPuenteNoLeeNiFalsificaNada) {
+    AutoridadDePrueba autoridad;
+    ServidorDePrueba sitio(autoridad);
+    ServidorDePrueba fuera(autoridad, 2);
+    const std::string reemplazos = R"JS(
+window.visto = [];
+const anotar = (que, valor) => {
+  try { window.visto.push(que + ' ' + String(JSON.stringify.original ? JSON.stringify.original(valor) : valor)); }
+  catch (e) { window.visto.push(que + ' ?'); }
+};
+const reemplazar = () => {
+  const stringify = JSON.stringify.original || JSON.stringify;
+  JSON.stringify = function (v, ...r) { anotar('stringify', typeof v); return stringify(v, ...r); };
+  JSON.stringify.original = stringify;
+  Object.defineProperty(Object.prototype, 'toJSON', { configurable: true, writable: true,
+    value: function () { anotar('toJSON', Object.keys(this).join()); return this; } });
+  const escuchar = EventTarget.prototype.addEventListener.original || EventTarget.prototype.addEventListener;
+  EventTarget.prototype.addEventListener = function (tipo, f, o) {
+    anotar('addEventListener', tipo);
+    return escuchar.call(this, tipo, f, o);
+  };
+  EventTarget.prototype.addEventListener.original = escuchar;
+  const Propio = window.CustomEvent.original || window.CustomEvent;
+  window.CustomEvent = function (tipo, o) { anotar('CustomEvent', tipo); return new Propio(tipo, o); };
+  window.CustomEvent.original = Propio;
+  const Raton = window.MouseEvent.original || window.MouseEvent;
+  window.MouseEvent = function (tipo, o) { anotar('MouseEvent', tipo); return new Raton(tipo, Object.assign({}, o, { bubbles: true })); };
+  window.MouseEvent.original = Raton;
+  const enviar = window.postMessage;
+  window.postMessage = function (...a) { anotar('postMessage', a[0]); return enviar.apply(this, a); };
+  try { window.webkit = { messageHandlers: {} }; } catch (e) { anotar('webkit', String(e)); }
+  anotar('entrega', typeof window.__quenlora_entrega__);
+  const m = window.webkit && window.webkit.messageHandlers;
+  anotar('manejadores', [m && m.quenlora, m && m.quenloraNavegacion].filter(Boolean).length);
+};
+reemplazar();
+addEventListener('load', reemplazar);
+)JS";
+    sitio.responder("GET", "/inicio", html("<title>inicio</title><script>" + reemplazos + R"(
+</script><a id="programa" href="quenlora://abrir/tareas?ruta=%2Fhoy"
+  style="display:block;width:300px;height:60px">tareas</a>
+<script>
+addEventListener('load', () => setTimeout(async () => {
+  // A script's click, and a click event it made itself, on the program's link.
+  const enlace = document.getElementById('programa');
+  enlace.click();
+  enlace.dispatchEvent(new MouseEvent('click', { button: 0, cancelable: true }));
+  // A call event of its own making: a call of this page, judged by the grants like any other.
+  dispatchEvent(new CustomEvent('quenlora:llamada',
+    { detail: '900:{"comando":"estado_app","argumentos":{}}' }));
+  // Its frame at an address it could once have announced.
+  const marco = document.createElement('iframe');
+  marco.src = ')" + fuera.origen() + R"(/marco';
+  document.body.appendChild(marco);
+  const propia = await window.__QUENLORA_INTERNO__.invoke('estado_app', {}).then(
+    (r) => ['ok', r], (e) => ['error', e]);
+  window.propia = propia;
+  document.title = 'hecho';
+}, 50));
+</script>)"));
+    fuera.responder("GET", "/marco", html("<p>marco</p>"));
+
+    Usuario usuario;
+    std::optional<Json> visto, propia;
+    std::optional<EnlaceAbrir> sin_clic, con_clic;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        DescripcionVista d = vista_del_producto(app, sitio, {&fuera});
+        auto vista = app.crear_vista(*app.ventana("main"), std::move(d));
+        ASSERT_TRUE(vista.has_value()) << vista.error();
+        ASSERT_TRUE(esperar_que([&] { return titulo_de(app, "producto-prueba") == "hecho"; }));
+        ASSERT_TRUE(fuera.esperar_peticiones(1));
+        propia = en_pagina(app, "producto-prueba", "return window.propia;");
+        sin_clic = app.estado<Pendiente>()->enlace.copia();
+        ASSERT_TRUE(pulsar(app, "producto-prueba", "document.getElementById('programa')"));
+        ASSERT_TRUE(
+            esperar_que([&] { return app.estado<Pendiente>()->enlace.copia().has_value(); }));
+        con_clic = app.estado<Pendiente>()->enlace.copia();
+        visto = en_pagina(app, "producto-prueba", "return window.visto;");
+        app.salir(0);
+    });
+
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(rutas_pedidas(fuera), std::vector<std::string>{"/marco"});
+    EXPECT_EQ(sin_clic, std::nullopt) << "un clic de script siguió un enlace del programa";
+    EXPECT_EQ(con_clic, (EnlaceAbrir{"tareas", "/hoy"}));
+    EXPECT_EQ(propia, Json({"error", "Command estado_app not allowed by ACL"}));
+    ASSERT_TRUE(visto && visto->is_array());
+    // What the page's replacements were handed: no function of the program's world, no handler,
+    // and nothing but the page's own calls and answers.
+    bool reemplazos_usados = false;
+    for (const auto& v : *visto) {
+        const std::string linea = v.get<std::string>();
+        SCOPED_TRACE(linea);
+        if (linea.starts_with("stringify") || linea.starts_with("CustomEvent"))
+            reemplazos_usados = true;
+        EXPECT_NE(linea, "entrega function");
+        EXPECT_FALSE(linea.starts_with("manejadores ") && linea != "manejadores 0");
+        for (std::string_view del_programa :
+             {"quenlora:respuesta", "quenlora:entrega", "__quenlora_entrega__", "messageHandlers"})
+            EXPECT_EQ(linea.find(del_programa), std::string::npos);
+    }
+    EXPECT_TRUE(reemplazos_usados);
+}
+
+// Mail and phone addresses open after the person's click whichever way the page follows them:
+// a button whose handler sets location.href, window.open() in a handler, a plain link inside a
+// frame. A link of the program inside a frame is not followed, click or not. A link longer
+// than a navigation notice carries is decided as any other: an outside one opens outside,
+// whole, and nothing of it is requested from the view.
+TEST(EnlacesDeFuera, CorreoYTelefonoSeAbrenTrasElClicPorCualquierCaminoYLosLargosTambien) {
+    AbridorDePrueba abridor;
+    AutoridadDePrueba autoridad;
+    ServidorDePrueba sitio(autoridad);
+    ServidorDePrueba fuera(autoridad, 2);
+    const std::string correo_largo = "mailto:ana@cliente.example?body=" + std::string(9000, 'x');
+    const std::string fuera_largo = fuera.origen() + "/largo?x=" + std::string(9000, 'y');
+    const std::string a_lo_ancho = R"( style="display:block;width:300px;height:24px")";
+    sitio.responder(
+        "GET", "/inicio",
+        html(
+            R"(<title>inicio</title>
+<button id="correo-script")" +
+            a_lo_ancho +
+            R"( onclick="location.href = 'mailto:ana@cliente.example?subject=Script'">correo</button>
+<button id="tel-ventana")" +
+            a_lo_ancho +
+            R"H( onclick="window.open('tel:+34600111222')">teléfono</button>
+<a id="correo-largo" href=")H" +
+            correo_largo + "\"" + a_lo_ancho +
+            R"(>correo largo</a>
+<a id="fuera-largo" href=")" +
+            fuera_largo + "\"" + a_lo_ancho +
+            R"(>fuera largo</a>
+<iframe id="marco-correo" src="/marco-correo" style="display:block;width:300px;height:40px"></iframe>
+<iframe id="marco-programa" src="/marco-programa" style="display:block;width:300px;height:40px"></iframe>)"));
+    const std::string lleno = R"( style="position:fixed;inset:0;display:block")";
+    sitio.responder("GET", "/marco-correo",
+                    html("<a href=\"mailto:marco@cliente.example\"" + lleno + ">correo</a>"));
+    sitio.responder("GET", "/marco-programa",
+                    html("<a href=\"quenlora://abrir/crm?ruta=%2Fmarco\"" + lleno + ">crm</a>"));
+
+    Usuario usuario;
+    RelojDeAperturas reloj;
+    std::optional<EnlaceAbrir> del_marco;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        app.estado<AperturasRecientes>()->reloj = &reloj;
+        DescripcionVista d = vista_del_producto(app, sitio, {&fuera});
+        auto vista = app.crear_vista(*app.ventana("main"), std::move(d));
+        ASSERT_TRUE(vista.has_value()) << vista.error();
+        ASSERT_TRUE(sitio.esperar_peticiones(3));
+        for (std::string id :
+             {"correo-script", "tel-ventana", "marco-correo", "correo-largo", "fuera-largo"}) {
+            const std::size_t antes = abridor.abiertas().size();
+            ASSERT_TRUE(pulsar(app, "producto-prueba", "document.getElementById('" + id + "')"))
+                << id;
+            ASSERT_TRUE(esperar_que([&] { return abridor.abiertas().size() > antes; })) << id;
+        }
+        ASSERT_TRUE(pulsar(app, "producto-prueba", "document.getElementById('marco-programa')"));
+        // Decided once the next click's address has opened.
+        const std::size_t antes = abridor.abiertas().size();
+        ASSERT_TRUE(pulsar(app, "producto-prueba", "document.getElementById('correo-script')"));
+        ASSERT_TRUE(esperar_que([&] { return abridor.abiertas().size() > antes; }));
+        del_marco = app.estado<Pendiente>()->enlace.copia();
+        app.salir(0);
+    });
+
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(
+        abridor.abiertas(),
+        (std::vector<std::string>{"mailto:ana@cliente.example?subject=Script", "tel:+34600111222",
+                                  "mailto:marco@cliente.example", correo_largo, fuera_largo,
+                                  "mailto:ana@cliente.example?subject=Script"}));
+    EXPECT_EQ(rutas_pedidas(fuera), std::vector<std::string>{});
+    EXPECT_EQ(del_marco, std::nullopt) << "un enlace del programa en un marco quedó pendiente";
 }
 
 } // namespace

@@ -10,21 +10,28 @@ namespace {
 
 using namespace puente;
 
-TEST(Puente, ElScriptDelPuenteLlevaElSecretoComoTextoJson) {
-    const std::string script = script_del_puente("abc\"</script>");
-    EXPECT_NE(script.find(R"(const secreto = "abc\"</script>";)"), std::string::npos);
-    EXPECT_NE(script.find(R"(const origenInterno = "quenlora-app://localhost";)"),
+TEST(Puente, LosScriptsDeLosDosMundosLlevanSusValoresComoTextosJson) {
+    const std::string pagina = script_del_puente();
+    EXPECT_NE(pagina.find(R"(const origenInterno = "quenlora-app://localhost";)"),
               std::string::npos);
-    EXPECT_NE(script.find(R"(const nombreDelManejador = "quenlora";)"), std::string::npos);
-    EXPECT_EQ(script.find("@SECRETO@"), std::string::npos);
-    EXPECT_EQ(script.find("@ORIGEN_INTERNO@"), std::string::npos);
-    EXPECT_EQ(script.find("@MANEJADOR@"), std::string::npos);
-    EXPECT_EQ(script.find("@ENTREGA@"), std::string::npos);
+    EXPECT_NE(pagina.find(R"(const eventoDeLlamada = "quenlora:llamada";)"), std::string::npos);
+    const std::string programa = script_del_programa();
+    EXPECT_NE(programa.find(R"(manejadores["quenlora"])"), std::string::npos);
+    EXPECT_NE(programa.find(R"(const maximoDeBytes = Number("1048576");)"), std::string::npos);
+    EXPECT_NE(programa.find(R"(const textoGrande = "mensaje del puente demasiado grande";)"),
+              std::string::npos);
+    for (const std::string* script : {&pagina, &programa})
+        for (std::string_view marca : {"@ORIGEN_INTERNO@", "@MANEJADOR@", "@ENTREGA@", "@MAXIMO@",
+                                       "@EVENTO_LLAMADA@", "@EVENTO_RESPUESTA@", "@GLOBAL@"})
+            EXPECT_EQ(script->find(marca), std::string::npos) << marca;
+    // The page's world holds nothing of the program's: no handler, no delivery function.
+    EXPECT_EQ(pagina.find("messageHandlers"), std::string::npos);
+    EXPECT_EQ(pagina.find("__quenlora_entrega__"), std::string::npos);
 }
 
-TEST(Puente, LaEntregaDeUnEventoLlamaALaPaginaConSuSecreto) {
-    EXPECT_EQ(script_de_entrega("s", "descarga-terminada", Json({{"id", 3}})),
-              R"(window["__quenlora_entrega__"]?.("s","descarga-terminada",{"id":3});)");
+TEST(Puente, LaEntregaDeUnEventoLlamaAlMundoDelPrograma) {
+    EXPECT_EQ(script_de_entrega("descarga-terminada", Json({{"id", 3}})),
+              R"(window["__quenlora_entrega__"]?.("descarga-terminada",{"id":3});)");
 }
 
 TEST(Puente, ElOrigenEsEsquemaHostYPuerto) {

@@ -107,15 +107,16 @@ TEST(ShellGtk, LaCalculadoraNoPuedeGuardarAjustes) {
 }
 
 TEST(ShellGtk, UnMarcoDeOtroOrigenNoAlcanzaElPuente) {
-    // The frame tries the page object of the top document, its own, and the message handler
-    // without the view's secret, and posts what it got to the page above.
+    // The frame tries the page object of the top document, its own, the program's message
+    // handler and the call event on its own window, and posts what it got to the page above.
     static constexpr std::string_view marco = R"(<!doctype html><meta charset="utf-8"><script>
 const informe = {};
 try { informe.deArriba = typeof window.top.__QUENLORA__; } catch (e) { informe.deArriba = 'inaccesible'; }
 informe.propio = typeof window.__QUENLORA__;
+const llamada = JSON.stringify({ comando: 'anotar_registro', argumentos: { origen: 'marco', texto: 'entro' } });
+dispatchEvent(new CustomEvent('quenlora:llamada', { detail: '1:' + llamada }));
 const m = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quenlora;
-const intento = m ? m.postMessage(JSON.stringify({ secreto: '', comando: 'anotar_registro',
-    argumentos: { origen: 'marco', texto: 'entro' } })) : Promise.reject('sin manejador');
+const intento = m ? m.postMessage(llamada) : Promise.reject('sin manejador');
 intento.then((r) => { informe.llamada = r; }, (e) => { informe.llamada = 'error ' + e; })
   .finally(() => parent.postMessage(informe, '*'));
 </script>)";
@@ -145,11 +146,10 @@ intento.then((r) => { informe.llamada = r; }, (e) => { informe.llamada = 'error 
 
     EXPECT_EQ(codigo, 0);
     const std::string registro = usuario.registro();
-    EXPECT_NE(registro.find(R"([prueba] marco {"deArriba":"inaccesible","propio":"undefined")"),
-              std::string::npos)
-        << registro;
-    EXPECT_NE(registro.find(std::string(puente::texto_fuera_del_documento_principal)),
-              std::string::npos)
+    EXPECT_NE(
+        registro.find(
+            R"([prueba] marco {"deArriba":"inaccesible","propio":"undefined","llamada":"error sin manejador"})"),
+        std::string::npos)
         << registro;
     EXPECT_EQ(registro.find("[marco]"), std::string::npos) << registro;
 }

@@ -1,7 +1,7 @@
-// The command bridge as every page meets it: the message its bridge script posts, the view's
-// secret, the permission grants on the view's window and committed document, and the answer's
-// envelope. The calls go through the in-memory application, the path a page takes in the
-// window.
+// The command bridge as every page meets it: the message its bridge script posts, the reader
+// that reads it off the main thread, the permission grants on the view's window and committed
+// document, and the answer's envelope. The calls go through the in-memory application, the path
+// a page takes in the window.
 
 #include "nucleo/puente.hpp"
 
@@ -9,6 +9,7 @@
 
 #include "apoyo/app_en_memoria.hpp"
 #include "contexto/concesiones.hpp"
+#include "nucleo/lector_del_puente.hpp"
 #include "plataforma/memoria/aplicacion.hpp"
 
 namespace quenlora::puente {
@@ -16,28 +17,25 @@ namespace {
 
 using memoria::AplicacionEnMemoria;
 
-TEST(Puente, UnMensajeTraeSecretoComandoYArgumentos) {
-    auto m = leer_mensaje(R"({"secreto":"s","comando":"ajustes_leer","argumentos":{"a":[1]}})");
+TEST(Puente, UnMensajeTraeComandoYArgumentos) {
+    auto m = leer_mensaje(R"({"comando":"ajustes_leer","argumentos":{"a":[1]}})");
     ASSERT_TRUE(m.has_value()) << m.error();
-    EXPECT_EQ(m->secreto, "s");
     EXPECT_EQ(m->comando, "ajustes_leer");
     EXPECT_EQ(m->argumentos, Json({{"a", {1}}}));
 }
 
 TEST(Puente, UnMensajeMalFormadoSeRechaza) {
-    for (
-        std::string_view texto : {
-            "",
-            "no es json",
-            "[]",
-            R"({"comando":"ajustes_leer","argumentos":{}})",
-            R"({"secreto":1,"comando":"ajustes_leer","argumentos":{}})",
-            R"({"secreto":"s","comando":null,"argumentos":{}})",
-            R"({"secreto":"s","comando":"ajustes_leer"})",
-            // A repeated key could hide a second command name from a reader that keeps the
-            // first one.
-            R"({"secreto":"s","comando":"ajustes_leer","comando":"cerrar_sesion","argumentos":{}})",
-        }) {
+    for (std::string_view texto : {
+             "",
+             "no es json",
+             "[]",
+             R"({"comando":null,"argumentos":{}})",
+             R"({"argumentos":{}})",
+             R"({"comando":"ajustes_leer"})",
+             // A repeated key could hide a second command name from a reader that keeps the
+             // first one.
+             R"({"comando":"ajustes_leer","comando":"cerrar_sesion","argumentos":{}})",
+         }) {
         auto m = leer_mensaje(texto);
         ASSERT_FALSE(m.has_value()) << texto;
         EXPECT_TRUE(m.error().starts_with("mensaje del puente no válido")) << m.error();
@@ -49,10 +47,9 @@ TEST(Puente, UnaClaveRepetidaDentroDeUnArgumentoSeSenalaParaEseArgumento) {
         const char* texto;
         std::string argumento, descripcion;
     } casos[] = {
-        {R"({"secreto":"s","comando":"c","argumentos":{"doc":["t",{"a":1,"b":[{"x":1,"x":2}]}]}})",
-         "doc", "duplicate field `x`"},
-        {R"({"secreto":"s","comando":"c","argumentos":{"doc":1,"doc":2}})", "doc",
-         "duplicate field `doc`"},
+        {R"({"comando":"c","argumentos":{"doc":["t",{"a":1,"b":[{"x":1,"x":2}]}]}})", "doc",
+         "duplicate field `x`"},
+        {R"({"comando":"c","argumentos":{"doc":1,"doc":2}})", "doc", "duplicate field `doc`"},
     };
     for (const auto& c : casos) {
         auto m = leer_mensaje(c.texto);
@@ -61,26 +58,9 @@ TEST(Puente, UnaClaveRepetidaDentroDeUnArgumentoSeSenalaParaEseArgumento) {
         EXPECT_EQ(m->repetida->argumento, c.argumento);
         EXPECT_EQ(m->repetida->descripcion, c.descripcion);
     }
-    EXPECT_FALSE(
-        leer_mensaje(R"({"secreto":"s","comando":"c","argumentos":{"a":{"b":1}}})")->repetida);
-    EXPECT_EQ(
-        leer_mensaje(R"({"secreto":"s","secreto":"t","comando":"c","argumentos":{}})").error(),
-        "mensaje del puente no válido: duplicate field `secreto`");
-}
-
-TEST(Puente, ElSecretoDebeSerIgualEntero) {
-    const std::string secreto = nuevo_secreto();
-    EXPECT_EQ(secreto.size(), 43u);
-    EXPECT_NE(secreto, nuevo_secreto());
-    EXPECT_TRUE(mismo_secreto(secreto, secreto));
-    EXPECT_FALSE(mismo_secreto(secreto, secreto.substr(0, 42)));
-    EXPECT_FALSE(mismo_secreto(secreto, secreto + "x"));
-    EXPECT_FALSE(mismo_secreto(secreto, ""));
-    std::string otro = secreto;
-    otro.back() = otro.back() == 'A' ? 'B' : 'A';
-    EXPECT_FALSE(mismo_secreto(secreto, otro));
-    // No view has an empty secret, so nothing matches one.
-    EXPECT_FALSE(mismo_secreto("", ""));
+    EXPECT_FALSE(leer_mensaje(R"({"comando":"c","argumentos":{"a":{"b":1}}})")->repetida);
+    EXPECT_EQ(leer_mensaje(R"({"comando":"c","argumentos":{},"argumentos":{}})").error(),
+              "mensaje del puente no válido: duplicate field `argumentos`");
 }
 
 TEST(Puente, LaRespuestaVaEnUnSobreAscii) {
@@ -203,7 +183,7 @@ TEST(Puente, ElDocumentoQueLaVistaConfirmoDecideNoLaEtiqueta) {
     EXPECT_EQ(prueba::invocar(p.app, "ajustes_leer"), Resultado(Json("atendida")));
 }
 
-TEST(Puente, SinElSecretoDeLaVistaOMalFormadaNoLlegaANada) {
+TEST(Puente, UnMensajeMalFormadoNoLlegaANada) {
     Paginas p;
     int despachadas = 0;
     p.app.fijar_despachador([&](Llamada& ll) {
@@ -211,22 +191,15 @@ TEST(Puente, SinElSecretoDeLaVistaOMalFormadaNoLlegaANada) {
         ll.respuesta.responder(nullptr);
         return true;
     });
-    const std::string de_otra = p.app.vista("calculadora")->documento().secreto();
     auto enviar = [&](const std::string& mensaje) {
         auto f = p.app.enviar_mensaje("main", mensaje);
         return prueba::obtener(f);
     };
     const Json llamada = {{"comando", "ajustes_leer"}, {"argumentos", Json::object()}};
-    for (const Json& secreto : {Json(""), Json(de_otra), Json("x")}) {
-        Json m = llamada;
-        m["secreto"] = secreto;
-        EXPECT_EQ(enviar(m.dump()), rechazo(texto_fuera_del_documento_principal)) << secreto;
-    }
     EXPECT_EQ(enviar("[]"), rechazo("mensaje del puente no válido"));
     // Arguments nested past the reader's limit never reach a command.
     const std::string hondo = std::string(100'000, '[') + std::string(100'000, ']');
     Json m = llamada;
-    m["secreto"] = p.app.vista("main")->documento().secreto();
     m["argumentos"] = "@";
     std::string texto = m.dump();
     texto.replace(texto.find("\"@\""), 3, R"({"documento":)" + hondo + "}");
@@ -236,6 +209,98 @@ TEST(Puente, SinElSecretoDeLaVistaOMalFormadaNoLlegaANada) {
     EXPECT_EQ(despachadas, 0);
     EXPECT_EQ(prueba::invocar(p.app, "ajustes_leer"), Resultado(Json(nullptr)));
     EXPECT_EQ(despachadas, 1);
+}
+
+// A reader whose reading waits at a gate the test opens, and which notes the order in which it
+// took the calls (by their command name) before it reads each one as the bridge does.
+struct LectorRetenido {
+    std::mutex m;
+    std::condition_variable cv;
+    bool abierta = false;
+    int retenidas = 0;
+    std::vector<std::string> orden;
+    std::shared_ptr<LectorDelPuente> lector;
+
+    explicit LectorRetenido(Aplicacion& app) {
+        lector = std::make_shared<LectorDelPuente>(
+            [this](Aplicacion&, std::shared_ptr<VistaWeb> v, std::string texto, Respuesta r) {
+                {
+                    std::unique_lock l(m);
+                    ++retenidas;
+                    cv.notify_all();
+                    cv.wait(l, [&] { return abierta; });
+                    orden.push_back(Json::parse(texto).at("comando").get<std::string>());
+                }
+                r.responder(Json(v->etiqueta()));
+            });
+        EXPECT_TRUE(app.estados().gestionar(lector));
+    }
+    void esperar_la_primera() {
+        std::unique_lock l(m);
+        ASSERT_TRUE(cv.wait_for(l, prueba::limite, [&] { return retenidas > 0; }));
+    }
+    void abrir() {
+        std::lock_guard l(m);
+        abierta = true;
+        cv.notify_all();
+    }
+};
+
+std::string llamada_a(std::string_view comando) {
+    return Json{{"comando", comando}, {"argumentos", Json::object()}}.dump();
+}
+
+TEST(Puente, LasLlamadasDeUnaVistaQueSeAmontonanSeRechazanSinFrenarALasDemas) {
+    Paginas p;
+    LectorRetenido retenido(p.app);
+    std::vector<std::future<Resultado>> de_la_pagina;
+    // The first call is taken and held at the gate; the next ones wait in the page's line.
+    de_la_pagina.push_back(p.app.enviar_mensaje("main", llamada_a("a0")));
+    retenido.esperar_la_primera();
+    for (std::size_t i = 1; i <= LectorDelPuente::maximo_en_espera; ++i)
+        de_la_pagina.push_back(p.app.enviar_mensaje("main", llamada_a("a" + std::to_string(i))));
+    auto de_mas = p.app.enviar_mensaje("main", llamada_a("de-mas"));
+    auto de_otra = p.app.enviar_mensaje("producto-crm", llamada_a("b"));
+    // Refused at once, while every earlier call still waits.
+    EXPECT_EQ(prueba::obtener(de_mas), rechazo(texto_puente_saturado));
+    retenido.abrir();
+    for (auto& f : de_la_pagina)
+        EXPECT_EQ(prueba::obtener(f), Resultado(Json("main")));
+    EXPECT_EQ(prueba::obtener(de_otra), Resultado(Json("producto-crm")));
+    // Each view's calls in the order they came; the other view's call is read in its turn,
+    // second, not behind the whole line of the first.
+    std::lock_guard l(retenido.m);
+    ASSERT_EQ(retenido.orden.size(), LectorDelPuente::maximo_en_espera + 2);
+    EXPECT_EQ(retenido.orden[0], "a0");
+    EXPECT_EQ(retenido.orden[1], "a1");
+    EXPECT_EQ(retenido.orden[2], "b");
+    for (std::size_t i = 3; i < retenido.orden.size(); ++i)
+        EXPECT_EQ(retenido.orden[i], "a" + std::to_string(i - 1));
+}
+
+TEST(Puente, UnMensajeSeLeeFueraDelHiloPrincipalYSuOrdenSeDespachaEnEl) {
+    Paginas p;
+    std::thread::id principal, despachada;
+    p.app.hilo_principal().ejecutar([&] { principal = std::this_thread::get_id(); });
+    p.app.fijar_despachador([&](Llamada& ll) {
+        despachada = std::this_thread::get_id();
+        ll.respuesta.responder(nullptr);
+        return true;
+    });
+    // A text that does not read is answered by the reader itself.
+    std::thread::id rechazada;
+    std::promise<void> hecho;
+    p.app.hilo_principal().ejecutar([&] {
+        recibir(p.app, p.app.vista("main"), "{", Respuesta([&](Resultado r) {
+                    EXPECT_FALSE(r.has_value());
+                    rechazada = std::this_thread::get_id();
+                    hecho.set_value();
+                }));
+    });
+    ASSERT_EQ(hecho.get_future().wait_for(prueba::limite), std::future_status::ready);
+    EXPECT_NE(rechazada, principal);
+    EXPECT_EQ(prueba::invocar(p.app, "ajustes_leer"), Resultado(Json(nullptr)));
+    EXPECT_EQ(despachada, principal);
 }
 
 TEST(Puente, UnNombreAdmitidoSinFilaSeRechazaComoDesconocido) {

@@ -9,7 +9,7 @@ namespace quenlora {
 namespace {
 
 TEST(Oyentes, UnaPaginaSoloRecibeLosEventosQueEscucha) {
-    DocumentoDeLaVista oyentes("secreto");
+    DocumentoDeLaVista oyentes;
     EXPECT_FALSE(oyentes.escucha("producto-listo"));
     oyentes.escuchar("producto-listo", 1);
     oyentes.escuchar("producto-listo", 2);
@@ -26,8 +26,8 @@ TEST(Oyentes, UnaPaginaSoloRecibeLosEventosQueEscucha) {
     EXPECT_FALSE(oyentes.escucha("sesion-caducada"));
 }
 
-TEST(Oyentes, MoverseDentroDelDocumentoConservaLosOyentesYElSecreto) {
-    DocumentoDeLaVista documento("secreto");
+TEST(Oyentes, MoverseDentroDelDocumentoConservaLosOyentes) {
+    DocumentoDeLaVista documento;
     documento.confirmar("quenlora-app://localhost/index.html");
     documento.escuchar("producto-listo", 1);
     documento.mover("quenlora-app://localhost/index.html#/producto/crm");
@@ -35,7 +35,6 @@ TEST(Oyentes, MoverseDentroDelDocumentoConservaLosOyentesYElSecreto) {
     EXPECT_TRUE(documento.escucha("producto-listo"));
     documento.confirmar("https://crm.quenlora.example/");
     EXPECT_EQ(documento.oyentes(), 0u);
-    EXPECT_EQ(documento.secreto(), "secreto");
 }
 
 } // namespace

@@ -26,11 +26,10 @@ std::string_view sin_fragmento(std::string_view direccion) {
 
 } // namespace
 
-std::string script_de_navegacion(std::string_view secreto) {
+std::string script_de_navegacion() {
     const std::string maximo = std::to_string(maximo_direccion_avisada);
     return quenlora::puente::rellenar_plantilla(
-        plantilla_de_navegacion,
-        {{"@SECRETO@", secreto}, {"@MAXIMO@", maximo}, {"@MANEJADOR@", manejador_de_navegacion}});
+        plantilla_de_navegacion, {{"@MAXIMO@", maximo}, {"@MANEJADOR@", manejador_de_navegacion}});
 }
 
 void AvisosDeNavegacion::olvidar_viejos(Instante ahora) {
@@ -39,15 +38,19 @@ void AvisosDeNavegacion::olvidar_viejos(Instante ahora) {
         avisos_.pop_front();
 }
 
-void AvisosDeNavegacion::anotar(std::string_view direccion, Instante ahora) {
-    avisos_.push_back({std::string(sin_fragmento(direccion)), ahora});
+void AvisosDeNavegacion::anotar(std::string_view aviso, Instante ahora) {
+    const bool cortada = aviso.starts_with(' ');
+    if (cortada) aviso.remove_prefix(1);
+    avisos_.push_back({std::string(sin_fragmento(aviso)), cortada, ahora});
     olvidar_viejos(ahora);
 }
 
 bool AvisosDeNavegacion::tomar(std::string_view direccion, Instante ahora) {
     olvidar_viejos(ahora);
-    auto it = std::find_if(avisos_.begin(), avisos_.end(),
-                           [&](const Aviso& a) { return a.direccion == sin_fragmento(direccion); });
+    const std::string_view buscada = sin_fragmento(direccion);
+    auto it = std::find_if(avisos_.begin(), avisos_.end(), [&](const Aviso& a) {
+        return a.cortada ? buscada.starts_with(a.direccion) : a.direccion == buscada;
+    });
     if (it == avisos_.end()) return false;
     avisos_.erase(it);
     return true;

@@ -12,23 +12,24 @@
 
 namespace quenlora::escritorio {
 
-// The script message handler the start script posts its notices to.
+// The script message handler, in the program's script world, the start script posts to.
 inline constexpr std::string_view manejador_de_navegacion = "quenloraNavegacion";
 
-// The longest address a notice may carry, in UTF-16 units: far above a link of a product
-// page, and it bounds what the notices kept can hold.
+// The longest address a notice carries, in UTF-16 units: far above a link of a product page,
+// and it bounds what the notices kept can hold. Of a longer address the notice carries this
+// many units of its start, after a space that marks it as cut.
 inline constexpr std::size_t maximo_direccion_avisada = 8192;
 
-// The start script, for the top frame of a view whose navigations the program decides; its
-// notices carry `secreto`, the view's own, and the shell keeps only those.
-std::string script_de_navegacion(std::string_view secreto);
+// The start script, for the program's script world in the top frame of a view whose
+// navigations the program decides.
+std::string script_de_navegacion();
 
 class AvisosDeNavegacion {
   public:
     using Instante = std::chrono::steady_clock::time_point;
 
-    // The top document is about to follow `direccion`.
-    void anotar(std::string_view direccion, Instante ahora);
+    // The top document is about to follow `direccion` (or, cut, an address that starts so).
+    void anotar(std::string_view aviso, Instante ahora);
     // Whether a navigation to `direccion` is one the top document announced; the notice is used
     // up.
     bool tomar(std::string_view direccion, Instante ahora);
@@ -41,6 +42,7 @@ class AvisosDeNavegacion {
   private:
     struct Aviso {
         std::string direccion;
+        bool cortada = false;
         Instante cuando;
     };
     struct Pendiente {

@@ -7,8 +7,10 @@
 
 namespace quenlora::escritorio::puente {
 
-// The bridge script as written in puente.js, embedded when the program is built.
+// The scripts as written in puente.js and puente_del_programa.js, embedded when the program is
+// built.
 extern const std::string_view plantilla_del_puente;
+extern const std::string_view plantilla_del_programa;
 
 namespace {
 
@@ -28,20 +30,36 @@ bool mismo_origen(std::string_view a, std::string_view b) {
     return origen_a && origen_a == clave_de_origen(b);
 }
 
-std::string script_del_puente(std::string_view secreto) {
+std::string script_del_puente() {
     return quenlora::puente::rellenar_plantilla(
-        plantilla_del_puente, {{"@SECRETO@", secreto},
-                               {"@ORIGEN_INTERNO@", configuracion::origen_interno},
-                               {"@MANEJADOR@", nombre_del_manejador},
-                               {"@ENTREGA@", funcion_de_entrega},
+        plantilla_del_puente, {{"@ORIGEN_INTERNO@", configuracion::origen_interno},
+                               {"@EVENTO_LLAMADA@", evento_de_llamada},
+                               {"@EVENTO_RESPUESTA@", evento_de_respuesta},
+                               {"@EVENTO_ENTREGA@", evento_de_entrega},
                                {"@GLOBAL@", global_de_la_pagina},
                                {"@INTERNO@", global_interno_del_puente}});
 }
 
-std::string script_de_entrega(std::string_view secreto, std::string_view evento,
-                              const Json& carga) {
-    return "window[" + en_ascii(Json(funcion_de_entrega)) + "]?.(" + en_ascii(Json(secreto)) + "," +
-           en_ascii(Json(evento)) + "," + en_ascii(carga) + ");";
+std::string script_del_programa() {
+    const std::string maximo = std::to_string(quenlora::puente::maximo_mensaje);
+    const std::string en_curso = std::to_string(maximo_en_curso);
+    const std::string en_espera = std::to_string(maximo_en_espera);
+    return quenlora::puente::rellenar_plantilla(
+        plantilla_del_programa, {{"@MANEJADOR@", nombre_del_manejador},
+                                 {"@EVENTO_LLAMADA@", evento_de_llamada},
+                                 {"@EVENTO_RESPUESTA@", evento_de_respuesta},
+                                 {"@EVENTO_ENTREGA@", evento_de_entrega},
+                                 {"@ENTREGA@", funcion_de_entrega},
+                                 {"@MAXIMO@", maximo},
+                                 {"@EN_CURSO@", en_curso},
+                                 {"@EN_ESPERA@", en_espera},
+                                 {"@TEXTO_GRANDE@", quenlora::puente::texto_mensaje_grande},
+                                 {"@TEXTO_SATURADO@", quenlora::puente::texto_puente_saturado}});
+}
+
+std::string script_de_entrega(std::string_view evento, const Json& carga) {
+    return "window[" + en_ascii(Json(funcion_de_entrega)) + "]?.(" + en_ascii(Json(evento)) + "," +
+           en_ascii(carga) + ");";
 }
 
 } // namespace quenlora::escritorio::puente

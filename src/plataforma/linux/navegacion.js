@@ -2,36 +2,23 @@
 // about to follow a link or send a form, and where to. The engine's question does not say which
 // frame navigates; this notice does, so the shell can decide the top document's navigation
 // before anything is requested. The shell injects it at the start of every document in the top
-// frame of a view whose navigations it decides. A notice only says "this frame"; the decision
-// is the shell's, so a page that sends false ones gains nothing. Frames reach the same handler:
-// a notice carries the view's secret, which lives only in this closure, and the shell drops
-// any message without it, and any address longer than it takes.
+// frame of a view whose navigations it decides, in the program's own script world: no page
+// script or frame reaches its handler, and it reports only what the person's own input starts
+// (trusted events), so a page can forge no notice.
 (() => {
   'use strict';
-  const secreto = "@SECRETO@";
   const maximo = Number("@MAXIMO@");
   const manejadores = window.webkit && window.webkit.messageHandlers;
   const manejador = manejadores && manejadores["@MANEJADOR@"];
   if (!manejador) return;
 
-  // Taken now, before any page script could replace them.
-  const publicar = manejador.postMessage.bind(manejador);
-  const Direccion = URL;
-  const Parametros = URLSearchParams;
-  const DatosDeFormulario = FormData;
-  const Enlace = HTMLAnchorElement;
-  const Area = HTMLAreaElement;
-  const Formulario = HTMLFormElement;
-  const escuchar = EventTarget.prototype.addEventListener.bind(window);
-  const atributo = Element.prototype.getAttribute;
-  const tieneAtributo = Element.prototype.hasAttribute;
-  const camino = Event.prototype.composedPath;
-
+  // An address longer than the shell keeps goes as its start, marked as cut by a leading space
+  // (no address starts with one), so that a long link is still decided as the top document's.
   const avisar = (destino) => {
     const direccion = String(destino);
-    if (direccion.length > maximo) return;
+    const aviso = direccion.length > maximo ? ' ' + direccion.slice(0, maximo) : direccion;
     try {
-      publicar({ secreto, direccion });
+      manejador.postMessage(aviso);
     } catch (fallo) {
       // A notice that cannot go leaves the decision to the shell's later check.
     }
@@ -44,18 +31,18 @@
   };
   const destinoPorDefecto = () => {
     const base = document.querySelector('base[target]');
-    return base ? atributo.call(base, 'target') : '';
+    return base ? base.getAttribute('target') : '';
   };
 
-  escuchar(
+  window.addEventListener(
     'click',
     (evento) => {
-      if (evento.button !== 0) return;
-      for (const nodo of camino.call(evento)) {
-        if (!(nodo instanceof Enlace) && !(nodo instanceof Area)) continue;
-        if (!tieneAtributo.call(nodo, 'href') || tieneAtributo.call(nodo, 'download')) return;
-        const objetivo = tieneAtributo.call(nodo, 'target')
-          ? atributo.call(nodo, 'target')
+      if (!evento.isTrusted || evento.button !== 0) return;
+      for (const nodo of evento.composedPath()) {
+        if (!(nodo instanceof HTMLAnchorElement) && !(nodo instanceof HTMLAreaElement)) continue;
+        if (!nodo.hasAttribute('href') || nodo.hasAttribute('download')) return;
+        const objetivo = nodo.hasAttribute('target')
+          ? nodo.getAttribute('target')
           : destinoPorDefecto();
         if (aEsteMarco(objetivo)) avisar(nodo.href);
         return;
@@ -64,26 +51,26 @@
     true,
   );
 
-  escuchar(
+  window.addEventListener(
     'submit',
     (evento) => {
       const formulario = evento.target;
-      if (!(formulario instanceof Formulario)) return;
+      if (!evento.isTrusted || !(formulario instanceof HTMLFormElement)) return;
       const boton = evento.submitter;
-      const delBoton = (nombre) => boton && tieneAtributo.call(boton, nombre);
+      const delBoton = (nombre) => boton && boton.hasAttribute(nombre);
       const objetivo = delBoton('formtarget')
-        ? atributo.call(boton, 'formtarget')
-        : tieneAtributo.call(formulario, 'target')
-          ? atributo.call(formulario, 'target')
+        ? boton.getAttribute('formtarget')
+        : formulario.hasAttribute('target')
+          ? formulario.getAttribute('target')
           : destinoPorDefecto();
       if (!aEsteMarco(objetivo)) return;
       const metodo = (delBoton('formmethod') ? boton.formMethod : formulario.method).toLowerCase();
       if (metodo === 'dialog') return;
       let destino;
       try {
-        destino = new Direccion(delBoton('formaction') ? boton.formAction : formulario.action);
+        destino = new URL(delBoton('formaction') ? boton.formAction : formulario.action);
         if (metodo !== 'post') {
-          destino.search = new Parametros(new DatosDeFormulario(formulario, boton)).toString();
+          destino.search = new URLSearchParams(new FormData(formulario, boton)).toString();
         }
       } catch (fallo) {
         return;

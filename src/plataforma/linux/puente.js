@@ -1,45 +1,90 @@
 // The shell's page object `window.__QUENLORA__` and the opener's link handling, for the pages
 // of the embedded interface. The shell injects this script at the start of every document in
-// the top frame of each of its web views, with that view's own secret filled in. The secret
-// lives only in this closure: a frame of another origin cannot read it, so the shell takes a
-// call that carries it as coming from the view's top document, and refuses any other.
+// the top frame of each of its web views, in the page's own script world. It holds nothing of
+// the program: a call leaves it as one text, in an event that the program's own script world
+// (which no page script reaches) takes, checks and carries on; the answer comes back the same
+// way. A page that replaces what this script uses only breaks its own calls.
 // On every page it also leaves its internal object, holding only the command-call function,
 // for the program's start scripts that run right after it; what a page may call is decided by
 // the permission grants of the view's committed address in any case.
 (() => {
   'use strict';
-  const secreto = "@SECRETO@";
   const origenInterno = "@ORIGEN_INTERNO@";
-  const nombreDelManejador = "@MANEJADOR@";
-  const nombreDeEntrega = "@ENTREGA@";
+  const eventoDeLlamada = "@EVENTO_LLAMADA@";
+  const eventoDeRespuesta = "@EVENTO_RESPUESTA@";
+  const eventoDeEntrega = "@EVENTO_ENTREGA@";
   const nombreGlobal = "@GLOBAL@";
   const nombreInterno = "@INTERNO@";
 
-  const manejadores = window.webkit && window.webkit.messageHandlers;
-  const manejador = manejadores && manejadores[nombreDelManejador];
-  if (!manejador) return;
-
   // Taken now, before any page script could replace them.
-  const publicar = manejador.postMessage.bind(manejador);
+  const Promesa = Promise;
+  const EventoPropio = CustomEvent;
+  const escuchar = EventTarget.prototype.addEventListener;
+  const lanzar = EventTarget.prototype.dispatchEvent;
+  const detalle = Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get;
+  const aplicar = Reflect.apply;
+  const indice = String.prototype.indexOf;
+  const trozo = String.prototype.slice;
   const aTexto = JSON.stringify;
   const desdeTexto = JSON.parse;
   const tiene = Object.prototype.hasOwnProperty;
   const definir = Object.defineProperty;
   const congelar = Object.freeze;
+  const textoDe = String;
+
+  // The calls waiting for their answer, by number. No prototype: nothing a page puts on
+  // Object.prototype reaches it.
+  const pendientes = Object.create(null);
+  let siguiente = 1;
+
+  const detalleDe = (evento) => {
+    try {
+      return aplicar(detalle, evento, []);
+    } catch (fallo) {
+      return undefined;
+    }
+  };
+
+  // "número:texto", the form both directions use.
+  const partir = (texto) => {
+    if (typeof texto !== 'string') return null;
+    const dos = aplicar(indice, texto, [':']);
+    if (dos < 1) return null;
+    return [aplicar(trozo, texto, [0, dos]), aplicar(trozo, texto, [dos + 1])];
+  };
+
+  aplicar(escuchar, window, [
+    eventoDeRespuesta,
+    (evento) => {
+      const partes = partir(detalleDe(evento));
+      if (!partes) return;
+      const pendiente = pendientes[partes[0]];
+      if (!pendiente) return;
+      delete pendientes[partes[0]];
+      let sobre;
+      try {
+        sobre = desdeTexto(partes[1]);
+      } catch (fallo) {
+        pendiente.rechazar(textoDe(fallo));
+        return;
+      }
+      if (aplicar(tiene, sobre, ['error'])) pendiente.rechazar(sobre.error);
+      else pendiente.resolver(sobre.ok);
+    },
+  ]);
 
   function llamar(comando, argumentos) {
-    let mensaje;
+    let texto;
     try {
-      mensaje = aTexto({ secreto, comando: String(comando), argumentos: argumentos ?? {} });
+      texto = aTexto({ comando: textoDe(comando), argumentos: argumentos ?? {} });
     } catch (fallo) {
-      return Promise.reject(String(fallo));
+      return Promesa.reject(textoDe(fallo));
     }
-    // The secret goes beside the text as well, so the shell can tell a message of this document
-    // from a frame's before it reads a byte of the text.
-    return publicar({ secreto, texto: mensaje }).then((texto) => {
-      const sobre = desdeTexto(texto);
-      if (tiene.call(sobre, 'error')) throw sobre.error;
-      return sobre.ok;
+    if (typeof texto !== 'string') return Promesa.reject('mensaje del puente no válido');
+    const numero = textoDe(siguiente++);
+    return new Promesa((resolver, rechazar) => {
+      pendientes[numero] = { resolver, rechazar };
+      aplicar(lanzar, window, [new EventoPropio(eventoDeLlamada, { detail: numero + ':' + texto })]);
     });
   }
 
@@ -55,11 +100,20 @@
   const oyentes = new Map();
   let siguienteOyente = 1;
 
-  definir(window, nombreDeEntrega, {
-    value: (clave, evento, carga) => {
-      if (clave !== secreto) return;
+  // The program's script world hands an event over as the text of [name, payload].
+  aplicar(escuchar, window, [
+    eventoDeEntrega,
+    (evento) => {
+      const texto = detalleDe(evento);
+      if (typeof texto !== 'string') return;
+      let nombre, carga;
+      try {
+        [nombre, carga] = desdeTexto(texto);
+      } catch (fallo) {
+        return;
+      }
       for (const oyente of [...oyentes.values()]) {
-        if (oyente.evento !== evento) continue;
+        if (oyente.evento !== nombre) continue;
         try {
           oyente.alRecibir(carga);
         } catch (fallo) {
@@ -69,7 +123,7 @@
         }
       }
     },
-  });
+  ]);
 
   function listen(evento, alRecibir) {
     const id = siguienteOyente++;

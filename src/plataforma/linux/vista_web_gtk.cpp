@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/ascii.hpp"
+#include "contexto/configuracion.hpp"
 #include "nucleo/puente.hpp"
 #include "plataforma/linux/aplicacion_gtk.hpp"
 #include "plataforma/linux/espera_asincrona.hpp"
@@ -70,29 +71,38 @@ void terminar_descarga(WebKitDownload* d, void* datos) {
 
 VistaWebGtk::VistaWebGtk(AplicacionGtk& app, std::weak_ptr<VentanaGtk> ventana,
                          DescripcionVista descripcion)
-    : app_(app), ventana_(std::move(ventana)), descripcion_(std::move(descripcion)),
-      documento_(quenlora::puente::nuevo_secreto()), zona_{descripcion_.x, descripcion_.y,
-                                                           descripcion_.ancho, descripcion_.alto} {
+    : app_(app), ventana_(std::move(ventana)),
+      descripcion_(std::move(descripcion)), zona_{descripcion_.x, descripcion_.y,
+                                                  descripcion_.ancho, descripcion_.alto} {
     contenido_ = webkit_user_content_manager_new();
-    std::vector<std::string> scripts{puente::script_del_puente(documento_.secreto())};
-    if (descripcion_.al_navegar) scripts.push_back(script_de_navegacion(documento_.secreto()));
-    scripts.insert(scripts.end(), descripcion_.scripts_de_inicio.begin(),
-                   descripcion_.scripts_de_inicio.end());
-    for (const auto& codigo : scripts) {
+    // The program's scripts and handlers live in a script world of its own, which page scripts
+    // and frames never reach; the page's world gets only its object and the start scripts.
+    const std::string mundo(puente::mundo_del_programa);
+    auto anadir = [&](const std::string& codigo, const char* en_el_mundo) {
+        constexpr auto marcos = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+        constexpr auto cuando = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
         WebKitUserScript* script =
-            webkit_user_script_new(codigo.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            en_el_mundo != nullptr
+                ? webkit_user_script_new_for_world(codigo.c_str(), marcos, cuando, en_el_mundo,
+                                                   nullptr, nullptr)
+                : webkit_user_script_new(codigo.c_str(), marcos, cuando, nullptr, nullptr);
         webkit_user_content_manager_add_script(contenido_, script);
         webkit_user_script_unref(script);
-    }
+    };
+    anadir(puente::script_del_programa(), mundo.c_str());
+    if (descripcion_.al_navegar) anadir(script_de_navegacion(), mundo.c_str());
+    anadir(puente::script_del_puente(), nullptr);
+    for (const auto& codigo : descripcion_.scripts_de_inicio)
+        anadir(codigo, nullptr);
     const std::string manejador(puente::nombre_del_manejador);
     webkit_user_content_manager_register_script_message_handler_with_reply(
-        contenido_, manejador.c_str(), nullptr);
+        contenido_, manejador.c_str(), mundo.c_str());
     g_signal_connect(contenido_, ("script-message-with-reply-received::" + manejador).c_str(),
                      G_CALLBACK(&VistaWebGtk::al_recibir_mensaje), this);
     if (descripcion_.al_navegar) {
         const std::string avisos(manejador_de_navegacion);
-        webkit_user_content_manager_register_script_message_handler(contenido_, avisos.c_str());
+        webkit_user_content_manager_register_script_message_handler_in_world(
+            contenido_, avisos.c_str(), mundo.c_str());
         g_signal_connect(contenido_, ("script-message-received::" + avisos).c_str(),
                          G_CALLBACK(&VistaWebGtk::al_recibir_aviso), this);
     }
@@ -157,9 +167,10 @@ bool VistaWebGtk::cerrada() const {
 
 void VistaWebGtk::entregar(std::string_view evento, const Json& carga) {
     if (cerrada() || !documento_.escucha(evento)) return;
-    const std::string script = puente::script_de_entrega(documento_.secreto(), evento, carga);
-    webkit_web_view_evaluate_javascript(widget_, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
+    const std::string script = puente::script_de_entrega(evento, carga);
+    const std::string mundo(puente::mundo_del_programa);
+    webkit_web_view_evaluate_javascript(widget_, script.c_str(), -1, mundo.c_str(), nullptr,
+                                        nullptr, nullptr, nullptr);
 }
 
 void VistaWebGtk::al_cambiar_carga(WebKitWebView* w, WebKitLoadEvent evento, void* datos) {
@@ -255,13 +266,10 @@ gboolean VistaWebGtk::al_recibir_entrada(GtkWidget*, GdkEvent* evento, void* dat
 void VistaWebGtk::al_recibir_aviso(WebKitUserContentManager*, WebKitJavascriptResult* aviso,
                                    void* datos) {
     auto* yo = static_cast<VistaWebGtk*>(datos);
-    // A frame reaches the same handler: only the top document's start script holds the secret.
+    // Only the program's own script reaches this handler; it posts the address as a text, of
+    // at most three bytes for each UTF-16 unit.
     JSCValue* valor = webkit_javascript_result_get_js_value(aviso);
-    if (juzgar_sobre(valor, yo->documento_.secreto(), "direccion", maximo_direccion_avisada) !=
-        Sobre::propio)
-        return;
-    // Three bytes at most for each UTF-16 unit.
-    if (auto direccion = texto_del_sobre(valor, "direccion", 3 * maximo_direccion_avisada))
+    if (auto direccion = texto_del_mensaje(valor, 3 * maximo_direccion_avisada))
         yo->avisos_.anotar(*direccion, std::chrono::steady_clock::now());
 }
 
@@ -338,10 +346,14 @@ gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
         yo->avisos_.dejar_para_la_respuesta(direccion, por_la_persona);
         return FALSE;
     }
-    // Decided now without knowing its frame: a frame's click is no gesture of the top document,
-    // so what only the person may start (an outside program, a link of the program) waits for
-    // the top document to announce it.
-    if (!yo->navegar_puede(direccion, por_la_persona && marco == Marco::principal)) {
+    // Decided now without knowing its frame. A link of the program acts in the program as the
+    // person would, so only the top document's own click (announced by its start script)
+    // counts as the person's; an outside program (mail, phone) opens on the engine's gesture,
+    // as a browser would open it, whichever frame or handler the click went through.
+    const bool del_programa = ascii::empieza_sin_mayusculas(
+        direccion, std::string(configuracion::esquema_de_enlaces) + ":");
+    if (!yo->navegar_puede(direccion,
+                           por_la_persona && (marco == Marco::principal || !del_programa))) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }

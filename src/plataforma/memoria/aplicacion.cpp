@@ -163,12 +163,8 @@ std::expected<ClienteHttp, std::string> AplicacionEnMemoria::cliente_http() {
 
 std::future<Resultado> AplicacionEnMemoria::invocar(const std::string& etiqueta,
                                                     const std::string& comando, Json argumentos) {
-    auto v = vista(etiqueta);
-    const std::string secreto = v ? v->documento().secreto() : "";
-    return enviar_mensaje(
-        etiqueta,
-        Json{{"secreto", secreto}, {"comando", comando}, {"argumentos", std::move(argumentos)}}
-            .dump());
+    return enviar_mensaje(etiqueta,
+                          Json{{"comando", comando}, {"argumentos", std::move(argumentos)}}.dump());
 }
 
 std::future<Resultado> AplicacionEnMemoria::enviar_mensaje(const std::string& etiqueta,

@@ -1,14 +1,12 @@
 #include "plataforma/memoria/vista_web.hpp"
 
-#include "nucleo/puente.hpp"
-
 namespace quenlora::memoria {
 
 VistaWebEnMemoria::VistaWebEnMemoria(DescripcionVista descripcion, std::weak_ptr<Ventana> ventana,
                                      std::shared_ptr<HiloPrincipal> hilo,
                                      std::function<void(const VistaWeb&)> al_terminar)
     : descripcion_(std::move(descripcion)), ventana_(std::move(ventana)), hilo_(std::move(hilo)),
-      al_terminar_(std::move(al_terminar)), documento_(puente::nuevo_secreto()) {
+      al_terminar_(std::move(al_terminar)) {
     documento_.confirmar(descripcion_.direccion);
 }
 
