@@ -106,6 +106,8 @@ TEST_F(Sesiones, UnIdTokenCaducadoEsUnauthorizedConElRefrescoYaGuardado) {
     guardar_refresco("refresco-1");
     Json caducado = afirmaciones_de_ana();
     caducado["exp"] = 100;
+    // Issued now by a clock that agrees with this one: the panel gave an expired token.
+    caducado["iat"] = 1000;
     app->reloj_de_pared().fijar(std::chrono::system_clock::time_point(1000s));
     panel.responder("POST", "/api/oidc/token",
                     con_json(tokens_de_panel(caducado, "acceso-2", "refresco-2")));
@@ -341,6 +343,50 @@ TEST_F(Sesiones, UnPanelCaidoAMitadDeSesionNoLaCierraNiBorraElRefresco) {
     }
     EXPECT_TRUE(cierres_anunciados(*app).empty());
     EXPECT_TRUE(app->emisiones().empty());
+}
+
+// A token the panel has just issued is fresh: a clock far from the panel's keeps the session
+// and says so, and the session is back as soon as the clock is right.
+TEST_F(Sesiones, UnRelojMalPuestoGuardaLaSesionYSeRecuperaAlCorregirlo) {
+    // The panel's clock reads 2026-12-15 12:00 UTC; its tokens are good for an hour.
+    const auto hora_del_panel = std::chrono::system_clock::time_point(1797336000s);
+    Json afirmaciones = afirmaciones_de_ana();
+    afirmaciones["iat"] = 1797336000;
+    afirmaciones["exp"] = 1797336000 + 3600;
+    panel.responder("POST", "/api/oidc/token",
+                    con_json(tokens_de_panel(afirmaciones, "acceso-2", "refresco-2")));
+    auto poner_reloj = [&](std::chrono::seconds desfase) {
+        app->reloj_de_pared().fijar(hora_del_panel + desfase);
+    };
+
+    // At start, two hours ahead, asked twice as the page does until it works.
+    guardar_refresco("refresco-1");
+    poner_reloj(2h);
+    EXPECT_EQ(invocar("sesion_actual"), prueba::rechazo(ErrorApp::reloj()));
+    EXPECT_EQ(invocar("sesion_actual"), prueba::rechazo(ErrorApp::reloj()));
+    EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-2");
+    EXPECT_FALSE(sesion().acceso.copia());
+    poner_reloj(5s);
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(prueba::persona_ana));
+
+    // While the person works, the clock put ahead again.
+    poner_reloj(2h);
+    app->reloj_monotono().avanzar(2h);
+    EXPECT_EQ(vigente(), std::unexpected(ErrorApp::reloj()));
+    EXPECT_TRUE(sesion().acceso.copia());
+    EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-2");
+    poner_reloj(5s);
+    EXPECT_EQ(vigente(), "acceso-2");
+
+    // A clock behind the panel's leaves a token that has not expired usable.
+    poner_reloj(-2h);
+    app->reloj_monotono().avanzar(2h);
+    EXPECT_EQ(vigente(), "acceso-2");
+
+    // Nobody was signed out, nor told so.
+    EXPECT_TRUE(cierres_anunciados(*app).empty());
+    EXPECT_TRUE(app->emisiones().empty());
+    EXPECT_EQ(invocar("aviso_de_sesion"), Resultado(Json(nullptr)));
 }
 
 // --- Races between renewals, sign-ins and sign-outs ---
