@@ -182,13 +182,7 @@ std::expected<Persona, ErrorApp> entrar_por_navegador(Aplicacion& app, const Tex
         return std::unexpected(reloj_desfasado(*afirmaciones, ahora) ? ErrorApp::reloj()
                                                                      : ErrorApp::bloqueada());
 
-    auto persona = guardar_tokens(app, sesion, *tokens);
-    // A later sign-in that proved nothing takes the place of an earlier proof.
-    if (persona)
-        sesion.autenticada_de_nuevo.store(
-            reciente ? app.tiempo_de_ejecucion().reloj().ahora().time_since_epoch().count()
-                     : Sesion::nunca);
-    return persona;
+    return guardar_tokens(app, sesion, *tokens, reciente);
 }
 
 void cancelar_login(Sesion& sesion) {

@@ -46,9 +46,12 @@ RelojMonotono::Instante caducidad(RelojMonotono::Instante ahora, std::uint64_t s
 
 // Writes a new refresh token, reads the person from the ID token and replaces the signed-in
 // state; answers the person. A failure to write leaves everything as it was; a bad ID token
-// leaves a written refresh token written.
+// leaves a written refresh token written. `autenticacion_nueva`: the sign-in proved that the
+// person has just typed their credentials at the panel, which lasts until the next sign-in or
+// sign-out.
 std::expected<Persona, ErrorApp> guardar_tokens(Aplicacion& app, Sesion& sesion,
-                                                const Tokens& tokens);
+                                                const Tokens& tokens,
+                                                bool autenticacion_nueva = false);
 
 // None when no session can be renewed: no refresh token is stored, or the panel refused it
 // (it is then deleted); a session still in memory then ends at once, as a sign-out that every

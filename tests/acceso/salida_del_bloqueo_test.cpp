@@ -6,6 +6,7 @@
 
 #include "acceso/bloqueo.hpp"
 #include "acceso/login.hpp"
+#include "acceso/sesion.hpp"
 #include "apoyo_acceso.hpp"
 #include "dobles/proveedor_oidc.hpp"
 
@@ -172,6 +173,28 @@ TEST_F(SalidaDelBloqueo, TrasSalirPorElNavegadorSePuedeQuitarElBloqueoSinVerific
     app->reloj_monotono().avanzar(vigencia_de_la_autenticacion_nueva + 1s);
     EXPECT_EQ(invocar("fijar_bloqueo", quitar), prueba::rechazo(ErrorApp::sin_verificacion()));
     EXPECT_EQ(invocar("bloqueo_estado"), Resultado(Json{{"disponible", false}, {"activo", true}}));
+}
+
+TEST_F(SalidaDelBloqueo, LaPruebaDeLaAutenticacionNuevaAcabaConLaSesion) {
+    const Json quitar = {{"activar", false}, {"mensaje", "m"}};
+    const struct {
+        std::string_view caso;
+        std::function<void()> salir;
+    } salidas[] = {
+        {"la persona cierra sesión",
+         [&] { EXPECT_EQ(invocar("cerrar_sesion"), Resultado(Json(nullptr))); }},
+        {"la cuenta se da de baja", [&] { cerrar_sesion_tras_baja(*app); }},
+    };
+    for (const auto& s : salidas) {
+        SCOPED_TRACE(s.caso);
+        nuevo_arranque();
+        bloquear();
+        ASSERT_EQ(entrar([](std::string d) { return d; }), Resultado(prueba::persona_ana));
+        s.salir();
+        EXPECT_EQ(invocar("fijar_bloqueo", quitar), prueba::rechazo(ErrorApp::sin_verificacion()));
+        EXPECT_EQ(invocar("bloqueo_estado"),
+                  Resultado(Json{{"disponible", false}, {"activo", true}}));
+    }
 }
 
 TEST_F(SalidaDelBloqueo, UnInicioNormalNoSirveParaQuitarElBloqueo) {
