@@ -9,6 +9,7 @@
 
 #include "acceso/biometria.hpp"
 #include "acceso/llavero.hpp"
+#include "acceso/reentrada.hpp"
 #include "acceso/salida_pendiente.hpp"
 #include "contexto/configuracion.hpp"
 
@@ -109,7 +110,8 @@ void vaciar_sesion(Sesion& sesion) {
 
 // A renewal that found no usable refresh token (the panel refused it, or none is stored) ends
 // the session that was in memory when it began, as at start: its access token has run out and
-// nothing can renew it. A change of session meanwhile is left alone.
+// nothing can renew it. A change of session meanwhile is left alone. The welcome screen that
+// follows says why the person is there.
 void terminar_sesion_sin_renovacion(Aplicacion& app, Sesion& sesion, std::uint64_t epoca) {
     const bool terminada = sesion.acceso.con([&](std::optional<Acceso>& acceso) {
         if (!acceso || sesion.epoca.load() != epoca) return false;
@@ -117,6 +119,10 @@ void terminar_sesion_sin_renovacion(Aplicacion& app, Sesion& sesion, std::uint64
         return true;
     });
     if (!terminada) return;
+    if (auto avisos = app.estado<AvisoDeSesion>())
+        avisos->aviso.con([](std::optional<Aviso>& aviso) {
+            aviso = Aviso{std::string(motivo_caducada), {}};
+        });
     app.anunciar(anuncio_sesion_cerrada, Json(false));
     (void)app.emitir("sesion-caducada", Json(nullptr));
 }

@@ -55,9 +55,9 @@ std::expected<Persona, ErrorApp> guardar_tokens(Aplicacion& app, Sesion& sesion,
 
 // None when no session can be renewed: no refresh token is stored, or the panel refused it
 // (it is then deleted); a session still in memory then ends at once, as a sign-out that every
-// page hears ("sesion-caducada"). Any other failure changes nothing. When a sign-in or a
-// sign-out came while the renewal ran, nothing is stored and the session that change left is
-// answered (none after a sign-out).
+// page hears ("sesion-caducada"), with the notice "caducada" for the welcome screen. Any other
+// failure changes nothing. When a sign-in or a sign-out came while the renewal ran, nothing is
+// stored and the session that change left is answered (none after a sign-out).
 std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, Sesion& sesion);
 
 // True when the person must pass the verification before the stored refresh token may be

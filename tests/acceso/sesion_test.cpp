@@ -61,6 +61,8 @@ TEST_F(Sesiones, UnRefrescoRechazadoContestaNullYSeBorra) {
         panel.encolar("POST", "/api/oidc/token", prueba::con_estado(estado));
         EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr))) << estado;
         EXPECT_EQ(prueba::refresco_guardado(*app), std::nullopt) << estado;
+        // Nobody was signed in in this run: there is nothing to tell.
+        EXPECT_EQ(invocar("aviso_de_sesion"), Resultado(Json(nullptr))) << estado;
     }
 }
 
@@ -320,11 +322,15 @@ TEST_F(Sesiones, UnRefrescoRechazadoAMitadDeSesionCierralaSinUsarElTokenCaducado
         EXPECT_EQ(vigente(), std::unexpected(ErrorApp::unauthorized())) << rechazado;
         EXPECT_FALSE(sesion().acceso.copia()) << rechazado;
         EXPECT_EQ(prueba::refresco_guardado(*app), std::nullopt) << rechazado;
-        // Signed out as at start: every page hears it, and the session answers null.
+        // Signed out as at start: every page hears it, the session answers null, and the
+        // welcome screen says that the session ended.
         auto emisiones = app->emisiones();
         ASSERT_FALSE(emisiones.empty());
         EXPECT_EQ(emisiones.back().evento, "sesion-caducada");
         EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr))) << rechazado;
+        EXPECT_EQ(invocar("aviso_de_sesion"),
+                  Resultado(Json{{"motivo", "caducada"}, {"nombre", ""}}))
+            << rechazado;
     }
     EXPECT_EQ(cierres_anunciados(*app), (std::vector<Json>{Json(false), Json(false)}));
 }
