@@ -330,13 +330,16 @@ void adelantar_sesion_actual(Aplicacion& app) {
     });
     const bool lanzada =
         app.tiempo_de_ejecucion().en_hilo_propio("sesion-adelantada", [&app, sesion, promesa] {
+            // Read before the work, so that a change that lands while it runs, or just after,
+            // outdates the answer. A renewal that the work itself completed unlocks too: the
+            // answer then goes, and the first question finds the person in memory.
             RespuestaAdelantada r;
+            r.epoca = sesion->epoca.load();
+            r.desbloqueada = sesion->desbloqueada.load();
             try {
                 r.respuesta = responder_sesion_actual(app, *sesion);
             } catch (...) { // NOLINT(bugprone-empty-catch): the first call then works it out
             }
-            r.epoca = sesion->epoca.load();
-            r.desbloqueada = sesion->desbloqueada.load();
             promesa->set_value(std::move(r));
         });
     if (!lanzada) (void)tomar_adelantada(*sesion);

@@ -79,8 +79,8 @@ std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Se
 // so that it is ready, or on its way, while the web process starts. Nothing without a Sesion.
 void adelantar_sesion_actual(Aplicacion& app);
 // Command bodies. `sesion_actual` takes the early answer the first time, unless a sign-in, a
-// sign-out or an unlock came after it; an early failure that was already over when asked is
-// not repeated to the page but tried again.
+// sign-out or an unlock came since its work began; an early failure that was already over when
+// asked is not repeated to the page but tried again.
 std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion);
 std::expected<void, ErrorApp> cerrar_sesion(Aplicacion& app, Sesion& sesion);
 

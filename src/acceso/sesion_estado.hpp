@@ -31,8 +31,8 @@ struct Acceso {
     RelojMonotono::Instante caduca{};
 };
 
-// The answer of the page's first `sesion_actual`, worked out while the program starts, with
-// the session's epoch and lock state when it was done (none when the work threw).
+// The answer of the page's first `sesion_actual`, worked out while the program starts (none
+// when the work threw), with the session's epoch and lock state from before the work.
 struct RespuestaAdelantada {
     std::optional<std::expected<Json, ErrorApp>> respuesta;
     std::uint64_t epoca = 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "acceso/bloqueo.hpp"
 #include "apoyo_acceso.hpp"
 #include "base/archivo.hpp"
 
@@ -498,6 +499,75 @@ TEST_F(Sesiones, LaRespuestaEmpezadaAlArrancarEsLaPrimeraYNoRepiteLaRenovacion) 
     EXPECT_EQ(invocar("sesion_actual"), Resultado(prueba::persona_ana));
     EXPECT_EQ(peticiones_de_token().size(), 2u);
     EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-2");
+}
+
+// A secret store whose first read of the refresh token from now on runs a change of session
+// right after it answers: the early answer's work then goes on from what it read.
+class LlaveroConGancho final : public Credenciales {
+  public:
+    void tras_leer_el_refresco(std::function<void()> gancho) { gancho_ = std::move(gancho); }
+
+    std::expected<std::optional<std::string>, std::string> leer(std::string_view servicio,
+                                                                std::string_view entrada) override {
+        auto r = guardadas_.leer(servicio, entrada);
+        if (entrada == entrada_refresco && gancho_) std::exchange(gancho_, {})();
+        return r;
+    }
+    std::expected<void, std::string> guardar(std::string_view servicio, std::string_view entrada,
+                                             std::string_view valor) override {
+        return guardadas_.guardar(servicio, entrada, valor);
+    }
+    std::expected<void, std::string> borrar(std::string_view servicio,
+                                            std::string_view entrada) override {
+        return guardadas_.borrar(servicio, entrada);
+    }
+
+  private:
+    memoria::CredencialesEnMemoria guardadas_;
+    std::function<void()> gancho_;
+};
+
+// A sign-in, a sign-out or an unlock that lands after the early answer's work read the stored
+// session, but before it answers, outdates that answer too.
+TEST_F(Sesiones, UnCambioDeSesionMientrasSeAdelantaLaRespuestaLaDeja) {
+    const struct {
+        std::string_view caso;
+        bool bloqueo;
+        std::function<void()> cambio;
+        Resultado esperado;
+    } casos[] = {
+        // Nothing stored: the renewal finds no token, and a sign-in finishes right then.
+        {"un inicio de sesión", false,
+         [&] { EXPECT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 600))); },
+         Resultado(prueba::persona_ana)},
+        // The lock's gate finds a session to guard, and the person ends it right then.
+        {"una salida", true, [&] { EXPECT_TRUE(cerrar_sesion(*app, sesion())); },
+         Resultado(Json(nullptr))},
+        // The same, and the person passes the verification right then: the lock is open.
+        {"un desbloqueo", true, [&] { EXPECT_TRUE(desbloquear(*app, nullptr, sesion(), "m")); },
+         Resultado(prueba::persona_ana)},
+    };
+    responder_tokens("acceso-2", "refresco-2");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        app = arrancar();
+        auto llavero = std::make_shared<LlaveroConGancho>();
+        app->credenciales_en_memoria().reenviar_a(llavero);
+        if (c.bloqueo) {
+            fijar_interruptor("1");
+            guardar_refresco("refresco-1");
+        }
+        // The change lands, and the work goes on only once the page's first question waits
+        // for it, so that even a failure it answers would be given.
+        llavero->tras_leer_el_refresco([&] {
+            c.cambio();
+            prueba::esperar_a([&] { return !sesion().adelantada.copia(); });
+        });
+        adelantar_sesion_actual(*app);
+        EXPECT_EQ(invocar("sesion_actual"), c.esperado);
+    }
+    // Only the unlock renewed.
+    EXPECT_EQ(peticiones_de_token().size(), 1u);
 }
 
 // An early answer that no longer holds is not given: a failure over before the page asked is
