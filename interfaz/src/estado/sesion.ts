@@ -10,8 +10,9 @@ import { tomarSesionAdelantada } from './sesionAdelantada';
 export type { Persona } from '../registros';
 
 /**
- * `sinPanel`: a stored session could not be resumed because the panel did not answer; the
- * person is not signed out, and the store asks again by itself.
+ * `sinPanel`: a stored session could not be resumed because the panel did not answer, or this
+ * computer's clock is too far from the panel's to use what it answered; the person is not
+ * signed out, and the store asks again by itself.
  */
 export type EstadoDeSesion =
   'arrancando' | 'fuera' | 'entrando' | 'dentro' | 'bloqueada' | 'sinPanel';
@@ -23,8 +24,11 @@ export const SALIDA_INCOMPLETA = 'salida';
 /** The same, when not even the note that keeps the next start from resuming it was written. */
 export const SALIDA_SIN_MARCA = 'salidaSinMarca';
 
-/** The kinds of a stored session that the panel did not give back yet: it is asked again. */
-const PANEL_SIN_RESPUESTA = new Set(['red', 'panel', 'timeout']);
+/**
+ * The kinds of a stored session that the panel did not give back yet: it is asked again. A
+ * wrong clock ("reloj") is one: the session works again once the person puts the clock right.
+ */
+const PANEL_SIN_RESPUESTA = new Set(['red', 'panel', 'timeout', 'reloj']);
 
 export type ResultadoDeReautenticar = 'ok' | 'otra' | 'cancelado' | 'error';
 
