@@ -435,6 +435,27 @@ describe('entrar y salir', () => {
     expect(sesion.getState()).toMatchObject({ estado: 'fuera', error: null });
   });
 
+  it('una sesión que acaba se pregunta dos veces a la vez, y la segunda no borra el aviso de la primera', async () => {
+    const sesion = crearAlmacenDeSesion();
+    sesion.setState({ estado: 'dentro', persona: ANA });
+    // "sesion-caducada" and the product list it refused, each asking who is signed in.
+    const preguntas = [sesion.getState().recuperar(), sesion.getState().recuperar()];
+    falso.de('sesion_actual')[0].resolver(null);
+    await vaciarCola();
+    falso.de('aviso_de_sesion')[0].resolver({ motivo: 'caducada', nombre: '' });
+    await vaciarCola();
+    falso.de('sesion_actual')[1].resolver(null);
+    await vaciarCola();
+    falso.de('aviso_de_sesion')[1].resolver(null);
+    await Promise.all(preguntas);
+    expect(sesion.getState()).toMatchObject({ estado: 'fuera', error: 'caducada', detalle: '' });
+
+    // Asked again later, there is no notice left to show.
+    contestar({ sesion_actual: null, aviso_de_sesion: null });
+    await sesion.getState().recuperar();
+    expect(sesion.getState()).toMatchObject({ estado: 'fuera', error: null, detalle: null });
+  });
+
   it('tras salir, la siguiente entrada pide otra cuenta una vez; un aviso de caducidad no la fuerza', async () => {
     const sesion = crearAlmacenDeSesion();
     contestar({

@@ -82,6 +82,45 @@ export function crearAlmacenDeSesion() {
         if (get().estado === 'sinPanel') void get().recuperar();
       });
     };
+    // A session that ends mid-run is asked about twice at once (its event, and the product list
+    // it refused): the notice, handed out once, goes to one of the two questions, and the other
+    // must not wipe it. A question asked after both are done shows no message.
+    let preguntas = 0;
+    let avisoDeLasPreguntas: Pick<AlmacenDeSesion, 'error' | 'detalle'> | null = null;
+
+    const preguntar = async () => {
+      anularReintento();
+      let persona: Persona | null;
+      try {
+        persona = await (tomarSesionAdelantada() ?? invocar('sesion_actual', {}));
+      } catch (rechazo) {
+        const tipo = tipoDeError(rechazo);
+        if (tipo === 'bloqueada') {
+          set({ persona: null, estado: 'bloqueada', error: null });
+          // The verification prompt opens without waiting for a click.
+          void get().desbloquear();
+        } else if (PANEL_SIN_RESPUESTA.has(tipo)) {
+          sinPanel(tipo);
+        } else {
+          // Nothing stored can be resumed (the secret store cannot be read, for one): the
+          // welcome screen says what failed, and signing in is the way on.
+          set({ persona: null, estado: 'fuera', error: tipo, detalle: null });
+        }
+        return;
+      }
+      reintento.reiniciar();
+      if (persona) {
+        set({ persona, estado: 'dentro', error: null, detalle: null });
+        return;
+      }
+      set({ persona: null, estado: 'fuera', error: null, detalle: null, ...avisoDeLasPreguntas });
+      // The native side hands a notice out once; a failure counts as none.
+      const aviso = await invocar('aviso_de_sesion', {}).catch(() => null);
+      if (aviso) {
+        avisoDeLasPreguntas = { error: aviso.motivo, detalle: aviso.nombre };
+        set(avisoDeLasPreguntas);
+      }
+    };
 
     return {
       estado: 'arrancando',
@@ -90,34 +129,13 @@ export function crearAlmacenDeSesion() {
       detalle: null,
 
       async recuperar() {
-        anularReintento();
-        let persona: Persona | null;
+        preguntas += 1;
         try {
-          persona = await (tomarSesionAdelantada() ?? invocar('sesion_actual', {}));
-        } catch (rechazo) {
-          const tipo = tipoDeError(rechazo);
-          if (tipo === 'bloqueada') {
-            set({ persona: null, estado: 'bloqueada', error: null });
-            // The verification prompt opens without waiting for a click.
-            void get().desbloquear();
-          } else if (PANEL_SIN_RESPUESTA.has(tipo)) {
-            sinPanel(tipo);
-          } else {
-            // Nothing stored can be resumed (the secret store cannot be read, for one): the
-            // welcome screen says what failed, and signing in is the way on.
-            set({ persona: null, estado: 'fuera', error: tipo, detalle: null });
-          }
-          return;
+          await preguntar();
+        } finally {
+          preguntas -= 1;
+          if (preguntas === 0) avisoDeLasPreguntas = null;
         }
-        reintento.reiniciar();
-        if (persona) {
-          set({ persona, estado: 'dentro', error: null, detalle: null });
-          return;
-        }
-        set({ persona: null, estado: 'fuera', error: null, detalle: null });
-        // The native side hands a notice out once; a failure counts as none.
-        const aviso = await invocar('aviso_de_sesion', {}).catch(() => null);
-        if (aviso) set({ error: aviso.motivo, detalle: aviso.nombre });
       },
 
       async reintentar() {
