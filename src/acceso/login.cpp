@@ -125,13 +125,16 @@ url_de_autorizacion(std::string_view panel, std::string_view redireccion, std::s
     return direccion + url::codificar_formulario(pares) + fragmento;
 }
 
-bool autenticacion_reciente(const Json& afirmaciones,
-                            std::chrono::system_clock::time_point inicio) {
+bool autenticacion_reciente(const Json& afirmaciones, std::chrono::system_clock::time_point inicio,
+                            std::chrono::system_clock::time_point ahora) {
     auto auth_time = afirmaciones.find("auth_time");
     if (auth_time == afirmaciones.end() || !auth_time->is_number()) return false;
-    const double desde =
-        std::chrono::duration<double>((inicio - holgura_de_reloj).time_since_epoch()).count();
-    return auth_time->get<double>() >= desde;
+    auto segundos = [](std::chrono::system_clock::time_point t) {
+        return std::chrono::duration<double>(t.time_since_epoch()).count();
+    };
+    const double cuando = auth_time->get<double>();
+    return cuando >= segundos(inicio - holgura_de_reloj) &&
+           cuando <= segundos(ahora + holgura_de_reloj);
 }
 
 std::expected<Persona, ErrorApp> entrar_por_navegador(Aplicacion& app, const TextosDeVuelta& textos,
@@ -167,23 +170,19 @@ std::expected<Persona, ErrorApp> entrar_por_navegador(Aplicacion& app, const Tex
                                      {"code_verifier", verificador}});
     if (!tokens) return std::unexpected(tokens.error());
 
-    auto afirmaciones = decodificar_id_token(tokens->id_token, app.reloj().ahora());
+    const auto ahora = app.reloj().ahora();
+    auto afirmaciones = decodificar_id_token(tokens->id_token, ahora);
     if (!afirmaciones) return std::unexpected(afirmaciones.error());
     // The nonce ties the ID token to this sign-in: one minted for another is refused.
     auto recibido = afirmaciones->find("nonce");
     if (recibido == afirmaciones->end() || !recibido->is_string() ||
         recibido->get<std::string>() != nonce)
         return std::unexpected(ErrorApp::unauthorized());
-    if (reciente && !autenticacion_reciente(*afirmaciones, inicio))
-        return std::unexpected(ErrorApp::bloqueada());
+    if (reciente && !autenticacion_reciente(*afirmaciones, inicio, ahora))
+        return std::unexpected(reloj_desfasado(*afirmaciones, ahora) ? ErrorApp::reloj()
+                                                                     : ErrorApp::bloqueada());
 
-    auto persona = guardar_tokens(app, sesion, *tokens);
-    // A later sign-in that proved nothing takes the place of an earlier proof.
-    if (persona)
-        sesion.autenticada_de_nuevo.store(
-            reciente ? app.tiempo_de_ejecucion().reloj().ahora().time_since_epoch().count()
-                     : Sesion::nunca);
-    return persona;
+    return guardar_tokens(app, sesion, *tokens, reciente);
 }
 
 void cancelar_login(Sesion& sesion) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "acceso/sesion_estado.hpp"
+#include "acceso/tokens.hpp"
 #include "acceso/vuelta.hpp"
 #include "nucleo/error.hpp"
 #include "plataforma/aplicacion.hpp"
@@ -26,10 +27,6 @@ std::string aleatorio_base64url(std::size_t n);
 // The S256 code challenge of a code verifier.
 std::string desafio_pkce(std::string_view verificador);
 
-// How far back an ID token's "auth_time" may lie before the start of a sign-in that must
-// prove a fresh authentication: room for the panel's clock running behind this one.
-inline constexpr auto holgura_de_reloj = std::chrono::seconds(60);
-
 // The panel's "/oidc/authorize" address with the sign-in's query pairs; "interno" "url del
 // panel: ..." when the panel address does not parse. `reciente` asks the panel to
 // authenticate the person again whatever session it holds ("prompt=login" with "max_age=0").
@@ -38,13 +35,17 @@ url_de_autorizacion(std::string_view panel, std::string_view redireccion, std::s
                     std::string_view nonce, std::string_view desafio, bool otra_cuenta,
                     bool reciente = false);
 
-// Whether the claims prove an authentication at or after `inicio` (less the allowance): an
-// "auth_time" in seconds since the epoch. A missing or non-numeric one proves nothing.
-bool autenticacion_reciente(const Json& afirmaciones, std::chrono::system_clock::time_point inicio);
+// Whether the claims prove an authentication between `inicio` and `ahora`, each widened by
+// the clocks' allowance: an "auth_time" in seconds since the epoch. A missing or non-numeric
+// one proves nothing, and neither does one in the future, which no past authentication has.
+bool autenticacion_reciente(const Json& afirmaciones, std::chrono::system_clock::time_point inicio,
+                            std::chrono::system_clock::time_point ahora);
 
 // The body of `login_quenlora`: the signed-in person, or why not. While the lock on open
 // guards a stored session (or cannot tell), the sign-in is its way out and must prove a fresh
-// authentication: without one it answers "bloqueada", stores nothing and the lock stays.
+// authentication: without one it answers "bloqueada" ("reloj" when the token's issue time
+// shows that this computer's clock is off, which is then why), stores nothing and the lock
+// stays.
 std::expected<Persona, ErrorApp> entrar_por_navegador(Aplicacion& app, const TextosDeVuelta& textos,
                                                       Sesion& sesion, bool otra_cuenta);
 

@@ -9,6 +9,7 @@
 
 #include "acceso/biometria.hpp"
 #include "acceso/llavero.hpp"
+#include "acceso/reentrada.hpp"
 #include "acceso/salida_pendiente.hpp"
 #include "contexto/configuracion.hpp"
 
@@ -32,12 +33,14 @@ std::optional<Persona> persona_en_memoria(Sesion& sesion) {
     });
 }
 
-// A sign-in (`epoca_vista` none) stores unconditionally and advances the epoch; a renewal
-// stores only while the epoch is still `epoca_vista`, and otherwise answers whatever session
-// the change of session left (none after a sign-out).
+// A sign-in (`epoca_vista` none) stores unconditionally, advances the epoch and replaces the
+// proof of a fresh authentication; a renewal stores only while the epoch is still
+// `epoca_vista`, and otherwise answers whatever session the change of session left (none after
+// a sign-out).
 std::expected<std::optional<Persona>, ErrorApp> guardar(Aplicacion& app, Sesion& sesion,
                                                         const Tokens& tokens,
-                                                        std::optional<std::uint64_t> epoca_vista) {
+                                                        std::optional<std::uint64_t> epoca_vista,
+                                                        bool autenticacion_nueva = false) {
     auto superada = [&] { return epoca_vista && sesion.epoca.load() != *epoca_vista; };
     {
         std::lock_guard turno(sesion.refresco);
@@ -55,13 +58,18 @@ std::expected<std::optional<Persona>, ErrorApp> guardar(Aplicacion& app, Sesion&
     }
     auto persona = leer_persona(tokens.id_token, app.reloj().ahora());
     if (!persona) return std::unexpected(persona.error());
-    const auto caduca =
-        caducidad(ahora_monotono(app), tokens.expires_in.value_or(validez_predeterminada));
+    const auto ahora = ahora_monotono(app);
+    const auto caduca = caducidad(ahora, tokens.expires_in.value_or(validez_predeterminada));
     // Changes of session count under this same lock, so none can fall between the check and
-    // the write.
+    // the write, and a sign-out that follows ends this sign-in's proof too.
     const bool guardado = sesion.acceso.con([&](std::optional<Acceso>& acceso) {
         if (superada()) return false;
-        if (!epoca_vista) sesion.epoca.fetch_add(1);
+        if (!epoca_vista) {
+            sesion.epoca.fetch_add(1);
+            // A later sign-in that proved nothing takes the place of an earlier proof.
+            sesion.autenticada_de_nuevo.store(autenticacion_nueva ? ahora.time_since_epoch().count()
+                                                                  : Sesion::nunca);
+        }
         sesion.desbloqueada.store(true);
         acceso = Acceso{*persona, tokens.access_token, caduca};
         return true;
@@ -88,24 +96,33 @@ void borrar_refresco_rechazado(Aplicacion& app, Sesion& sesion, const std::strin
         (void)borrar_credencial(app.credenciales(), entrada_refresco);
 }
 
+// Under the session's lock, like every change of session. The proof of a fresh sign-in goes
+// with the session it opened: the lock must not be switched off on it after a sign-out.
+void terminar(Sesion& sesion, std::optional<Acceso>& acceso) {
+    sesion.epoca.fetch_add(1);
+    sesion.autenticada_de_nuevo.store(Sesion::nunca);
+    acceso.reset();
+}
+
 void vaciar_sesion(Sesion& sesion) {
-    sesion.acceso.con([&](std::optional<Acceso>& acceso) {
-        sesion.epoca.fetch_add(1);
-        acceso.reset();
-    });
+    sesion.acceso.con([&](std::optional<Acceso>& acceso) { terminar(sesion, acceso); });
 }
 
 // A renewal that found no usable refresh token (the panel refused it, or none is stored) ends
 // the session that was in memory when it began, as at start: its access token has run out and
-// nothing can renew it. A change of session meanwhile is left alone.
+// nothing can renew it. A change of session meanwhile is left alone. The welcome screen that
+// follows says why the person is there.
 void terminar_sesion_sin_renovacion(Aplicacion& app, Sesion& sesion, std::uint64_t epoca) {
     const bool terminada = sesion.acceso.con([&](std::optional<Acceso>& acceso) {
         if (!acceso || sesion.epoca.load() != epoca) return false;
-        sesion.epoca.fetch_add(1);
-        acceso.reset();
+        terminar(sesion, acceso);
         return true;
     });
     if (!terminada) return;
+    if (auto avisos = app.estado<AvisoDeSesion>())
+        avisos->aviso.con([](std::optional<Aviso>& aviso) {
+            aviso = Aviso{std::string(motivo_caducada), {}};
+        });
     app.anunciar(anuncio_sesion_cerrada, Json(false));
     (void)app.emitir("sesion-caducada", Json(nullptr));
 }
@@ -182,8 +199,8 @@ RelojMonotono::Instante caducidad(RelojMonotono::Instante ahora, std::uint64_t s
 }
 
 std::expected<Persona, ErrorApp> guardar_tokens(Aplicacion& app, Sesion& sesion,
-                                                const Tokens& tokens) {
-    auto r = guardar(app, sesion, tokens, std::nullopt);
+                                                const Tokens& tokens, bool autenticacion_nueva) {
+    auto r = guardar(app, sesion, tokens, std::nullopt, autenticacion_nueva);
     if (!r) return std::unexpected(r.error());
     return **r;
 }
@@ -313,13 +330,16 @@ void adelantar_sesion_actual(Aplicacion& app) {
     });
     const bool lanzada =
         app.tiempo_de_ejecucion().en_hilo_propio("sesion-adelantada", [&app, sesion, promesa] {
+            // Read before the work, so that a change that lands while it runs, or just after,
+            // outdates the answer. A renewal that the work itself completed unlocks too: the
+            // answer then goes, and the first question finds the person in memory.
             RespuestaAdelantada r;
+            r.epoca = sesion->epoca.load();
+            r.desbloqueada = sesion->desbloqueada.load();
             try {
                 r.respuesta = responder_sesion_actual(app, *sesion);
             } catch (...) { // NOLINT(bugprone-empty-catch): the first call then works it out
             }
-            r.epoca = sesion->epoca.load();
-            r.desbloqueada = sesion->desbloqueada.load();
             promesa->set_value(std::move(r));
         });
     if (!lanzada) (void)tomar_adelantada(*sesion);

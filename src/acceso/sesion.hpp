@@ -46,15 +46,18 @@ RelojMonotono::Instante caducidad(RelojMonotono::Instante ahora, std::uint64_t s
 
 // Writes a new refresh token, reads the person from the ID token and replaces the signed-in
 // state; answers the person. A failure to write leaves everything as it was; a bad ID token
-// leaves a written refresh token written.
+// leaves a written refresh token written. `autenticacion_nueva`: the sign-in proved that the
+// person has just typed their credentials at the panel, which lasts until the next sign-in or
+// sign-out.
 std::expected<Persona, ErrorApp> guardar_tokens(Aplicacion& app, Sesion& sesion,
-                                                const Tokens& tokens);
+                                                const Tokens& tokens,
+                                                bool autenticacion_nueva = false);
 
 // None when no session can be renewed: no refresh token is stored, or the panel refused it
 // (it is then deleted); a session still in memory then ends at once, as a sign-out that every
-// page hears ("sesion-caducada"). Any other failure changes nothing. When a sign-in or a
-// sign-out came while the renewal ran, nothing is stored and the session that change left is
-// answered (none after a sign-out).
+// page hears ("sesion-caducada"), with the notice "caducada" for the welcome screen. Any other
+// failure changes nothing. When a sign-in or a sign-out came while the renewal ran, nothing is
+// stored and the session that change left is answered (none after a sign-out).
 std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, Sesion& sesion);
 
 // True when the person must pass the verification before the stored refresh token may be
@@ -76,8 +79,8 @@ std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Se
 // so that it is ready, or on its way, while the web process starts. Nothing without a Sesion.
 void adelantar_sesion_actual(Aplicacion& app);
 // Command bodies. `sesion_actual` takes the early answer the first time, unless a sign-in, a
-// sign-out or an unlock came after it; an early failure that was already over when asked is
-// not repeated to the page but tried again.
+// sign-out or an unlock came since its work began; an early failure that was already over when
+// asked is not repeated to the page but tried again.
 std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion);
 std::expected<void, ErrorApp> cerrar_sesion(Aplicacion& app, Sesion& sesion);
 

@@ -31,8 +31,8 @@ struct Acceso {
     RelojMonotono::Instante caduca{};
 };
 
-// The answer of the page's first `sesion_actual`, worked out while the program starts, with
-// the session's epoch and lock state when it was done (none when the work threw).
+// The answer of the page's first `sesion_actual`, worked out while the program starts (none
+// when the work threw), with the session's epoch and lock state from before the work.
 struct RespuestaAdelantada {
     std::optional<std::expected<Json, ErrorApp>> respuesta;
     std::uint64_t epoca = 0;
@@ -49,7 +49,8 @@ struct Sesion {
     // True once, in this run, tokens were stored or the lock was passed; never false again.
     std::atomic<bool> desbloqueada{false};
     // When (on the runtime's clock, in its ticks since its epoch) a sign-in last proved that
-    // the person had just typed their credentials at the panel; `nunca` until one does.
+    // the person had just typed their credentials at the panel; `nunca` until one does, and
+    // again after a sign-in that proved nothing or a sign-out. Written with the session.
     static constexpr auto nunca = std::numeric_limits<RelojMonotono::Duracion::rep>::min();
     std::atomic<RelojMonotono::Duracion::rep> autenticada_de_nuevo{nunca};
     // Renewals run one at a time: a panel that accepts a refresh token only once would refuse

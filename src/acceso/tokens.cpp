@@ -1,5 +1,7 @@
 #include "acceso/tokens.hpp"
 
+#include <cmath>
+
 #include "base/cripto.hpp"
 #include "base/http.hpp"
 #include "base/json_registro.hpp"
@@ -17,10 +19,13 @@ bool nombra_este_cliente(const Json& aud) {
     return false;
 }
 
-bool sigue_vigente(const Json& exp, std::chrono::system_clock::time_point ahora) {
-    if (!exp.is_number()) return false;
-    const double segundos_ahora = std::chrono::duration<double>(ahora.time_since_epoch()).count();
-    return exp.get<double>() > segundos_ahora;
+double segundos_de(std::chrono::system_clock::time_point t) {
+    return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+
+bool tiene_numero(const Json& afirmaciones, const char* clave) {
+    auto it = afirmaciones.find(clave);
+    return it != afirmaciones.end() && it->is_number();
 }
 
 } // namespace
@@ -94,9 +99,19 @@ std::expected<Json, ErrorApp> decodificar_id_token(std::string_view id_token,
 
     const Json& a = *afirmaciones;
     if (!a.is_object() || !a.contains("aud") || !nombra_este_cliente(a["aud"]) ||
-        !a.contains("exp") || !sigue_vigente(a["exp"], ahora))
+        !tiene_numero(a, "exp"))
         return std::unexpected(ErrorApp::unauthorized());
+    if (a["exp"].get<double>() <= segundos_de(ahora - holgura_de_reloj)) {
+        const bool en_hora = tiene_numero(a, "iat") && !reloj_desfasado(a, ahora);
+        return std::unexpected(en_hora ? ErrorApp::unauthorized() : ErrorApp::reloj());
+    }
     return std::move(*afirmaciones);
+}
+
+bool reloj_desfasado(const Json& afirmaciones, std::chrono::system_clock::time_point ahora) {
+    if (!afirmaciones.is_object() || !tiene_numero(afirmaciones, "iat")) return false;
+    const double desfase = afirmaciones["iat"].get<double>() - segundos_de(ahora);
+    return std::abs(desfase) > static_cast<double>(holgura_de_reloj.count());
 }
 
 Persona persona_de_afirmaciones(const Json& afirmaciones) {

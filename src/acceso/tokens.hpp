@@ -45,11 +45,22 @@ std::expected<Tokens, std::string> tokens_desde_json(const Json& valor);
 // "red"; another status is "panel" with the body's text; no client is "interno".
 std::expected<Tokens, ErrorApp> pedir_tokens(Aplicacion& app, const std::vector<url::Par>& pares);
 
+// How far a token's times may lie from this computer's clock: they are the panel's times, and
+// no two clocks quite agree.
+inline constexpr auto holgura_de_reloj = std::chrono::seconds(60);
+
 // The claims of an ID token, read from its middle part and checked: "aud" must name this
-// client and "exp" must lie after `ahora`. The signature is not verified: the token comes
-// straight from the token endpoint over TLS.
+// client and "exp" must lie after `ahora` less the allowance. The signature is not verified:
+// the token comes straight from the token endpoint over TLS, and for the same reason it is
+// fresh, so an "exp" already past says that the clocks disagree ("reloj"), unless its "iat"
+// shows that this clock agrees with the panel's: the panel then gave an expired token
+// ("unauthorized").
 std::expected<Json, ErrorApp> decodificar_id_token(std::string_view id_token,
                                                    std::chrono::system_clock::time_point ahora);
+
+// Whether the claims' "iat", the panel's time when it issued the token that has just come,
+// lies more than the allowance away from `ahora`; false without a numeric "iat".
+bool reloj_desfasado(const Json& afirmaciones, std::chrono::system_clock::time_point ahora);
 
 // The person the claims name: "email" when a string (else empty), "name" when a string.
 Persona persona_de_afirmaciones(const Json& afirmaciones);

@@ -18,6 +18,8 @@ std::string_view nombre_tipo(TipoError tipo) {
         return "sin_verificacion";
     case TipoError::timeout:
         return "timeout";
+    case TipoError::reloj:
+        return "reloj";
     case TipoError::interno:
         break;
     }
@@ -40,6 +42,8 @@ std::string describir_error_app(const ErrorApp& e) {
         return "este dispositivo no tiene verificación (huella, cara o PIN) disponible";
     case TipoError::timeout:
         return "se agotó la espera tras " + std::to_string(e.milisegundos) + " ms";
+    case TipoError::reloj:
+        return "la hora de este equipo no coincide con la del panel";
     case TipoError::interno:
         break;
     }

@@ -21,6 +21,9 @@ enum class TipoError : std::uint8_t {
     sin_verificacion,
     timeout,
     interno,
+    // This computer's clock disagrees with the panel's so far that a token it just issued
+    // cannot be used; nothing is wrong with the session, which works again once the clock is.
+    reloj,
 };
 
 struct ErrorApp {
@@ -41,6 +44,7 @@ struct ErrorApp {
     static ErrorApp interno(std::string detalle) {
         return {TipoError::interno, std::move(detalle), 0, 0};
     }
+    static ErrorApp reloj() { return {TipoError::reloj, {}, 0, 0}; }
 
     bool operator==(const ErrorApp&) const = default;
 };

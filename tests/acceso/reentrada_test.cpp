@@ -152,7 +152,7 @@ TEST_F(Reentradas, UnPanelQueRechazaLaEntradaEsTambienUnAviso) {
 
 TEST_F(Reentradas, OtrosFallosDejanLaVistaEnSuPaginaSinAviso) {
     for (const auto& fallo : {ErrorApp::red("conexión rechazada"), ErrorApp::panel(500, "x"),
-                              ErrorApp::bloqueada(), ErrorApp::interno("y")}) {
+                              ErrorApp::bloqueada(), ErrorApp::interno("y"), ErrorApp::reloj()}) {
         SCOPED_TRACE(describir_error_app(fallo));
         fallo_de_entrada = fallo;
         reentrar(true);

@@ -6,6 +6,7 @@
 
 #include "acceso/bloqueo.hpp"
 #include "acceso/login.hpp"
+#include "acceso/sesion.hpp"
 #include "apoyo_acceso.hpp"
 #include "dobles/proveedor_oidc.hpp"
 
@@ -108,20 +109,43 @@ TEST_F(SalidaDelBloqueo, SoloUnaAutenticacionRecienteAbreElBloqueo) {
     }
 }
 
-TEST_F(SalidaDelBloqueo, UnPanelAtrasadoHastaLaHolguraAbreElBloqueoYMasNo) {
+// The authentication lies within the allowance either side of the sign-in, or it proves
+// nothing; past it, the token's time of issue tells whether this computer's clock is why.
+TEST_F(SalidaDelBloqueo, SoloUnaAutenticacionDentroDeLaHolguraAbreElBloqueo) {
     const struct {
+        std::string_view caso;
         std::chrono::seconds desfase;
+        // When the browser's session with the panel was authenticated, if it holds one.
+        std::optional<std::chrono::system_clock::time_point> sesion;
         Resultado esperado;
     } casos[] = {
-        {-holgura_de_reloj, Resultado(prueba::persona_ana)},
-        {-holgura_de_reloj - 1s, prueba::rechazo(ErrorApp::bloqueada())},
+        {"el panel atrasado hasta la holgura", -holgura_de_reloj, std::nullopt,
+         Resultado(prueba::persona_ana)},
+        {"el panel atrasado más", -holgura_de_reloj - 1s, std::nullopt,
+         prueba::rechazo(ErrorApp::reloj())},
+        {"el panel adelantado hasta la holgura", holgura_de_reloj, std::nullopt,
+         Resultado(prueba::persona_ana)},
+        {"el panel adelantado más", holgura_de_reloj + 1s, std::nullopt,
+         prueba::rechazo(ErrorApp::reloj())},
+        {"con los relojes de acuerdo, una autenticación de mañana", 0s, hoy + 24h,
+         prueba::rechazo(ErrorApp::bloqueada())},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.desfase.count());
+        SCOPED_TRACE(c.caso);
         nuevo_arranque();
         bloquear();
         desfase = c.desfase;
-        EXPECT_EQ(entrar([](std::string d) { return d; }), c.esperado);
+        if (c.sesion) {
+            // A provider that names that session's time whether or not it was asked to.
+            proveedor.sesion_del_navegador(*c.sesion);
+            proveedor.siempre_auth_time(true);
+        }
+        EXPECT_EQ(entrar(c.sesion ? sin_reautenticar : +[](std::string d) { return d; }),
+                  c.esperado);
+        proveedor.siempre_auth_time(false);
+        if (!c.esperado) {
+            EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-guardado");
+        }
     }
 }
 
@@ -149,6 +173,28 @@ TEST_F(SalidaDelBloqueo, TrasSalirPorElNavegadorSePuedeQuitarElBloqueoSinVerific
     app->reloj_monotono().avanzar(vigencia_de_la_autenticacion_nueva + 1s);
     EXPECT_EQ(invocar("fijar_bloqueo", quitar), prueba::rechazo(ErrorApp::sin_verificacion()));
     EXPECT_EQ(invocar("bloqueo_estado"), Resultado(Json{{"disponible", false}, {"activo", true}}));
+}
+
+TEST_F(SalidaDelBloqueo, LaPruebaDeLaAutenticacionNuevaAcabaConLaSesion) {
+    const Json quitar = {{"activar", false}, {"mensaje", "m"}};
+    const struct {
+        std::string_view caso;
+        std::function<void()> salir;
+    } salidas[] = {
+        {"la persona cierra sesión",
+         [&] { EXPECT_EQ(invocar("cerrar_sesion"), Resultado(Json(nullptr))); }},
+        {"la cuenta se da de baja", [&] { cerrar_sesion_tras_baja(*app); }},
+    };
+    for (const auto& s : salidas) {
+        SCOPED_TRACE(s.caso);
+        nuevo_arranque();
+        bloquear();
+        ASSERT_EQ(entrar([](std::string d) { return d; }), Resultado(prueba::persona_ana));
+        s.salir();
+        EXPECT_EQ(invocar("fijar_bloqueo", quitar), prueba::rechazo(ErrorApp::sin_verificacion()));
+        EXPECT_EQ(invocar("bloqueo_estado"),
+                  Resultado(Json{{"disponible", false}, {"activo", true}}));
+    }
 }
 
 TEST_F(SalidaDelBloqueo, UnInicioNormalNoSirveParaQuitarElBloqueo) {

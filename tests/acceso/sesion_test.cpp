@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "acceso/bloqueo.hpp"
 #include "apoyo_acceso.hpp"
 #include "base/archivo.hpp"
 
@@ -61,6 +62,8 @@ TEST_F(Sesiones, UnRefrescoRechazadoContestaNullYSeBorra) {
         panel.encolar("POST", "/api/oidc/token", prueba::con_estado(estado));
         EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr))) << estado;
         EXPECT_EQ(prueba::refresco_guardado(*app), std::nullopt) << estado;
+        // Nobody was signed in in this run: there is nothing to tell.
+        EXPECT_EQ(invocar("aviso_de_sesion"), Resultado(Json(nullptr))) << estado;
     }
 }
 
@@ -106,6 +109,8 @@ TEST_F(Sesiones, UnIdTokenCaducadoEsUnauthorizedConElRefrescoYaGuardado) {
     guardar_refresco("refresco-1");
     Json caducado = afirmaciones_de_ana();
     caducado["exp"] = 100;
+    // Issued now by a clock that agrees with this one: the panel gave an expired token.
+    caducado["iat"] = 1000;
     app->reloj_de_pared().fijar(std::chrono::system_clock::time_point(1000s));
     panel.responder("POST", "/api/oidc/token",
                     con_json(tokens_de_panel(caducado, "acceso-2", "refresco-2")));
@@ -318,11 +323,15 @@ TEST_F(Sesiones, UnRefrescoRechazadoAMitadDeSesionCierralaSinUsarElTokenCaducado
         EXPECT_EQ(vigente(), std::unexpected(ErrorApp::unauthorized())) << rechazado;
         EXPECT_FALSE(sesion().acceso.copia()) << rechazado;
         EXPECT_EQ(prueba::refresco_guardado(*app), std::nullopt) << rechazado;
-        // Signed out as at start: every page hears it, and the session answers null.
+        // Signed out as at start: every page hears it, the session answers null, and the
+        // welcome screen says that the session ended.
         auto emisiones = app->emisiones();
         ASSERT_FALSE(emisiones.empty());
         EXPECT_EQ(emisiones.back().evento, "sesion-caducada");
         EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr))) << rechazado;
+        EXPECT_EQ(invocar("aviso_de_sesion"),
+                  Resultado(Json{{"motivo", "caducada"}, {"nombre", ""}}))
+            << rechazado;
     }
     EXPECT_EQ(cierres_anunciados(*app), (std::vector<Json>{Json(false), Json(false)}));
 }
@@ -341,6 +350,50 @@ TEST_F(Sesiones, UnPanelCaidoAMitadDeSesionNoLaCierraNiBorraElRefresco) {
     }
     EXPECT_TRUE(cierres_anunciados(*app).empty());
     EXPECT_TRUE(app->emisiones().empty());
+}
+
+// A token the panel has just issued is fresh: a clock far from the panel's keeps the session
+// and says so, and the session is back as soon as the clock is right.
+TEST_F(Sesiones, UnRelojMalPuestoGuardaLaSesionYSeRecuperaAlCorregirlo) {
+    // The panel's clock reads 2026-12-15 12:00 UTC; its tokens are good for an hour.
+    const auto hora_del_panel = std::chrono::system_clock::time_point(1797336000s);
+    Json afirmaciones = afirmaciones_de_ana();
+    afirmaciones["iat"] = 1797336000;
+    afirmaciones["exp"] = 1797336000 + 3600;
+    panel.responder("POST", "/api/oidc/token",
+                    con_json(tokens_de_panel(afirmaciones, "acceso-2", "refresco-2")));
+    auto poner_reloj = [&](std::chrono::seconds desfase) {
+        app->reloj_de_pared().fijar(hora_del_panel + desfase);
+    };
+
+    // At start, two hours ahead, asked twice as the page does until it works.
+    guardar_refresco("refresco-1");
+    poner_reloj(2h);
+    EXPECT_EQ(invocar("sesion_actual"), prueba::rechazo(ErrorApp::reloj()));
+    EXPECT_EQ(invocar("sesion_actual"), prueba::rechazo(ErrorApp::reloj()));
+    EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-2");
+    EXPECT_FALSE(sesion().acceso.copia());
+    poner_reloj(5s);
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(prueba::persona_ana));
+
+    // While the person works, the clock put ahead again.
+    poner_reloj(2h);
+    app->reloj_monotono().avanzar(2h);
+    EXPECT_EQ(vigente(), std::unexpected(ErrorApp::reloj()));
+    EXPECT_TRUE(sesion().acceso.copia());
+    EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-2");
+    poner_reloj(5s);
+    EXPECT_EQ(vigente(), "acceso-2");
+
+    // A clock behind the panel's leaves a token that has not expired usable.
+    poner_reloj(-2h);
+    app->reloj_monotono().avanzar(2h);
+    EXPECT_EQ(vigente(), "acceso-2");
+
+    // Nobody was signed out, nor told so.
+    EXPECT_TRUE(cierres_anunciados(*app).empty());
+    EXPECT_TRUE(app->emisiones().empty());
+    EXPECT_EQ(invocar("aviso_de_sesion"), Resultado(Json(nullptr)));
 }
 
 // --- Races between renewals, sign-ins and sign-outs ---
@@ -446,6 +499,75 @@ TEST_F(Sesiones, LaRespuestaEmpezadaAlArrancarEsLaPrimeraYNoRepiteLaRenovacion) 
     EXPECT_EQ(invocar("sesion_actual"), Resultado(prueba::persona_ana));
     EXPECT_EQ(peticiones_de_token().size(), 2u);
     EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-2");
+}
+
+// A secret store whose first read of the refresh token from now on runs a change of session
+// right after it answers: the early answer's work then goes on from what it read.
+class LlaveroConGancho final : public Credenciales {
+  public:
+    void tras_leer_el_refresco(std::function<void()> gancho) { gancho_ = std::move(gancho); }
+
+    std::expected<std::optional<std::string>, std::string> leer(std::string_view servicio,
+                                                                std::string_view entrada) override {
+        auto r = guardadas_.leer(servicio, entrada);
+        if (entrada == entrada_refresco && gancho_) std::exchange(gancho_, {})();
+        return r;
+    }
+    std::expected<void, std::string> guardar(std::string_view servicio, std::string_view entrada,
+                                             std::string_view valor) override {
+        return guardadas_.guardar(servicio, entrada, valor);
+    }
+    std::expected<void, std::string> borrar(std::string_view servicio,
+                                            std::string_view entrada) override {
+        return guardadas_.borrar(servicio, entrada);
+    }
+
+  private:
+    memoria::CredencialesEnMemoria guardadas_;
+    std::function<void()> gancho_;
+};
+
+// A sign-in, a sign-out or an unlock that lands after the early answer's work read the stored
+// session, but before it answers, outdates that answer too.
+TEST_F(Sesiones, UnCambioDeSesionMientrasSeAdelantaLaRespuestaLaDeja) {
+    const struct {
+        std::string_view caso;
+        bool bloqueo;
+        std::function<void()> cambio;
+        Resultado esperado;
+    } casos[] = {
+        // Nothing stored: the renewal finds no token, and a sign-in finishes right then.
+        {"un inicio de sesión", false,
+         [&] { EXPECT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 600))); },
+         Resultado(prueba::persona_ana)},
+        // The lock's gate finds a session to guard, and the person ends it right then.
+        {"una salida", true, [&] { EXPECT_TRUE(cerrar_sesion(*app, sesion())); },
+         Resultado(Json(nullptr))},
+        // The same, and the person passes the verification right then: the lock is open.
+        {"un desbloqueo", true, [&] { EXPECT_TRUE(desbloquear(*app, nullptr, sesion(), "m")); },
+         Resultado(prueba::persona_ana)},
+    };
+    responder_tokens("acceso-2", "refresco-2");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        app = arrancar();
+        auto llavero = std::make_shared<LlaveroConGancho>();
+        app->credenciales_en_memoria().reenviar_a(llavero);
+        if (c.bloqueo) {
+            fijar_interruptor("1");
+            guardar_refresco("refresco-1");
+        }
+        // The change lands, and the work goes on only once the page's first question waits
+        // for it, so that even a failure it answers would be given.
+        llavero->tras_leer_el_refresco([&] {
+            c.cambio();
+            prueba::esperar_a([&] { return !sesion().adelantada.copia(); });
+        });
+        adelantar_sesion_actual(*app);
+        EXPECT_EQ(invocar("sesion_actual"), c.esperado);
+    }
+    // Only the unlock renewed.
+    EXPECT_EQ(peticiones_de_token().size(), 1u);
 }
 
 // An early answer that no longer holds is not given: a failure over before the page asked is

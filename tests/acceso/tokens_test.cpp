@@ -80,7 +80,9 @@ TEST(Tokens, UnFalloDeLecturaNoCitaElTextoDeLaRespuesta) {
     }
 }
 
-TEST(IdToken, SeComprueban_audYexp) {
+// The token has just come from the panel, so its times are the panel's clock: an "exp" past by
+// more than the allowance says that this clock is off, unless "iat" shows that it is right.
+TEST(IdToken, SeComprueban_audYexpConHolguraParaElReloj) {
     auto con = [](Json cambios) {
         Json a = afirmaciones_de_ana();
         for (auto& [k, v] : cambios.items()) {
@@ -91,27 +93,42 @@ TEST(IdToken, SeComprueban_audYexp) {
         }
         return token_de_identidad_sin_firmar(a);
     };
+    const std::int64_t ahora = 1893456000;
+    const std::optional<ErrorApp> vale;
+    const auto no_autorizado = std::optional(ErrorApp::unauthorized());
+    const auto reloj = std::optional(ErrorApp::reloj());
     const struct {
         Json cambios;
-        bool vale;
+        std::optional<ErrorApp> error;
     } casos[] = {
-        {Json::object(), true},
-        {{{"aud", Json::array({"otro", "quenlora-app"})}}, true},
-        {{{"exp", 1893456000.5}}, true},
-        {{{"aud", "otro"}}, false},
-        {{{"aud", Json::array({"otro"})}}, false},
-        {{{"aud", nullptr}}, false},
-        {{{"exp", 1893456000}}, false}, // exactly now is no longer valid
-        {{{"exp", 1000}}, false},
-        {{{"exp", "4102444800"}}, false},
-        {{{"exp", nullptr}}, false},
+        {Json::object(), vale},
+        {{{"aud", Json::array({"otro", "quenlora-app"})}}, vale},
+        {{{"exp", ahora}}, vale},
+        {{{"exp", ahora - 59.5}}, vale},
+        {{{"aud", "otro"}}, no_autorizado},
+        {{{"aud", Json::array({"otro"})}}, no_autorizado},
+        {{{"aud", nullptr}}, no_autorizado},
+        {{{"exp", "4102444800"}}, no_autorizado},
+        {{{"exp", nullptr}}, no_autorizado},
+        // Past the allowance: without "iat" nothing says this clock is right.
+        {{{"exp", ahora - 60}}, reloj},
+        {{{"exp", 1000}}, reloj},
+        // This clock two hours ahead of the panel's: the token was issued an hour ago here.
+        {{{"iat", ahora - 7200}, {"exp", ahora - 3600}}, reloj},
+        {{{"iat", ahora - 61}, {"exp", 1000}}, reloj},
+        {{{"iat", ahora + 61}, {"exp", 1000}}, reloj},
+        // The clocks agree: the panel gave a token that had already expired.
+        {{{"iat", ahora - 60}, {"exp", 1000}}, no_autorizado},
+        {{{"iat", ahora + 60}, {"exp", 1000}}, no_autorizado},
+        // This clock behind the panel's does not make an unexpired token unusable.
+        {{{"iat", ahora + 7200}, {"exp", ahora + 10800}}, vale},
     };
     for (const auto& c : casos) {
         auto r = decodificar_id_token(con(c.cambios), en_2030);
-        EXPECT_EQ(r.has_value(), c.vale) << c.cambios.dump();
-        if (!c.vale && !r) {
-            EXPECT_EQ(r.error(), ErrorApp::unauthorized()) << c.cambios.dump();
-        }
+        if (c.error)
+            EXPECT_EQ(r, std::unexpected(*c.error)) << c.cambios.dump();
+        else
+            EXPECT_TRUE(r) << c.cambios.dump();
     }
 }
 

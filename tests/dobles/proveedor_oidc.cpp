@@ -97,6 +97,7 @@ RespuestaDePrueba ProveedorOidc::canjear(const PeticionRecibida& peticion) {
     const Codigo codigo = it->second;
     codigos_.erase(it);
     Json afirmaciones = afirmaciones_;
+    afirmaciones["iat"] = segundos(ahora_());
     afirmaciones["nonce"] = codigo.nonce;
     if (codigo.auth_time) afirmaciones["auth_time"] = *codigo.auth_time;
     RespuestaDePrueba r = con_estado(200);

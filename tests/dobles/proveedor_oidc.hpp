@@ -2,10 +2,11 @@
 // The web panel's sign-in as a standard OpenID Connect provider answers it, over a panel
 // double: "/oidc/authorize" authenticates the person (or reuses the browser's session with the
 // panel) and sends the browser back to "redirect_uri" with a one-time code and the state;
-// "/api/oidc/token" exchanges that code for tokens whose ID token carries the nonce and, when
-// the request gave "max_age" (or the provider is set to always), "auth_time". The person types
-// their credentials again when there is no session yet, when "prompt" holds "login", or when
-// the session is older than "max_age" seconds ("max_age=0" always does).
+// "/api/oidc/token" exchanges that code for tokens whose ID token carries its time of issue
+// ("iat"), the nonce and, when the request gave "max_age" (or the provider is set to always),
+// "auth_time". The person types their credentials again when there is no session yet, when
+// "prompt" holds "login", or when the session is older than "max_age" seconds ("max_age=0"
+// always does).
 
 #include <chrono>
 #include <functional>

@@ -28,6 +28,8 @@ TEST(ErrorApp, CadaTipoSeEscribeConSuTextoYMensaje) {
         {ErrorApp::interno(""), R"({"kind":"interno","message":"error interno: "})"},
         {ErrorApp::interno("Permission denied (os error 13)"),
          R"j({"kind":"interno","message":"error interno: Permission denied (os error 13)"})j"},
+        {ErrorApp::reloj(),
+         R"j({"kind":"reloj","message":"la hora de este equipo no coincide con la del panel"})j"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(json::compacto(serializar_error_app(c.error)), c.json);
@@ -37,10 +39,10 @@ TEST(ErrorApp, CadaTipoSeEscribeConSuTextoYMensaje) {
 TEST(ErrorApp, LosTiposGuardanSuOrdenYSuNombre) {
     const std::string_view nombres[] = {"unauthorized", "panel",     "red",
                                         "cancelado",    "bloqueada", "sin_verificacion",
-                                        "timeout",      "interno"};
+                                        "timeout",      "interno",   "reloj"};
     for (std::size_t i = 0; i < std::size(nombres); ++i)
         EXPECT_EQ(nombre_tipo(static_cast<TipoError>(i)), nombres[i]) << i;
-    EXPECT_EQ(static_cast<std::size_t>(TipoError::interno) + 1, std::size(nombres));
+    EXPECT_EQ(static_cast<std::size_t>(TipoError::reloj) + 1, std::size(nombres));
 }
 
 } // namespace

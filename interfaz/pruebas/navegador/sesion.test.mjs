@@ -246,6 +246,30 @@ describe('un panel que no responde al arrancar', () => {
   });
 });
 
+describe('el reloj del equipo mal puesto al arrancar', () => {
+  it('no es salir: dice que la hora está mal y, cuando se corrige, la sesión vuelve sin hacer nada', async () => {
+    const { pagina, avisos } = await entorno.abrir(
+      '/',
+      sinSesion({
+        sesion_actual: { $rechazo: { kind: 'reloj', message: 'la hora no coincide' } },
+      }),
+    );
+    await pagina.getByRole('heading', { name: ES.login.sinPanel.titulo }).waitFor();
+    assert.equal(
+      await pagina.getByRole('alert').textContent(),
+      `${ES.login.errores.reloj} ${ES.login.sinPanel.cuerpo}`,
+    );
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}sesion-reloj-mal.png` });
+    // The clock is put right: the next automatic question finds the session.
+    await cambiarRespuestas(pagina, { sesion_actual: ANA, productos_de_la_persona: [] });
+    await pagina.getByRole('heading', { name: SALUDO }).waitFor({ timeout: 10_000 });
+    assert.ok((await llamadasDe(pagina, 'sesion_actual')).length >= 2);
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+});
+
 describe('salida del bloqueo por el navegador', () => {
   it('un inicio cancelado o sin autenticación reciente vuelve al bloqueo y dice por qué', async () => {
     const { pagina, avisos } = await entorno.abrir('/', bloqueadaSinVerificacion());

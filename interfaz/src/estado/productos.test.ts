@@ -81,8 +81,8 @@ describe('almacén de productos', () => {
       const productos = crearAlmacenDeProductos(sesion);
       const pedidas = () => falso.de('productos_de_la_persona').length;
       void productos.getState().cargar();
-      // No "online" event ever comes: only the panel was down.
-      const fallos = ['panel', 'red', 'timeout', 'panel', 'red', 'red'];
+      // No "online" event ever comes: only the panel was down, or the computer's clock wrong.
+      const fallos = ['panel', 'red', 'timeout', 'reloj', 'panel', 'red', 'red'];
       for (const [i, tipo] of fallos.entries()) {
         falso.pendiente('productos_de_la_persona').rechazar({ kind: tipo, message: '' });
         await vi.advanceTimersByTimeAsync(0);

@@ -18,8 +18,11 @@ export interface AlmacenDeProductos {
 
 type Sesion = UseBoundStore<StoreApi<AlmacenDeSesion>>;
 
-/** Failures that asking again later may mend: the panel or the network did not answer. */
-const SE_REINTENTA = new Set(['red', 'panel', 'timeout', 'interno']);
+/**
+ * Failures that asking again later may mend: the panel or the network did not answer, or this
+ * computer's clock is wrong until the person puts it right.
+ */
+const SE_REINTENTA = new Set(['red', 'panel', 'timeout', 'interno', 'reloj']);
 
 export function crearAlmacenDeProductos(sesion: Sesion) {
   // After an outage the list asks again by itself, as the session does at start, not only when

@@ -115,6 +115,14 @@ describe('tabla de transiciones de la sesión', () => {
       ['sesion_actual'],
     ],
     [
+      'arrancando → el reloj del equipo está mal: no es salir',
+      {},
+      recuperar,
+      { sesion_actual: { rechazo: error('reloj') } },
+      { estado: 'sinPanel', error: 'reloj' },
+      ['sesion_actual'],
+    ],
+    [
       'una persona que ya estaba dentro y caduca',
       DENTRO,
       recuperar,
@@ -336,6 +344,22 @@ describe('una sesión que no se pudo recuperar', () => {
     expect(falso.de('sesion_actual')).toHaveLength(4);
   });
 
+  it('con el reloj del equipo mal lo dice y, cuando se corrige, la sesión vuelve sola', async () => {
+    enOrden([{ rechazo: error('reloj') }, { rechazo: error('reloj') }, ANA]);
+    const sesion = crearAlmacenDeSesion();
+    await sesion.getState().recuperar();
+    expect(sesion.getState()).toMatchObject({ estado: 'sinPanel', error: 'reloj' });
+    expect(mensajeDeSesion(t, sesion.getState().error, null)).toBe(
+      'La fecha u hora de este equipo no es correcta. Corrígela en los ajustes del sistema.',
+    );
+    for (const espera of ESPERAS_DE_REINTENTO_MS.slice(0, 2)) {
+      await vi.advanceTimersByTimeAsync(espera);
+      await vaciarCola();
+    }
+    expect(falso.de('sesion_actual')).toHaveLength(3);
+    expect(sesion.getState()).toMatchObject({ estado: 'dentro', persona: ANA, error: null });
+  });
+
   it('la espera no pasa de la última y el botón pregunta al momento', async () => {
     enOrden([{ rechazo: error('red') }]);
     const sesion = crearAlmacenDeSesion();
@@ -409,6 +433,27 @@ describe('entrar y salir', () => {
     await sesion.getState().cancelar();
     await vaciarCola();
     expect(sesion.getState()).toMatchObject({ estado: 'fuera', error: null });
+  });
+
+  it('una sesión que acaba se pregunta dos veces a la vez, y la segunda no borra el aviso de la primera', async () => {
+    const sesion = crearAlmacenDeSesion();
+    sesion.setState({ estado: 'dentro', persona: ANA });
+    // "sesion-caducada" and the product list it refused, each asking who is signed in.
+    const preguntas = [sesion.getState().recuperar(), sesion.getState().recuperar()];
+    falso.de('sesion_actual')[0].resolver(null);
+    await vaciarCola();
+    falso.de('aviso_de_sesion')[0].resolver({ motivo: 'caducada', nombre: '' });
+    await vaciarCola();
+    falso.de('sesion_actual')[1].resolver(null);
+    await vaciarCola();
+    falso.de('aviso_de_sesion')[1].resolver(null);
+    await Promise.all(preguntas);
+    expect(sesion.getState()).toMatchObject({ estado: 'fuera', error: 'caducada', detalle: '' });
+
+    // Asked again later, there is no notice left to show.
+    contestar({ sesion_actual: null, aviso_de_sesion: null });
+    await sesion.getState().recuperar();
+    expect(sesion.getState()).toMatchObject({ estado: 'fuera', error: null, detalle: null });
   });
 
   it('tras salir, la siguiente entrada pide otra cuenta una vez; un aviso de caducidad no la fuerza', async () => {
@@ -499,6 +544,11 @@ describe('mensaje de la pantalla de bienvenida', () => {
       'No se pudo cerrar la sesión del todo: el llavero del sistema no responde. La sesión no se volverá a abrir sola.',
     ],
     ['caducada', '', 'Tu sesión ha caducado. Vuelve a entrar y seguirás donde estabas.'],
+    [
+      'reloj',
+      null,
+      'La fecha u hora de este equipo no es correcta. Corrígela en los ajustes del sistema.',
+    ],
     ['reentrada', 'Facturación', 'No hemos podido abrir Facturación. Vuelve a entrar.'],
     ['sin_verificacion', null, 'Algo ha fallado al entrar. Inténtalo de nuevo.'],
     ['bloqueada', null, 'Algo ha fallado al entrar. Inténtalo de nuevo.'],

@@ -10,8 +10,9 @@ import { tomarSesionAdelantada } from './sesionAdelantada';
 export type { Persona } from '../registros';
 
 /**
- * `sinPanel`: a stored session could not be resumed because the panel did not answer; the
- * person is not signed out, and the store asks again by itself.
+ * `sinPanel`: a stored session could not be resumed because the panel did not answer, or this
+ * computer's clock is too far from the panel's to use what it answered; the person is not
+ * signed out, and the store asks again by itself.
  */
 export type EstadoDeSesion =
   'arrancando' | 'fuera' | 'entrando' | 'dentro' | 'bloqueada' | 'sinPanel';
@@ -23,8 +24,11 @@ export const SALIDA_INCOMPLETA = 'salida';
 /** The same, when not even the note that keeps the next start from resuming it was written. */
 export const SALIDA_SIN_MARCA = 'salidaSinMarca';
 
-/** The kinds of a stored session that the panel did not give back yet: it is asked again. */
-const PANEL_SIN_RESPUESTA = new Set(['red', 'panel', 'timeout']);
+/**
+ * The kinds of a stored session that the panel did not give back yet: it is asked again. A
+ * wrong clock ("reloj") is one: the session works again once the person puts the clock right.
+ */
+const PANEL_SIN_RESPUESTA = new Set(['red', 'panel', 'timeout', 'reloj']);
 
 export type ResultadoDeReautenticar = 'ok' | 'otra' | 'cancelado' | 'error';
 
@@ -78,6 +82,45 @@ export function crearAlmacenDeSesion() {
         if (get().estado === 'sinPanel') void get().recuperar();
       });
     };
+    // A session that ends mid-run is asked about twice at once (its event, and the product list
+    // it refused): the notice, handed out once, goes to one of the two questions, and the other
+    // must not wipe it. A question asked after both are done shows no message.
+    let preguntas = 0;
+    let avisoDeLasPreguntas: Pick<AlmacenDeSesion, 'error' | 'detalle'> | null = null;
+
+    const preguntar = async () => {
+      anularReintento();
+      let persona: Persona | null;
+      try {
+        persona = await (tomarSesionAdelantada() ?? invocar('sesion_actual', {}));
+      } catch (rechazo) {
+        const tipo = tipoDeError(rechazo);
+        if (tipo === 'bloqueada') {
+          set({ persona: null, estado: 'bloqueada', error: null });
+          // The verification prompt opens without waiting for a click.
+          void get().desbloquear();
+        } else if (PANEL_SIN_RESPUESTA.has(tipo)) {
+          sinPanel(tipo);
+        } else {
+          // Nothing stored can be resumed (the secret store cannot be read, for one): the
+          // welcome screen says what failed, and signing in is the way on.
+          set({ persona: null, estado: 'fuera', error: tipo, detalle: null });
+        }
+        return;
+      }
+      reintento.reiniciar();
+      if (persona) {
+        set({ persona, estado: 'dentro', error: null, detalle: null });
+        return;
+      }
+      set({ persona: null, estado: 'fuera', error: null, detalle: null, ...avisoDeLasPreguntas });
+      // The native side hands a notice out once; a failure counts as none.
+      const aviso = await invocar('aviso_de_sesion', {}).catch(() => null);
+      if (aviso) {
+        avisoDeLasPreguntas = { error: aviso.motivo, detalle: aviso.nombre };
+        set(avisoDeLasPreguntas);
+      }
+    };
 
     return {
       estado: 'arrancando',
@@ -86,34 +129,13 @@ export function crearAlmacenDeSesion() {
       detalle: null,
 
       async recuperar() {
-        anularReintento();
-        let persona: Persona | null;
+        preguntas += 1;
         try {
-          persona = await (tomarSesionAdelantada() ?? invocar('sesion_actual', {}));
-        } catch (rechazo) {
-          const tipo = tipoDeError(rechazo);
-          if (tipo === 'bloqueada') {
-            set({ persona: null, estado: 'bloqueada', error: null });
-            // The verification prompt opens without waiting for a click.
-            void get().desbloquear();
-          } else if (PANEL_SIN_RESPUESTA.has(tipo)) {
-            sinPanel(tipo);
-          } else {
-            // Nothing stored can be resumed (the secret store cannot be read, for one): the
-            // welcome screen says what failed, and signing in is the way on.
-            set({ persona: null, estado: 'fuera', error: tipo, detalle: null });
-          }
-          return;
+          await preguntar();
+        } finally {
+          preguntas -= 1;
+          if (preguntas === 0) avisoDeLasPreguntas = null;
         }
-        reintento.reiniciar();
-        if (persona) {
-          set({ persona, estado: 'dentro', error: null, detalle: null });
-          return;
-        }
-        set({ persona: null, estado: 'fuera', error: null, detalle: null });
-        // The native side hands a notice out once; a failure counts as none.
-        const aviso = await invocar('aviso_de_sesion', {}).catch(() => null);
-        if (aviso) set({ error: aviso.motivo, detalle: aviso.nombre });
       },
 
       async reintentar() {

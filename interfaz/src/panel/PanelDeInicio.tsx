@@ -54,9 +54,11 @@ function SinProductos() {
   const texto =
     error === 'red'
       ? t('red.sinConexionAyuda')
-      : error !== null
-        ? t('home.erroresProductos')
-        : t('home.sinProductos');
+      : error === 'reloj'
+        ? t('login.errores.reloj')
+        : error !== null
+          ? t('home.erroresProductos')
+          : t('home.sinProductos');
   return (
     <div className="flex min-h-36 flex-col items-center justify-center gap-3 rounded-xl border border-dashed border-fg/15 p-6 text-center">
       {cargando ? (
