@@ -18,8 +18,14 @@ const SecretSchema* esquema() {
     return &s;
 }
 
-// Takes the error's message and frees it.
+// Takes the error's message and frees it. libsecret keeps one proxy of the service for the
+// whole process, which calls the connection that owned the service's name when the proxy was
+// made; it would hear of a new owner only on the private main loop of the blocking call that
+// made it, which never runs again. So a keyring that died and started anew would never be
+// reached through it: after any failure it is dropped, and the next call looks up whichever
+// service owns the name then.
 std::string describir(GError* error, std::string_view si_no_hay) {
+    secret_service_disconnect();
     if (error == nullptr) return std::string(si_no_hay);
     std::string texto = error->message != nullptr ? error->message : std::string(si_no_hay);
     g_error_free(error);
