@@ -92,10 +92,12 @@ TEST(LlaveroSinServicio, CadaOperacionFallaComoErrorDelLlavero) {
     auto leido = leer_credencial(llavero, entrada_refresco);
     auto guardado = guardar_credencial(llavero, entrada_refresco, secreto);
     auto borrado = borrar_credencial(llavero, entrada_refresco);
+    // The description says the cause first, then libsecret's own words.
+    const std::string causa = "llavero: " + std::string(escritorio::sin_almacen) + ": ";
     for (const ErrorApp& e : {leido.error(), guardado.error(), borrado.error()}) {
         EXPECT_EQ(e.tipo, TipoError::interno);
-        EXPECT_TRUE(e.texto.starts_with("llavero: ")) << e.texto;
-        EXPECT_GT(e.texto.size(), std::string("llavero: ").size());
+        EXPECT_TRUE(e.texto.starts_with(causa)) << e.texto;
+        EXPECT_GT(e.texto.size(), causa.size());
     }
     // Never a plain file in place of the store.
     EXPECT_FALSE(algun_archivo_contiene(secreto));
@@ -254,6 +256,10 @@ TEST(LlaveroQueVuelve, ElBorradoReintentadoLlegaAlServicioDeSecretosQueArrancaDe
     servicio.matar();
     const Resultado salida = p.invocar("cerrar_sesion");
     ASSERT_FALSE(salida);
+    // The name's owner went away: that is what the description says first.
+    EXPECT_TRUE(salida.error()["message"].get<std::string>().starts_with(
+        "error interno: llavero: " + std::string(escritorio::sin_almacen) + ": "))
+        << salida.error();
     EXPECT_TRUE(hay_salida_pendiente(*p.app));
     EXPECT_EQ(contado->esperar_borrados(1), std::vector<bool>{false});
 
