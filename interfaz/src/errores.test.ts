@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { expect, it } from 'vitest';
-import { tipoDeError } from './errores';
+import { tipoDeError, tipoDeErrorDeSesion } from './errores';
 
 it.each([
   [{ kind: 'unauthorized', message: 'token caducado' }, 'unauthorized'],
@@ -14,4 +14,14 @@ it.each([
   [new Error('caído'), 'interno'],
 ])('tipoDeError(%j) es %s', (rechazo, tipo) => {
   expect(tipoDeError(rechazo)).toBe(tipo);
+});
+
+it.each([
+  [{ kind: 'interno', message: 'error interno: llavero: sin servicio' }, 'llavero'],
+  [{ kind: 'interno', message: 'error interno: ajustes: disco lleno' }, 'interno'],
+  [{ kind: 'red', message: 'error interno: llavero: no es de este tipo' }, 'red'],
+  ['error interno: llavero: sin registro', 'interno'],
+  [null, 'interno'],
+])('tipoDeErrorDeSesion(%j) es %s', (rechazo, tipo) => {
+  expect(tipoDeErrorDeSesion(rechazo)).toBe(tipo);
 });

@@ -1,15 +1,35 @@
 #include "acceso/comandos_acceso.hpp"
 
+#include <iostream>
+
 #include "acceso/biometria.hpp"
 #include "acceso/bloqueo.hpp"
 #include "acceso/enlaces.hpp"
+#include "acceso/llavero.hpp"
 #include "acceso/login.hpp"
 #include "acceso/reentrada.hpp"
 #include "acceso/sesion.hpp"
 #include "acceso/sesion_estado.hpp"
 #include "acceso/tokens.hpp"
+#include "nucleo/registro.hpp"
 
 namespace quenlora {
+namespace {
+
+// A secret store that fails keeps everybody from signing in, and the screen has room for the
+// cause only: the store's own description goes to the terminal and to the log, where whoever
+// sets the desktop up looks.
+std::expected<Json, ErrorApp> anotando_fallo_del_llavero(Aplicacion& app, std::string_view orden,
+                                                         std::expected<Json, ErrorApp> r) {
+    if (r || !es_fallo_del_llavero(r.error())) return r;
+    const std::string linea = std::string(orden) + ": " + describir_error_app(r.error());
+    std::clog << "quenlora: " << linea << '\n';
+    // A line that cannot be written is lost, as the page's are.
+    (void)registro::anotar_registro(app.carpetas(), app.reloj(), "sesion", linea);
+    return r;
+}
+
+} // namespace
 
 std::vector<Fila> filas_de_acceso() {
     using namespace argumentos;
@@ -70,7 +90,9 @@ std::vector<Fila> filas_de_acceso() {
            const std::shared_ptr<Sesion>& s) -> Salida {
             auto persona =
                 entrar_por_navegador(*ll.aplicacion, textos, *s, otra_cuenta.value_or(false));
-            if (!persona) return std::unexpected(persona.error());
+            if (!persona)
+                return anotando_fallo_del_llavero(*ll.aplicacion, "login_quenlora",
+                                                  std::unexpected(persona.error()));
             return serializar_persona(*persona);
         },
         Registro<TextosDeVuelta>{"textos", "TextosDeVuelta", textos_desde_json},
@@ -78,7 +100,8 @@ std::vector<Fila> filas_de_acceso() {
     filas.push_back(fila(
         "sesion_actual", M::asincrono, E::error_app,
         [](Llamada& ll, const std::shared_ptr<Sesion>& s) {
-            return sesion_actual(*ll.aplicacion, *s);
+            return anotando_fallo_del_llavero(*ll.aplicacion, "sesion_actual",
+                                              sesion_actual(*ll.aplicacion, *s));
         },
         sesion));
     return filas;

@@ -3,11 +3,17 @@
 namespace quenlora {
 namespace {
 
+constexpr std::string_view prefijo = "llavero: ";
+
 ErrorApp fallo_del_llavero(const std::string& descripcion) {
-    return ErrorApp::interno("llavero: " + descripcion);
+    return ErrorApp::interno(std::string(prefijo) + descripcion);
 }
 
 } // namespace
+
+bool es_fallo_del_llavero(const ErrorApp& error) {
+    return error.tipo == TipoError::interno && error.texto.starts_with(prefijo);
+}
 
 std::expected<std::optional<std::string>, ErrorApp> leer_credencial(Credenciales& llavero,
                                                                     std::string_view entrada) {

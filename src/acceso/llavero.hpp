@@ -29,4 +29,7 @@ std::expected<void, ErrorApp> guardar_credencial(Credenciales& llavero, std::str
 // Succeeds also when the entry did not exist.
 std::expected<void, ErrorApp> borrar_credencial(Credenciales& llavero, std::string_view entrada);
 
+// Whether the error is a store failure as the three above answer it.
+bool es_fallo_del_llavero(const ErrorApp& error);
+
 } // namespace quenlora

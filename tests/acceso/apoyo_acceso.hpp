@@ -13,8 +13,10 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include "acceso/sesion_estado.hpp"
 #include "apoyo/app_en_memoria.hpp"
 #include "apoyo/carpeta_temporal.hpp"
+#include "base/archivo.hpp"
 #include "base/http.hpp"
 #include "base/url.hpp"
 #include "dobles/autoridad_de_prueba.hpp"
@@ -83,6 +86,16 @@ inline std::optional<std::string> refresco_guardado(memoria::AplicacionEnMemoria
     auto it = entradas.find({std::string(servicio_del_llavero), std::string(entrada_refresco)});
     if (it == entradas.end()) return std::nullopt;
     return it->second;
+}
+
+// The lines of "quenlora.log", each without its time stamp.
+inline std::vector<std::string> lineas_del_registro(memoria::AplicacionEnMemoria& app) {
+    std::vector<std::string> lineas;
+    std::istringstream texto(
+        archivo::leer(*app.carpetas().registros / "quenlora.log").value_or(""));
+    for (std::string linea; std::getline(texto, linea);)
+        lineas.push_back(linea.substr(linea.find(' ') + 1));
+    return lineas;
 }
 
 // The query pairs of an address, the last value of a repeated name counting.

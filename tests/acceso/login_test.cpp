@@ -142,6 +142,16 @@ TEST_F(Login, UnInicioCompletoContestaLaPersonaYGuardaElRefresco) {
     EXPECT_FALSE(std::filesystem::exists(*app->carpetas().registros / "quenlora.log"));
 }
 
+TEST_F(Login, UnInicioQueElLlaveroNoGuardaSeContestaYQuedaEnElRegistro) {
+    app->credenciales_en_memoria().fallos().fallar("guardar", "sin servicio de secretos");
+    EXPECT_EQ(iniciar_sesion("refresco-1"),
+              prueba::rechazo(ErrorApp::interno("llavero: sin servicio de secretos")));
+    EXPECT_FALSE(sesion().acceso.copia());
+    EXPECT_EQ(prueba::lineas_del_registro(*app),
+              std::vector<std::string>{
+                  "[sesion] login_quenlora: error interno: llavero: sin servicio de secretos"});
+}
+
 TEST_F(Login, TrasUnReinicioLaSesionSeRenuevaConElRefrescoGuardado) {
     ASSERT_EQ(iniciar_sesion("refresco-1"), Resultado(prueba::persona_ana));
     reiniciar();

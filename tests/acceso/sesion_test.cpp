@@ -103,6 +103,13 @@ TEST_F(Sesiones, ElLlaveroQueFallaSeContestaComoInterno) {
     EXPECT_FALSE(sesion().acceso.copia());
     EXPECT_FALSE(sesion().desbloqueada.load());
     EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-1");
+
+    // The screen shows the cause in short; each failure goes to the log in the store's words.
+    EXPECT_EQ(prueba::lineas_del_registro(*app),
+              (std::vector<std::string>{
+                  "[sesion] sesion_actual: error interno: llavero: sin servicio de secretos",
+                  "[sesion] sesion_actual: error interno: llavero: sin servicio de secretos",
+                  "[sesion] sesion_actual: error interno: llavero: bloqueado"}));
 }
 
 TEST_F(Sesiones, UnIdTokenCaducadoEsUnauthorizedConElRefrescoYaGuardado) {

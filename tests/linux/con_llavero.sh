@@ -28,25 +28,28 @@ if [ "$sin_servicio" -eq 1 ]; then
   exit
 fi
 
-bus=(dbus-run-session)
-# On a display, the bus of con-pantalla.sh, which starts nothing on demand (such as the
-# accessibility bus that WebKit's web process would otherwise ask for).
-if [ "$con_pantalla" -eq 1 ]; then
-  bus+=(--config-file="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/sesion-dbus.conf")
-fi
+# The bus of con-pantalla.sh, which starts nothing on demand: no keyring but the one started
+# here (or by a test that stops it and starts another), and on a display no accessibility bus
+# that WebKit's web process would otherwise ask for.
+bus=(dbus-run-session
+     --config-file="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/sesion-dbus.conf")
 
-# A non-empty password on standard input makes the daemon create and unlock "login". It takes
-# the service's bus name a moment after it returns; the program starts only once it has, so
-# that no call of the program starts a second daemon through bus activation. The daemon is
-# stopped by its process id once the program ends, whatever the program did.
+# A non-empty password on standard input makes the daemon create and unlock "login" (a test
+# that starts a daemon of its own gives the same one). It takes the service's bus name a
+# moment after it returns; the program starts only once it has. Once the program ends, whatever
+# it did, the daemon and whichever owns the name then are stopped by their process ids, each
+# only while that id is still a keyring daemon's.
 "${bus[@]}" -- bash -c '
+  dueno() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+      /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID \
+      string:org.freedesktop.secrets 2>/dev/null | awk "/uint32/ { print \$2 }"
+  }
   printf %s "clave-de-prueba" |
     gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
   demonio=
   for _ in $(seq 1200); do
-    demonio=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus \
-                /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID \
-                string:org.freedesktop.secrets 2>/dev/null | awk "/uint32/ { print \$2 }")
+    demonio=$(dueno)
     [ -n "$demonio" ] && break
     sleep 0.05
   done
@@ -54,5 +57,11 @@ fi
     echo "el servicio de secretos no llegó a arrancar" >&2
     exit 1
   fi
-  trap "kill $demonio 2>/dev/null; true" EXIT
+  parar() {
+    for p in "$demonio" $(dueno); do
+      [ "$(cat "/proc/$p/comm" 2>/dev/null)" = gnome-keyring-d ] && kill "$p" 2>/dev/null
+    done
+    true
+  }
+  trap parar EXIT
   "$@"' quenlora "$@"

@@ -1,18 +1,26 @@
 // The Linux credential store against a real Secret Service (a GNOME Keyring daemon in a
 // private D-Bus session, started by con_llavero.sh) and against none at all.
 
+#include <signal.h>
+
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include "acceso/apoyo_acceso.hpp"
 #include "acceso/llavero.hpp"
 #include "acceso/salida_pendiente.hpp"
 #include "acceso/sesion.hpp"
+#include "apoyo/esperas.hpp"
+#include "apoyo/procesos.hpp"
 #include "plataforma/linux/credenciales_libsecret.hpp"
+#include "servicio_en_el_bus.hpp"
 
 namespace quenlora {
 namespace {
@@ -84,10 +92,12 @@ TEST(LlaveroSinServicio, CadaOperacionFallaComoErrorDelLlavero) {
     auto leido = leer_credencial(llavero, entrada_refresco);
     auto guardado = guardar_credencial(llavero, entrada_refresco, secreto);
     auto borrado = borrar_credencial(llavero, entrada_refresco);
+    // The description says the cause first, then libsecret's own words.
+    const std::string causa = "llavero: " + std::string(escritorio::sin_almacen) + ": ";
     for (const ErrorApp& e : {leido.error(), guardado.error(), borrado.error()}) {
         EXPECT_EQ(e.tipo, TipoError::interno);
-        EXPECT_TRUE(e.texto.starts_with("llavero: ")) << e.texto;
-        EXPECT_GT(e.texto.size(), std::string("llavero: ").size());
+        EXPECT_TRUE(e.texto.starts_with(causa)) << e.texto;
+        EXPECT_GT(e.texto.size(), causa.size());
     }
     // Never a plain file in place of the store.
     EXPECT_FALSE(algun_archivo_contiene(secreto));
@@ -97,6 +107,8 @@ TEST(LlaveroSinServicio, CadaOperacionFallaComoErrorDelLlavero) {
 struct ProgramaSobreElLlavero {
     prueba::CarpetaTemporal carpeta;
     std::shared_ptr<CredencialesLibsecret> llavero = std::make_shared<CredencialesLibsecret>();
+    // What the program's store goes to: the real one, or a wrapper of it.
+    std::shared_ptr<Credenciales> destino = llavero;
     std::unique_ptr<memoria::AplicacionEnMemoria> app;
 
     // A new run of the program.
@@ -105,7 +117,7 @@ struct ProgramaSobreElLlavero {
                                                              prueba::estados_de_acceso());
         app->anadir_ventana("main");
         app->fijar_despachador([](Llamada& ll) { return prueba::tabla_de_acceso().despachar(ll); });
-        app->credenciales_en_memoria().reenviar_a(llavero);
+        app->credenciales_en_memoria().reenviar_a(destino);
     }
     Resultado invocar(const std::string& comando) {
         return prueba::invocar(*app, comando, Json::object());
@@ -141,6 +153,123 @@ TEST(LlaveroReal, UnaSalidaPendienteBorraElTokenEnCuantoElLlaveroResponde) {
     EXPECT_EQ(p.invocar("sesion_actual"), Resultado(Json(nullptr)));
     EXPECT_EQ(leido(*p.llavero, entrada_refresco), std::nullopt);
     EXPECT_FALSE(hay_salida_pendiente(*p.app));
+}
+
+// The real store, telling the test how each deletion through it ended once it has returned.
+class LlaveroQueCuentaBorrados final : public Credenciales {
+  public:
+    std::expected<std::optional<std::string>, std::string> leer(std::string_view servicio,
+                                                                std::string_view entrada) override {
+        return real_.leer(servicio, entrada);
+    }
+    std::expected<void, std::string> guardar(std::string_view servicio, std::string_view entrada,
+                                             std::string_view valor) override {
+        return real_.guardar(servicio, entrada, valor);
+    }
+    std::expected<void, std::string> borrar(std::string_view servicio,
+                                            std::string_view entrada) override {
+        auto r = real_.borrar(servicio, entrada);
+        {
+            std::lock_guard l(m_);
+            hechos_.push_back(r.has_value());
+        }
+        cambio_.notify_all();
+        return r;
+    }
+
+    // Whether each of the first `n` deletions went through, once they have returned.
+    std::vector<bool> esperar_borrados(std::size_t n) {
+        std::unique_lock l(m_);
+        if (!cambio_.wait_for(l, prueba::limite, [&] { return hechos_.size() >= n; }))
+            ADD_FAILURE() << "solo volvieron " << hechos_.size() << " borrados de " << n;
+        return hechos_;
+    }
+
+  private:
+    CredencialesLibsecret real_;
+    std::mutex m_;
+    std::condition_variable cambio_;
+    std::vector<bool> hechos_;
+};
+
+// The test's own connection to the session bus, apart from the one the store shares, to see
+// who owns the Secret Service's name and to stop and start the keyring daemon behind it.
+class ServicioDeSecretos {
+  public:
+    ServicioDeSecretos() : bus_(prueba::conexion_propia_al_bus_de_sesion()) {}
+    ~ServicioDeSecretos() {
+        if (bus_ != nullptr) g_object_unref(bus_);
+    }
+    ServicioDeSecretos(const ServicioDeSecretos&) = delete;
+    ServicioDeSecretos& operator=(const ServicioDeSecretos&) = delete;
+
+    // The process that owns the name now, if any.
+    std::optional<pid_t> dueno() {
+        if (bus_ == nullptr) return std::nullopt;
+        GVariant* r = g_dbus_connection_call_sync(
+            bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "GetConnectionUnixProcessID", g_variant_new("(s)", nombre), G_VARIANT_TYPE("(u)"),
+            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        if (r == nullptr) return std::nullopt;
+        guint32 pid = 0;
+        g_variant_get(r, "(u)", &pid);
+        g_variant_unref(r);
+        return static_cast<pid_t>(pid);
+    }
+
+    // Kills the daemon at once, as a crash would, and waits until the bus has seen it go.
+    void matar() {
+        const auto pid = dueno();
+        ASSERT_TRUE(pid) << "no hay servicio de secretos que parar";
+        ASSERT_EQ(::kill(*pid, SIGKILL), 0);
+        prueba::esperar_a([&] { return !dueno(); });
+    }
+
+    // A new daemon, as con_llavero.sh starts it (the same password opens the same "login"
+    // keyring); waits until it owns the name.
+    void arrancar() {
+        const auto salida = prueba::ejecutar(
+            {"/bin/sh", "-c",
+             "printf %s clave-de-prueba | gnome-keyring-daemon --unlock --components=secrets "
+             "--daemonize >/dev/null 2>&1"},
+            prueba::entorno_de_prueba({}, [](std::string_view) { return true; }));
+        ASSERT_EQ(salida.codigo, 0) << salida.errores;
+        prueba::esperar_a([&] { return dueno().has_value(); });
+    }
+
+  private:
+    static constexpr const char* nombre = "org.freedesktop.secrets";
+    GDBusConnection* bus_ = nullptr;
+};
+
+TEST(LlaveroQueVuelve, ElBorradoReintentadoLlegaAlServicioDeSecretosQueArrancaDespues) {
+    ProgramaSobreElLlavero p;
+    auto contado = std::make_shared<LlaveroQueCuentaBorrados>();
+    p.destino = contado;
+    p.arrancar();
+    const Tokens tokens{prueba::token_de_identidad_sin_firmar(prueba::afirmaciones_de_ana()),
+                        "acceso-1", secreto, 600};
+    ASSERT_TRUE(guardar_tokens(*p.app, *p.app->estado<Sesion>(), tokens));
+
+    // The keyring daemon dies under the running program: the sign-out cannot delete.
+    ServicioDeSecretos servicio;
+    servicio.matar();
+    const Resultado salida = p.invocar("cerrar_sesion");
+    ASSERT_FALSE(salida);
+    // The name's owner went away: that is what the description says first.
+    EXPECT_TRUE(salida.error()["message"].get<std::string>().starts_with(
+        "error interno: llavero: " + std::string(escritorio::sin_almacen) + ": "))
+        << salida.error();
+    EXPECT_TRUE(hay_salida_pendiente(*p.app));
+    EXPECT_EQ(contado->esperar_borrados(1), std::vector<bool>{false});
+
+    // A new daemon takes the name while the program stays open; the next attempt reaches it.
+    servicio.arrancar();
+    p.app->tiempo_de_ejecucion().temporizadores().esperar_pendientes(1);
+    p.app->reloj_monotono().avanzar(esperas_de_borrado[0]);
+    ASSERT_EQ(contado->esperar_borrados(2), (std::vector<bool>{false, true}));
+    EXPECT_EQ(leido(*p.llavero, entrada_refresco), std::nullopt);
+    prueba::esperar_a([&] { return !hay_salida_pendiente(*p.app); });
 }
 
 } // namespace

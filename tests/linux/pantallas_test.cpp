@@ -9,6 +9,7 @@
 #include "espacio/descargas.hpp"
 #include "espacio/productos_estado.hpp"
 #include "manejo_de_pagina.hpp"
+#include "plataforma/linux/credenciales_libsecret.hpp"
 
 namespace quenlora::prueba {
 namespace {
@@ -210,9 +211,10 @@ TEST(PantallasGtk, UnaDescargaSeAvisaYSeVeEnLosDocumentosRecientes) {
     EXPECT_EQ(bajado, std::string("%PDF-1.4 marzo"));
 }
 
-TEST(PantallasGtk, SinLlaveroElArranqueDaLaBienvenidaConElErrorDelInicioYNoElBloqueo) {
+TEST(PantallasGtk, SinLlaveroElArranqueDaLaBienvenidaConLaCausaYNoElBloqueo) {
     // The session bus of these tests has no Secret Service: nothing stored can be read, so
-    // there is no session to guard and signing in is the way on.
+    // there is no session to guard; the welcome screen says why signing in cannot last, and the
+    // log says which store failed and how.
     Usuario usuario;
     usuario.fijar_variable("LANG", "es_ES.UTF-8");
     usuario.fijar_variable("LANGUAGE", "es");
@@ -231,8 +233,15 @@ TEST(PantallasGtk, SinLlaveroElArranqueDaLaBienvenidaConElErrorDelInicioYNoElBlo
     EXPECT_EQ(codigo, 0);
     ASSERT_TRUE(pantalla);
     EXPECT_EQ(pantalla->value("titulo", ""), "Todo tu negocio, en un solo sitio");
-    EXPECT_EQ(pantalla->value("error", ""), "Algo ha fallado al entrar. Inténtalo de nuevo.");
+    EXPECT_EQ(pantalla->value("error", ""),
+              "No se puede entrar: ningún llavero responde en este escritorio. Quenlora guarda "
+              "tu sesión en el llavero del sistema; pon en marcha GNOME Keyring (u otro servicio "
+              "de secretos) y vuelve a intentarlo.");
     EXPECT_GE(colores, colores_de_una_pagina) << "la captura está en blanco";
+    EXPECT_NE(usuario.registro().find("[sesion] sesion_actual: error interno: llavero: " +
+                                      std::string(escritorio::sin_almacen) + ": "),
+              std::string::npos)
+        << usuario.registro();
 }
 
 } // namespace

@@ -10,6 +10,21 @@
 
 namespace quenlora::prueba {
 
+// A connection to the session bus of its own, not the one the process shares (made on the
+// calling thread's main context); null when the bus cannot be reached.
+inline GDBusConnection* conexion_propia_al_bus_de_sesion() {
+    gchar* direccion = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GDBusConnection* bus = nullptr;
+    if (direccion != nullptr)
+        bus = g_dbus_connection_new_for_address_sync(
+            direccion,
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+    g_free(direccion);
+    return bus;
+}
+
 class ServicioEnElBus {
   public:
     // `xml` describes one interface; `funciones` answer its calls on the service's thread,
@@ -53,14 +68,7 @@ class ServicioEnElBus {
         contexto_ = g_main_context_new();
         g_main_context_push_thread_default(contexto_);
         bucle_ = g_main_loop_new(contexto_, FALSE);
-        gchar* direccion = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        if (direccion != nullptr)
-            bus_ = g_dbus_connection_new_for_address_sync(
-                direccion,
-                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                nullptr, nullptr, nullptr);
-        g_free(direccion);
+        bus_ = conexion_propia_al_bus_de_sesion();
         GDBusNodeInfo* nodo = g_dbus_node_info_new_for_xml(xml.c_str(), nullptr);
         bool activo = bus_ != nullptr && nodo != nullptr &&
                       g_dbus_connection_register_object(bus_, ruta.c_str(), nodo->interfaces[0],

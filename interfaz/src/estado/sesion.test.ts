@@ -17,6 +17,13 @@ import { adelantarSesion } from './sesionAdelantada';
 const ANA = { email: 'ana@quenlora.example', nombre: 'Ana Ruiz' };
 const LUIS = { email: 'luis@quenlora.example', nombre: null };
 const error = (kind: string) => ({ kind, message: 'detalle interno' });
+/** A secret-store failure as the native side answers it with no Secret Service at all. */
+const FALLO_DEL_LLAVERO = {
+  kind: 'interno',
+  message:
+    'error interno: llavero: ningún almacén de secretos responde en este escritorio (…): ' +
+    'The name org.freedesktop.secrets was not provided by any .service files',
+};
 const FORZAR = 'qrl.forzarCuenta';
 
 let falso: TransporteFalso;
@@ -99,7 +106,15 @@ describe('tabla de transiciones de la sesión', () => {
       ['sesion_actual'],
     ],
     [
-      'arrancando → el llavero no responde: bienvenida con el error, sin bloqueo',
+      'arrancando → el llavero no responde: bienvenida con su error, sin bloqueo',
+      {},
+      recuperar,
+      { sesion_actual: { rechazo: FALLO_DEL_LLAVERO } },
+      { ...FUERA, error: 'llavero' },
+      ['sesion_actual'],
+    ],
+    [
+      'arrancando → otro fallo interno: bienvenida con el error, sin bloqueo',
       {},
       recuperar,
       { sesion_actual: { rechazo: error('interno') } },
@@ -144,6 +159,14 @@ describe('tabla de transiciones de la sesión', () => {
       entrar,
       { login_quenlora: { rechazo: error('timeout') } },
       { estado: 'fuera', error: 'timeout' },
+      ['login_quenlora'],
+    ],
+    [
+      'fuera → entrar, el llavero no guarda la sesión',
+      { estado: 'fuera' },
+      entrar,
+      { login_quenlora: { rechazo: FALLO_DEL_LLAVERO } },
+      { estado: 'fuera', error: 'llavero' },
       ['login_quenlora'],
     ],
     [
@@ -550,6 +573,11 @@ describe('mensaje de la pantalla de bienvenida', () => {
       'La fecha u hora de este equipo no es correcta. Corrígela en los ajustes del sistema.',
     ],
     ['reentrada', 'Facturación', 'No hemos podido abrir Facturación. Vuelve a entrar.'],
+    [
+      'llavero',
+      null,
+      'No se puede entrar: ningún llavero responde en este escritorio. Quenlora guarda tu sesión en el llavero del sistema; pon en marcha GNOME Keyring (u otro servicio de secretos) y vuelve a intentarlo.',
+    ],
     ['sin_verificacion', null, 'Algo ha fallado al entrar. Inténtalo de nuevo.'],
     ['bloqueada', null, 'Algo ha fallado al entrar. Inténtalo de nuevo.'],
     ['vuelta.titulo', null, 'Algo ha fallado al entrar. Inténtalo de nuevo.'],

@@ -1,5 +1,5 @@
 import { create } from 'zustand';
-import { tipoDeError } from '../errores';
+import { tipoDeError, tipoDeErrorDeSesion } from '../errores';
 import { traducir } from '../idioma';
 import { escuchar, invocar } from '../puente';
 import type { Persona, TextosDeVuelta } from '../registros';
@@ -94,7 +94,7 @@ export function crearAlmacenDeSesion() {
       try {
         persona = await (tomarSesionAdelantada() ?? invocar('sesion_actual', {}));
       } catch (rechazo) {
-        const tipo = tipoDeError(rechazo);
+        const tipo = tipoDeErrorDeSesion(rechazo);
         if (tipo === 'bloqueada') {
           set({ persona: null, estado: 'bloqueada', error: null });
           // The verification prompt opens without waiting for a click.
@@ -158,7 +158,7 @@ export function crearAlmacenDeSesion() {
           olvidarCuentaForzada();
           set({ persona, estado: 'dentro' });
         } catch (rechazo) {
-          const tipo = tipoDeError(rechazo);
+          const tipo = tipoDeErrorDeSesion(rechazo);
           if (bloqueo) {
             set({
               persona: null,

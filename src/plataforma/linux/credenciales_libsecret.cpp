@@ -18,10 +18,45 @@ const SecretSchema* esquema() {
     return &s;
 }
 
-// Takes the error's message and frees it.
+// Whether no Secret Service answered at all: no session bus, nobody owning the service's name
+// (none installed, or none that the bus may start), or an owner that went away.
+bool sin_servicio(const GError& error) {
+    if (error.domain == G_IO_ERROR) return error.code != G_IO_ERROR_CANCELLED;
+    if (error.domain != G_DBUS_ERROR) return false;
+    switch (error.code) {
+    case G_DBUS_ERROR_SERVICE_UNKNOWN:
+    case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+    case G_DBUS_ERROR_NO_REPLY:
+    case G_DBUS_ERROR_DISCONNECTED:
+    case G_DBUS_ERROR_NO_SERVER:
+    case G_DBUS_ERROR_TIMEOUT:
+    case G_DBUS_ERROR_TIMED_OUT:
+    case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+    case G_DBUS_ERROR_SPAWN_FORK_FAILED:
+    case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+    case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
+    case G_DBUS_ERROR_SPAWN_FAILED:
+    case G_DBUS_ERROR_SPAWN_SERVICE_INVALID:
+    case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Takes the error's message and frees it. libsecret keeps one proxy of the service for the
+// whole process, which calls the connection that owned the service's name when the proxy was
+// made; it would hear of a new owner only on the private main loop of the blocking call that
+// made it, which never runs again. So a keyring that died and started anew would never be
+// reached through it: after any failure it is dropped, and the next call looks up whichever
+// service owns the name then.
 std::string describir(GError* error, std::string_view si_no_hay) {
+    secret_service_disconnect();
     if (error == nullptr) return std::string(si_no_hay);
     std::string texto = error->message != nullptr ? error->message : std::string(si_no_hay);
+    // libsecret's own words name a bus or a D-Bus name, which tell a person nothing: the cause
+    // goes first.
+    if (sin_servicio(*error)) texto = std::string(sin_almacen) + ": " + texto;
     g_error_free(error);
     return texto;
 }
