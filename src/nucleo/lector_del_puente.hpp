@@ -23,7 +23,9 @@ class LectorDelPuente : public std::enable_shared_from_this<LectorDelPuente> {
         std::function<void(Aplicacion&, std::shared_ptr<VistaWeb>, std::string, Respuesta)>;
 
     // Calls of one view that may wait to be read; past them a view's calls are refused at once.
-    static constexpr std::size_t maximo_en_espera = 256;
+    // A web view's own page process already keeps all but a few of a flood to itself; this
+    // bounds what any transport can make the program hold.
+    static constexpr std::size_t maximo_en_espera = 4096;
 
     explicit LectorDelPuente(Lectura leer) : leer_(std::move(leer)) {}
 
