@@ -275,8 +275,9 @@ void Temporizadores::esperar_pendientes(std::size_t n) const {
 // already counts against one, and a call may wait for a person (user verification).
 TiempoDeEjecucion::TiempoDeEjecucion(const RelojMonotono& reloj, AlFallarUnaTarea al_fallar,
                                      std::size_t tope)
-    : reloj_(reloj), temporizadores_(reloj), tareas_("tareas", tope, al_fallar),
-      propios_(al_fallar), bloqueo_("bloqueo", sin_tope, al_fallar) {}
+    : reloj_(reloj), al_fallar_(al_fallar), temporizadores_(reloj),
+      tareas_("tareas", tope, al_fallar), propios_(al_fallar),
+      bloqueo_("bloqueo", sin_tope, al_fallar) {}
 
 TiempoDeEjecucion::~TiempoDeEjecucion() {
     cerrar();
@@ -288,6 +289,14 @@ bool TiempoDeEjecucion::lanzar(Tarea tarea) {
 
 bool TiempoDeEjecucion::en_hilo_propio(std::string nombre, Tarea tarea) {
     return propios_.lanzar(std::move(nombre), std::move(tarea));
+}
+
+GrupoDeHilos& TiempoDeEjecucion::trabajador_propio(std::string nombre) {
+    std::lock_guard l(m_trabajadores_);
+    auto& trabajador = trabajadores_.emplace_back(std::move(nombre), 1, al_fallar_);
+    // It has no thread yet: closing it now only makes it refuse its tasks.
+    if (trabajadores_cerrados_) trabajador.cerrar();
+    return trabajador;
 }
 
 void TiempoDeEjecucion::tras(Duracion espera, Tarea tarea) {
@@ -314,6 +323,16 @@ bool TiempoDeEjecucion::dormir(Duracion espera) {
 void TiempoDeEjecucion::cerrar() {
     temporizadores_.cerrar();
     tareas_.cerrar();
+    // Closed outside the lock: a task still running may ask for a worker meanwhile.
+    std::vector<GrupoDeHilos*> trabajadores;
+    {
+        std::lock_guard l(m_trabajadores_);
+        trabajadores_cerrados_ = true;
+        for (auto& t : trabajadores_)
+            trabajadores.push_back(&t);
+    }
+    for (auto* t : trabajadores)
+        t->cerrar();
     propios_.cerrar();
     bloqueo_.cerrar();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The async runtime: a bounded pool of workers for the asynchronous commands, threads of their
-// own for long-lived loops, a pool for blocking platform calls, and timers on a clock that
-// tests can move.
+// own for long-lived loops, a worker of its own for each line of turns (base/turnos), a pool for
+// blocking platform calls, and timers on a clock that tests can move.
 
 #include <atomic>
 #include <condition_variable>
@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -162,6 +163,12 @@ class TiempoDeEjecucion {
         return futuro;
     }
 
+    // A worker of its own, for a line of tasks that must never wait for the pool's tasks nor for
+    // another line (base/turnos): one thread, started by its first task and kept until the
+    // runtime closes, that runs its tasks in the order they came. Once the runtime has closed,
+    // it takes none.
+    GrupoDeHilos& trabajador_propio(std::string nombre);
+
     // Runs `tarea` as a task once `espera` has passed on the runtime's clock.
     void tras(Duracion espera, Tarea tarea);
 
@@ -179,10 +186,15 @@ class TiempoDeEjecucion {
 
   private:
     const RelojMonotono& reloj_;
+    AlFallarUnaTarea al_fallar_;
     Temporizadores temporizadores_;
     GrupoDeHilos tareas_;
     HilosPropios propios_;
     GrupoDeHilos bloqueo_;
+    // A list, so that handing out another never moves the ones handed out.
+    std::mutex m_trabajadores_;
+    std::list<GrupoDeHilos> trabajadores_;
+    bool trabajadores_cerrados_ = false;
 };
 
 } // namespace quenlora

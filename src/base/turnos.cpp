@@ -10,6 +10,7 @@ void Turnos::poner(TiempoDeEjecucion& tiempo, Instante limite, Turno turno) {
     bool lanzar = false;
     {
         std::lock_guard l(m_);
+        if (trabajador_ == nullptr) trabajador_ = &tiempo.trabajador_propio("turnos");
         id = siguiente_++;
         esperando_.push_back({id, std::move(turno), 0});
         lanzar = !std::exchange(atendiendo_, true);
@@ -32,7 +33,12 @@ void Turnos::poner(TiempoDeEjecucion& tiempo, Instante limite, Turno turno) {
 }
 
 void Turnos::seguir(TiempoDeEjecucion& tiempo) {
-    if (tiempo.lanzar([yo = shared_from_this(), &tiempo] { yo->atender(tiempo); })) return;
+    GrupoDeHilos* trabajador = nullptr;
+    {
+        std::lock_guard l(m_);
+        trabajador = trabajador_;
+    }
+    if (trabajador->lanzar([yo = shared_from_this(), &tiempo] { yo->atender(tiempo); })) return;
     // The runtime is closing: the entries left wait for their timers, which drop them.
     std::lock_guard l(m_);
     atendiendo_ = false;

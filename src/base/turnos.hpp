@@ -1,7 +1,9 @@
 #pragma once
-// A line of tasks that take turns: they run one at a time on the runtime's workers, in the
-// order they were put in the line. Each has a time limit on the runtime's clock; one still
-// waiting when its limit comes is told so and taken out of the line, and never runs.
+// A line of tasks that take turns: they run one at a time, in the order they were put in the
+// line, on a worker the line has to itself, so that a turn never waits for the pool's tasks (all
+// of them may be held by a peer that stopped answering) nor for another line. Each has a time
+// limit on the runtime's clock; one still waiting when its limit comes is told so and taken out
+// of the line, and never runs.
 
 #include <cstdint>
 #include <deque>
@@ -35,7 +37,7 @@ class Turnos : public std::enable_shared_from_this<Turnos> {
         Temporizadores::Id temporizador = 0;
     };
 
-    // Hands the line to a worker, which runs its first entry and then hands it on again.
+    // Hands the line to its worker, which runs its first entry and then hands it on again.
     void seguir(TiempoDeEjecucion& tiempo);
     void atender(TiempoDeEjecucion& tiempo);
     // The waiting entry `id`, taken out of the line; none when it already left it.
@@ -46,6 +48,8 @@ class Turnos : public std::enable_shared_from_this<Turnos> {
     std::uint64_t siguiente_ = 1;
     // A worker is going through the line.
     bool atendiendo_ = false;
+    // The line's own worker, owned by the runtime; asked for at the first turn.
+    GrupoDeHilos* trabajador_ = nullptr;
 };
 
 } // namespace quenlora

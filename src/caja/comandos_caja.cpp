@@ -32,9 +32,10 @@ std::vector<Fila> filas_de_caja() {
     const Gestionado<CerrojoCaja> cerrojo{"cerrojo"};
     std::vector<Fila> filas;
     // The commands that reach the printer run on the runtime, one at a time in the order they
-    // were called: a print server or a serial line that stops answering holds a worker until
-    // its own time limit, never the window, and a call behind it ends when its wait runs out,
-    // without reaching the printer later.
+    // were called, on the line's own worker: tasks held by a panel that stopped answering never
+    // delay a print. A print server or a serial line that stops answering holds that worker
+    // until its own time limit, never the window, and a call behind it ends when its wait runs
+    // out, without reaching the printer later.
     const auto en_turno = [](Fila f) {
         return en_orden<TurnosDeImpresora>(
             std::move(f), espera_de_turno_de_impresora,

@@ -34,8 +34,9 @@ enum class FormaDeError : std::uint8_t {
 };
 
 // Asynchronous rows whose calls must reach something outside in the order the page made them
-// share one line of turns, a managed state. A call waits in it at most `limite` from when it
-// was made; one still waiting then is answered with `vencida` and never runs.
+// share one line of turns, a managed state, which runs them on a worker of its own rather than
+// the pool's. A call waits in it at most `limite` from when it was made; one still waiting then
+// is answered with `vencida` and never runs.
 struct EnOrden {
     std::function<std::shared_ptr<Turnos>(const Llamada&)> turnos;
     RelojMonotono::Duracion limite{};

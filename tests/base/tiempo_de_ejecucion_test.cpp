@@ -138,7 +138,8 @@ TEST(TiempoDeEjecucion, CerrarEsperaALasTareasYALosHilosPropios) {
     std::atomic<int> terminadas = 0;
     Buzon<bool> durmiendo;
     // Loops that sleep until the runtime closes, as the mail loop does, and tasks still
-    // queued when it closes: all of them end before `cerrar` returns.
+    // queued when it closes, on the pool and on a worker of its own: all of them end before
+    // `cerrar` returns.
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(tiempo.en_hilo_propio("bucle", [&] {
             while (tiempo.dormir(60s)) {
@@ -146,16 +147,25 @@ TEST(TiempoDeEjecucion, CerrarEsperaALasTareasYALosHilosPropios) {
             std::this_thread::sleep_for(20ms);
             ++terminadas;
         }));
-    for (int i = 0; i < 6; ++i)
+    auto& propio = tiempo.trabajador_propio("turnos");
+    for (int i = 0; i < 6; ++i) {
         ASSERT_TRUE(tiempo.lanzar([&] {
             std::this_thread::sleep_for(5ms);
             ++terminadas;
         }));
+        ASSERT_TRUE(propio.lanzar([&] {
+            std::this_thread::sleep_for(5ms);
+            ++terminadas;
+        }));
+    }
+    EXPECT_EQ(propio.hilos(), 1u);
     tiempo.temporizadores().esperar_pendientes(3);
     tiempo.cerrar();
-    EXPECT_EQ(terminadas, 9);
+    EXPECT_EQ(terminadas, 15);
     EXPECT_FALSE(tiempo.en_hilo_propio("tarde", [] {}));
     EXPECT_FALSE(tiempo.lanzar([] {}));
+    EXPECT_FALSE(propio.lanzar([] {}));
+    EXPECT_FALSE(tiempo.trabajador_propio("tarde").lanzar([] {}));
 }
 
 TEST(TiempoDeEjecucion, DormirAcabaCuandoElRelojLlegaAlPlazo) {

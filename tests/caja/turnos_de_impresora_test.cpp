@@ -1,7 +1,8 @@
-// The printer commands take turns in the order the till page called them; a call that waits
-// behind a hung one ends at its own time limit, counted from when it was called, and never
-// reaches the printer afterwards. The runtime's clock is the test's.
+// The printer commands take turns in the order the till page called them, on a worker of their
+// own; a call that waits behind a hung one ends at its own time limit, counted from when it was
+// called, and never reaches the printer afterwards. The runtime's clock is the test's.
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -133,6 +134,39 @@ TEST(TurnosDeImpresora, UnaLlamadaTrasOtraColgadaAcabaEnSuPlazoContadoDesdeQueSe
         c.caja("listar_impresoras"),
         Resultado(Json::array({{{"tipo", "cola"}, {"nombre", "recibos"}, {"id", "recibos"}}})));
     EXPECT_EQ(servidor->trabajos(), std::vector<std::string>{std::string(pulso_del_cajon)});
+}
+
+// Tasks held by a panel that stopped answering (each HTTP call may take 20 s) fill every worker
+// of the pool and its queue: a print goes out all the same, before any of them ends.
+TEST(TurnosDeImpresora, UnaImpresionNoEsperaALasTareasQueOcupanTodosLosHilos) {
+    std::promise<void> soltar;
+    const std::shared_future<void> suelto = soltar.get_future().share();
+    std::atomic<std::size_t> retenidas = 0;
+    prueba::ConCaja c;
+    c.app.colas_en_memoria().fijar_colas({"recibos"});
+    c.escribir_caja(R"({"impresora": {"tipo": "cola", "nombre": "recibos"}})");
+    auto& tiempo = c.app.tiempo_de_ejecucion();
+    const std::size_t hilos = tope_de_tareas();
+    for (std::size_t i = 0; i <= hilos; ++i)
+        ASSERT_TRUE(tiempo.lanzar([&] {
+            ++retenidas;
+            suelto.wait();
+        }));
+    prueba::esperar_a([&] { return retenidas == hilos; });
+    ASSERT_EQ(tiempo.tareas().hilos(), hilos);
+    ASSERT_EQ(tiempo.tareas().en_cola(), 1u);
+
+    auto impresion = c.app.invocar(prueba::vista_de_caja, "imprimir_documento",
+                                   Json::parse(R"({"documento": {"tipo": "pedido", "numero": 12,
+                                       "estado": "En cocina",
+                                       "lineas": [{"descripcion": "Café", "cantidad": "2"}]}})"));
+    const auto respuesta = prueba::obtener(impresion);
+    EXPECT_EQ(respuesta, prueba::nulo)
+        << json::compacto(respuesta ? *respuesta : respuesta.error());
+    ASSERT_EQ(c.app.colas_en_memoria().trabajos().size(), 1u);
+    EXPECT_EQ(c.app.colas_en_memoria().trabajos()[0].cola, "recibos");
+    EXPECT_EQ(retenidas, hilos);
+    soltar.set_value();
 }
 
 } // namespace

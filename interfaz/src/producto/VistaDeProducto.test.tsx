@@ -4,6 +4,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { useInterfaz } from '../estado/interfaz';
 import { useProductos } from '../estado/productos';
 import { useRed } from '../estado/red';
+import { ESPERAS_DE_REINTENTO_MS } from '../estado/reintento';
 import { useSesion } from '../estado/sesion';
 import { crearTraducciones } from '../idioma';
 import { fijarTransporte } from '../puente';
@@ -309,6 +310,74 @@ describe('cubierta de carga', () => {
     expect(falso.de('abrir_producto')).toHaveLength(antes + 1);
     await hacer(() => falso.pendiente('abrir_producto').resolver(true));
     expect(cubierta()).toBeNull();
+  });
+
+  it('tras una caída del panel o de la red vuelve a abrirse sola, cada vez más espaciada, hasta que se ve', async () => {
+    await abrirEn('/p/crm');
+    const abiertas = () => falso.de('abrir_producto').length;
+    const rechazar = (kind: string) => () =>
+      falso.pendiente('abrir_producto').rechazar({ kind, message: '' });
+    const interrumpida = (motivo: string) => () =>
+      falso.emitir('producto-interrumpido', { clave: 'crm', motivo, recarga: false });
+    const interrumpir = (motivo: string) => () => {
+      falso.pendiente('abrir_producto').resolver(false);
+      interrumpida(motivo)();
+    };
+    // No "online" event ever comes: only the panel, or the product's own host, was down.
+    const fallos = [
+      [rechazar('panel'), 'sinPanel'],
+      [interrumpir('entrada'), 'sinPanel'],
+      [rechazar('red'), 'sinPanel'],
+      [interrumpir('conexion'), 'conexion'],
+      [rechazar('timeout'), 'sinPanel'],
+      [interrumpir('entrada'), 'sinPanel'],
+    ] as const;
+    for (const [i, [fallar, estado]] of fallos.entries()) {
+      await hacer(fallar);
+      expect(cubierta()?.getAttribute('data-estado')).toBe(estado);
+      const espera = ESPERAS_DE_REINTENTO_MS[Math.min(i, ESPERAS_DE_REINTENTO_MS.length - 1)];
+      await hacer(() => vi.advanceTimersByTime(espera - 1));
+      expect(abiertas()).toBe(i + 1);
+      await hacer(() => vi.advanceTimersByTime(1));
+      expect(abiertas()).toBe(i + 2);
+      // Loading again (slow, after the seconds the outage took).
+      expect(['cargando', 'lento']).toContain(cubierta()?.getAttribute('data-estado'));
+    }
+    await hacer(() => falso.pendiente('abrir_producto').resolver(true));
+    expect(cubierta()).toBeNull();
+    await hacer(() => vi.advanceTimersByTime(120_000));
+    expect(abiertas()).toBe(fallos.length + 1);
+
+    // The next outage starts again from the first wait, and "Reintentar" stays: it opens at
+    // once, in place of the retry that was waiting.
+    await hacer(interrumpida('entrada'));
+    await hacer(() => vi.advanceTimersByTime(ESPERAS_DE_REINTENTO_MS[0]));
+    expect(abiertas()).toBe(fallos.length + 2);
+    await hacer(rechazar('panel'));
+    await hacer(() => vi.advanceTimersByTime(1000));
+    await hacer(() => cubierta()!.querySelector('button')!.click());
+    expect(abiertas()).toBe(fallos.length + 3);
+    await hacer(() => vi.advanceTimersByTime(ESPERAS_DE_REINTENTO_MS[1]));
+    expect(abiertas()).toBe(fallos.length + 3);
+    expect(falso.de('recargar_producto')).toHaveLength(0);
+  });
+
+  it.each([
+    ['un certificado rechazado', { motivo: 'certificado' }, 'certificado'],
+    ['un proceso que cae una y otra vez', { motivo: 'proceso' }, 'caidoDeNuevo'],
+    ['una apertura que el panel rechaza', { kind: 'forbidden' }, 'noAbierto'],
+  ])('%s espera a la persona: no se reintenta solo', async (_caso, fallo, estado) => {
+    await abrirEn('/p/crm');
+    if ('kind' in fallo)
+      await hacer(() => falso.pendiente('abrir_producto').rechazar({ ...fallo, message: '' }));
+    else
+      await hacer(() =>
+        falso.emitir('producto-interrumpido', { clave: 'crm', ...fallo, recarga: false }),
+      );
+    await hacer(() => vi.advanceTimersByTime(120_000));
+    expect(cubierta()?.getAttribute('data-estado')).toBe(estado);
+    expect(falso.de('abrir_producto')).toHaveLength(1);
+    expect(falso.de('recargar_producto')).toHaveLength(0);
   });
 
   it('una apertura rechazada por el panel pregunta por la sesión', async () => {

@@ -13,6 +13,7 @@ import {
   leerInterrupcion,
   seAbreDeNuevo,
   useAlVolverLaConexion,
+  useReintentoTrasCaida,
   useSegundosDeEspera,
   type Interrupcion,
 } from './carga';
@@ -56,6 +57,7 @@ function AnfitrionDeProducto({ producto, ruta }: { producto: Producto; ruta: str
     fijarInterrupcion(leida);
   });
   useAlVolverLaConexion(enLinea, !listo, reintentar);
+  useReintentoTrasCaida(interrupcion, listo, reintentar);
 
   return (
     <div ref={elemento} data-producto={producto.clave} className="absolute inset-0">

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
+import { crearReintentoEscalonado } from '../estado/reintento';
 
 export type EstadoDeCarga = 'cargando' | 'lento' | 'sinConexion';
 
@@ -41,6 +42,23 @@ export function leerInterrupcion(carga: unknown, clave: string): Interrupcion | 
  */
 export function seAbreDeNuevo(interrupcion: Interrupcion | null): boolean {
   return interrupcion !== null && interrupcion.motivo !== 'proceso';
+}
+
+/**
+ * Whether the interruption is an outage that asking again later may mend: the panel gave no
+ * entry or did not answer the opening, or the product's address could not be reached. A refused
+ * certificate, a page that keeps ending its process and a refused opening wait for the person.
+ */
+export function seReintentaSola(interrupcion: Interrupcion | null): boolean {
+  switch (interrupcion?.motivo) {
+    case 'entrada':
+    case 'conexion':
+      return true;
+    case 'apertura':
+      return SIN_RESPUESTA.has(interrupcion.tipo ?? '');
+    default:
+      return false;
+  }
 }
 
 export function estadoDeCubierta(
@@ -97,4 +115,28 @@ export function useAlVolverLaConexion(
     if (volvio && esperando) alVolver();
     // Only a change of the network state counts, not a change of the other two.
   }, [enLinea]);
+}
+
+/**
+ * While the cover stands for an outage, calls `reintentar` by itself after the waits the product
+ * list takes, each outage in a row waiting longer: a panel that comes back tells the page
+ * nothing, as the network does. A page that shows (`listo`) starts the waits over; another
+ * interruption, or trying again by hand, replaces the pending retry.
+ */
+export function useReintentoTrasCaida(
+  interrupcion: Interrupcion | null,
+  listo: boolean,
+  reintentar: () => void,
+): void {
+  const [reintento] = useState(crearReintentoEscalonado);
+  const accion = useRef(reintentar);
+  accion.current = reintentar;
+  useEffect(() => {
+    if (listo) reintento.reiniciar();
+  }, [listo]);
+  useEffect(() => {
+    if (!seReintentaSola(interrupcion)) return undefined;
+    reintento.programar(() => accion.current());
+    return reintento.anular;
+  }, [interrupcion]);
 }
