@@ -2,7 +2,7 @@ import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { defineConfig } from 'vitest/config';
-import { primerasPantallas } from './herramientas/primerasPantallas';
+import { primerasPantallas } from './herramientas/primerasPantallas.ts';
 
 // The translation tables live once, with the native sources, and are embedded by both sides.
 const traducciones = fileURLToPath(new URL('../src/contexto/traducciones', import.meta.url));

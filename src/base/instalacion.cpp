@@ -202,27 +202,54 @@ bool es_ejecutable(const fs::path& ruta) {
 
 } // namespace
 
-Hecho admite_actualizaciones(const fs::path& carpeta) {
-    const std::string no_admite = "the program's folder is not an updatable install: ";
-    const std::string marca{archivo_de_marca};
+std::expected<void, NoActualizable> admite_actualizaciones(const fs::path& carpeta) {
+    using enum NoActualizable::Causa;
     // Only a folder the program owns alone is replaced whole, never one it shares (a system
     // folder of executables).
     struct stat s {};
-    if (::stat((carpeta / marca).c_str(), &s) != 0) {
+    if (::stat((carpeta / archivo_de_marca).c_str(), &s) != 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
-            return std::unexpected(no_admite + "it holds no " + marca + " file");
-        return std::unexpected(no_admite + "its " + marca +
-                               " file cannot be read: " + archivo::texto_del_sistema(error));
+            return std::unexpected(NoActualizable{sin_marca, carpeta});
+        return std::unexpected(NoActualizable{marca_ilegible, carpeta, error});
     }
-    if (!S_ISREG(s.st_mode)) return std::unexpected(no_admite + "its " + marca + " is not a file");
-    if (::access(carpeta.parent_path().c_str(), W_OK) != 0) {
-        const int error = errno;
-        return std::unexpected(no_admite + "the folder around it, " +
-                               carpeta.parent_path().string() +
-                               ", cannot be written: " + archivo::texto_del_sistema(error));
-    }
+    if (!S_ISREG(s.st_mode)) return std::unexpected(NoActualizable{marca_no_es_archivo, carpeta});
+    if (::access(carpeta.parent_path().c_str(), W_OK) != 0)
+        return std::unexpected(NoActualizable{contenedora_cerrada, carpeta.parent_path(), errno});
     return {};
+}
+
+std::string texto(const NoActualizable& motivo) {
+    const std::string marca{archivo_de_marca};
+    std::string t = "the program's folder is not an updatable install: ";
+    switch (motivo.causa) {
+    case NoActualizable::Causa::sin_marca:
+        return t + "it holds no " + marca + " file";
+    case NoActualizable::Causa::marca_ilegible:
+        return t + "its " + marca +
+               " file cannot be read: " + archivo::texto_del_sistema(motivo.error);
+    case NoActualizable::Causa::marca_no_es_archivo:
+        return t + "its " + marca + " is not a file";
+    case NoActualizable::Causa::contenedora_cerrada:
+        return t + "the folder around it, " + motivo.carpeta.string() +
+               ", cannot be written: " + archivo::texto_del_sistema(motivo.error);
+    }
+    return t;
+}
+
+std::optional<fs::path> carpeta_de_compilacion(const fs::path& programa) {
+    std::error_code ec;
+    for (fs::path carpeta = programa.parent_path(); !carpeta.empty();
+         carpeta = carpeta.parent_path()) {
+        auto nombrado = archivo::leer(carpeta / archivo_de_la_compilacion);
+        if (nombrado) {
+            while (!nombrado->empty() && (nombrado->back() == '\n' || nombrado->back() == '\r'))
+                nombrado->pop_back();
+            if (fs::equivalent(*nombrado, programa, ec)) return carpeta;
+        }
+        if (carpeta == carpeta.parent_path()) break;
+    }
+    return std::nullopt;
 }
 
 std::expected<std::optional<std::string>, std::string> leer_archivo(std::string_view paquete,
@@ -242,7 +269,7 @@ std::expected<fs::path, std::string> preparar(std::string_view paquete, const fs
                                               std::string_view programa) {
     std::error_code ec;
     quitar_restos(carpeta);
-    if (auto admite = admite_actualizaciones(carpeta); !admite) return fallo(admite.error());
+    if (auto admite = admite_actualizaciones(carpeta); !admite) return fallo(texto(admite.error()));
 
     fs::path nueva = carpeta.parent_path() /
                      (prefijo_de_nuevas(carpeta) + cripto::base64_url(cripto::bytes_aleatorios(9)));

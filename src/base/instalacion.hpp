@@ -17,9 +17,34 @@ namespace quenlora::instalacion {
 // carries it too, so the new install stays updatable.
 inline constexpr std::string_view archivo_de_marca = "quenlora-actualizable";
 
+// Why an install could not replace a folder.
+struct NoActualizable {
+    enum class Causa {
+        sin_marca,           // the folder holds no mark
+        marca_ilegible,      // the mark cannot be examined
+        marca_no_es_archivo, // the mark is a folder or another thing
+        contenedora_cerrada, // the folder around it cannot be written
+    };
+    Causa causa;
+    std::filesystem::path carpeta; // the folder at fault: the program's, or the one around it
+    int error = 0;                 // the system's error number, when the system refused
+};
+
 // Whether an install could replace `carpeta`: it holds the mark and the folder around it can
 // be written. Why not otherwise.
-std::expected<void, std::string> admite_actualizaciones(const std::filesystem::path& carpeta);
+std::expected<void, NoActualizable> admite_actualizaciones(const std::filesystem::path& carpeta);
+
+// The reason in the words of an install's error: "the program's folder is not an updatable
+// install: " and the cause, with the system's text.
+std::string texto(const NoActualizable& motivo);
+
+// The file a build writes at its top naming the executable it built.
+inline constexpr std::string_view archivo_de_la_compilacion = "ruta-de-quenlora";
+
+// The build folder that made `programa` where it is, when the program runs from the folder it
+// was built in (never installed): the nearest folder above it whose `archivo_de_la_compilacion`
+// names this very file.
+std::optional<std::filesystem::path> carpeta_de_compilacion(const std::filesystem::path& programa);
 
 // The file at the top of every package that names its version (the version text and, at
 // most, white space around it). The signature covers it with the rest of the package, so the

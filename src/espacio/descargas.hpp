@@ -31,9 +31,10 @@ inline constexpr std::array<std::string_view, 52> extensiones_bloqueadas = {
     "ksh", "fish",    "py",         "pyw",         "pl",      "rb",       "jnlp"};
 
 // Content types of files that run or install something when opened, whatever their name says:
-// programs and libraries, scripts, installers and packages, desktop launchers and shortcuts.
+// programs and libraries, scripts, installers and packages, desktop launchers and shortcuts,
+// and registry extracts (opening one imports it into the registry).
 // The types are the names the desktop's type database gives them, with their known aliases.
-inline constexpr std::array<std::string_view, 45> tipos_de_programa = {
+inline constexpr std::array<std::string_view, 46> tipos_de_programa = {
     "application/x-executable",
     "application/x-pie-executable",
     "application/x-sharedlib",
@@ -47,6 +48,7 @@ inline constexpr std::array<std::string_view, 45> tipos_de_programa = {
     "application/x-msi",
     "application/x-ms-shortcut",
     "application/x-mswinurl",
+    "text/x-ms-regedit",
     "application/x-bat",
     "application/x-shellscript",
     "application/x-sh",

@@ -1,5 +1,6 @@
 #include "nucleo/actualizador.hpp"
 
+#include <cstring>
 #include <iostream>
 
 #include "base/ascii.hpp"
@@ -30,6 +31,12 @@ std::optional<Version> version_publicada(std::string_view t) {
 std::optional<Version> version_del_manifiesto(const Json& v) {
     if (!v.is_string()) return std::nullopt;
     return version_publicada(v.get_ref<const std::string&>());
+}
+
+// " (error del sistema EACCES)": the error's name reads the same in every language.
+std::string error_del_sistema(int error) {
+    const char* nombre = ::strerrorname_np(error);
+    return " (error del sistema " + (nombre ? std::string(nombre) : std::to_string(error)) + ")";
 }
 
 Json texto_o_nulo(const Json& manifiesto, const char* clave) {
@@ -138,9 +145,31 @@ Actualizador::pedir_manifiesto(const std::string& url) {
     return manifiesto;
 }
 
-std::expected<void, std::string> Actualizador::admite_actualizaciones() const {
-    if (!a_.programa) return std::unexpected(std::string("the program's own path is unknown"));
-    return instalacion::admite_actualizaciones(a_.programa->parent_path());
+std::optional<std::string> Actualizador::sin_actualizaciones() const {
+    std::string t = "este programa no busca versiones nuevas: ";
+    if (!a_.programa) return t + "no se sabe dónde está su ejecutable";
+    auto admite = instalacion::admite_actualizaciones(a_.programa->parent_path());
+    if (admite) return std::nullopt;
+    if (auto compilacion = instalacion::carpeta_de_compilacion(*a_.programa))
+        return t + "no está instalado, se ejecuta desde la carpeta donde se compiló, " +
+               compilacion->string();
+    const auto& m = admite.error();
+    const std::string marca{instalacion::archivo_de_marca};
+    const std::string carpeta = m.carpeta.string();
+    switch (m.causa) {
+    case instalacion::NoActualizable::Causa::sin_marca:
+        return t + "su carpeta, " + carpeta + ", no tiene el archivo " + marca +
+               " de las instalaciones que se actualizan solas (lo actualiza quien lo instaló)";
+    case instalacion::NoActualizable::Causa::marca_ilegible:
+        return t + "no se puede leer el archivo " + marca + " de su carpeta, " + carpeta +
+               error_del_sistema(m.error);
+    case instalacion::NoActualizable::Causa::marca_no_es_archivo:
+        return t + "el " + marca + " de su carpeta, " + carpeta + ", no es un archivo";
+    case instalacion::NoActualizable::Causa::contenedora_cerrada:
+        return t + "una actualización sustituye su carpeta entera, y no se puede escribir en " +
+               "la que la contiene, " + carpeta + error_del_sistema(m.error);
+    }
+    return t;
 }
 
 std::expected<Json, std::string> Actualizador::buscar() {
@@ -151,18 +180,15 @@ std::expected<Json, std::string> Actualizador::buscar() {
     }
     auto actual = Version::leer(a_.version_actual);
     if (!actual) return std::unexpected("the running version is not valid: " + a_.version_actual);
-    // An install that could never take an update (the package manager's copy) is offered none,
-    // so nothing is downloaded for it; the log says why, once.
-    if (auto admite = admite_actualizaciones(); !admite) {
+    // A program that could never take an update (the package manager's copy, or one run where
+    // it was built) is offered none, so nothing is downloaded for it; the log says why, once.
+    if (auto motivo = sin_actualizaciones()) {
         bool registrar = false;
         {
             std::lock_guard l(m_);
             registrar = !std::exchange(sin_actualizaciones_registrado_, true);
         }
-        if (registrar && a_.registrar)
-            a_.registrar("esta instalación no busca versiones nuevas (la actualiza quien la "
-                         "instaló): " +
-                         admite.error());
+        if (registrar && a_.registrar) a_.registrar(*motivo);
         return Json(nullptr);
     }
 

@@ -55,7 +55,7 @@ struct AjustesDelActualizador {
     std::function<std::expected<ClienteHttp, std::string>()> cliente;
     // Hears the updater's diagnostic lines (an endpoint that failed).
     std::function<void(std::string_view)> anotar;
-    // Writes a line to the program's log: why this install takes no updates, once a run.
+    // Writes a line to the program's log: why this program takes no updates, once a run.
     std::function<void(std::string_view)> registrar;
     std::uint64_t limite_del_manifiesto = 1 << 20;
     std::uint64_t limite_del_paquete = std::uint64_t{512} << 20;
@@ -88,7 +88,8 @@ class Actualizador {
     };
     std::expected<std::optional<Json>, std::string> pedir_manifiesto(const std::string& url);
     std::string sustituir(std::string direccion) const;
-    std::expected<void, std::string> admite_actualizaciones() const;
+    // Why the program's folder can take no update, as the log says it; none when it can.
+    std::optional<std::string> sin_actualizaciones() const;
 
     AjustesDelActualizador a_;
     std::mutex m_;

@@ -67,7 +67,7 @@ struct Llamada {
     // The web view whose page made the call.
     std::shared_ptr<VistaWeb> vista;
     Respuesta respuesta;
-    std::optional<ArgumentoConClaveRepetida> repetida;
+    std::optional<ArgumentoConClaveRepetida> repetida = std::nullopt;
 };
 
 } // namespace quenlora

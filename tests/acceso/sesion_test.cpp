@@ -221,7 +221,9 @@ TEST_F(Sesiones, UnaSalidaQueElLlaveroNoCompletoNoSeDeshaceAlVolverAArrancar) {
         app->credenciales_en_memoria().fallos().reparar("leer");
         app->credenciales_en_memoria().fallos().reparar("borrar");
         // The first attempt that reaches the store deletes it.
-        if (!llavero_de_vuelta) EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
+        if (!llavero_de_vuelta) {
+            EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
+        }
         EXPECT_EQ(prueba::refresco_guardado(*app), std::nullopt);
         EXPECT_TRUE(peticiones_de_token().empty());
     }

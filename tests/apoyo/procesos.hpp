@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -161,6 +162,20 @@ inline int en_proceso_hijo(const std::function<int()>& cuerpo) {
     int estado = 0;
     if (::waitpid(hijo, &estado, 0) != hijo || !WIFEXITED(estado)) return -1;
     return WEXITSTATUS(estado);
+}
+
+// Runs `cuerpo` in a forked copy of this process, as a person who may not write in `carpeta`:
+// its mode is 0555 meanwhile (0700 after), and the copy runs as nobody when this process is
+// root, who may write anywhere. Answers as `en_proceso_hijo`; 2 when the copy stayed root.
+inline int sin_poder_escribir_en(const std::filesystem::path& carpeta,
+                                 const std::function<int()>& cuerpo) {
+    std::filesystem::permissions(carpeta, std::filesystem::perms(0555));
+    const int codigo = en_proceso_hijo([&] {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 2;
+        return cuerpo();
+    });
+    std::filesystem::permissions(carpeta, std::filesystem::perms(0700));
+    return codigo;
 }
 
 } // namespace quenlora::prueba

@@ -135,7 +135,7 @@ TEST(Instalacion, UnaCarpetaSinMarcaNoSeSustituyeYLoDiceSinHablarDePermisos) {
         preparar(i.carpeta / "quenlora-actualizable");
         auto admite = instalacion::admite_actualizaciones(i.carpeta);
         ASSERT_FALSE(admite) << que;
-        EXPECT_EQ(admite.error(),
+        EXPECT_EQ(instalacion::texto(admite.error()),
                   std::string("the program's folder is not an updatable install: ") + motivo)
             << que;
         auto r = instalacion::instalar(paquete_de("48.0.0"), i.carpeta, "quenlora");
@@ -147,19 +147,15 @@ TEST(Instalacion, UnaCarpetaSinMarcaNoSeSustituyeYLoDiceSinHablarDePermisos) {
 
 TEST(Instalacion, UnaCarpetaEnOtraQueNoSePuedeEscribirLoDice) {
     Instalado i;
-    // The person running the program may not write beside its folder (root always may: the
-    // check runs as nobody in a child process then).
-    fs::permissions(i.tmp.ruta(), fs::perms(0555));
-    const int codigo = prueba::en_proceso_hijo([&] {
-        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 2;
+    // The person running the program may not write beside its folder.
+    const int codigo = prueba::sin_poder_escribir_en(i.tmp.ruta(), [&] {
         auto admite = instalacion::admite_actualizaciones(i.carpeta);
         if (admite) return 3;
         const std::string esperado = "the program's folder is not an updatable install: the "
                                      "folder around it, " +
                                      i.tmp.ruta().string() + ", cannot be written: ";
-        return admite.error().starts_with(esperado) ? 0 : 4;
+        return instalacion::texto(admite.error()).starts_with(esperado) ? 0 : 4;
     });
-    fs::permissions(i.tmp.ruta(), fs::perms(0700));
     EXPECT_EQ(codigo, 0);
 }
 

@@ -200,7 +200,9 @@ TEST(Escpos, LasFilasYLosTextosConPuntosSuspensivosCabenEnCadaAncho) {
             const std::string linea = b.substr(0, b.size() - 1);
             EXPECT_LE(linea.size(), ancho);
             EXPECT_TRUE(entero.starts_with(linea));
-            if (linea.size() < entero.size()) EXPECT_GT(linea.size() + 3, ancho);
+            if (linea.size() < entero.size()) {
+                EXPECT_GT(linea.size() + 3, ancho);
+            }
             EXPECT_EQ(a_cp858(caracteres_imprimibles(recortar_texto(t, ancho))), linea);
             // A row fills the width exactly, whatever its label holds.
             for (const auto& importe : importes) {

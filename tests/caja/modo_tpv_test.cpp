@@ -78,11 +78,14 @@ TEST(ModoTpv, FijarPideVerificacionSoloParaApagarloEnVigor) {
         EXPECT_EQ(r, caso.esperado) << fila;
         const auto peticiones = c.app.verificacion_en_memoria().peticiones();
         EXPECT_EQ(peticiones.size(), caso.pregunta ? 1u : 0u) << fila;
-        if (caso.pregunta && !peticiones.empty())
+        if (caso.pregunta && !peticiones.empty()) {
             EXPECT_EQ(peticiones[0], std::make_pair(mensaje, std::string("main"))) << fila;
+        }
         const auto ajustes = leer_ajustes_caja(c.carpeta.carpetas());
         EXPECT_EQ(ajustes->modo_tpv, caso.queda) << fila;
-        if (caso.guardado) EXPECT_EQ(ajustes->columnas, 48) << fila;
+        if (caso.guardado) {
+            EXPECT_EQ(ajustes->columnas, 48) << fila;
+        }
     }
 }
 
@@ -119,7 +122,9 @@ TEST(ModoTpv, SalirVerificaYLuegoGuardaQuitaLaPantallaCompletaYAvisaATodasLasVis
             EXPECT_TRUE(emisiones.empty());
         }
         EXPECT_EQ(leer_ajustes_caja(c.carpeta.carpetas())->modo_tpv, caso.queda);
-        if (!caso.desactivar) EXPECT_EQ(c.leer_caja(), antes);
+        if (!caso.desactivar) {
+            EXPECT_EQ(c.leer_caja(), antes);
+        }
     }
 }
 

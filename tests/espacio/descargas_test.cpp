@@ -212,6 +212,7 @@ TEST(Descargas, LosTiposDeContenidoDeProgramasNoSeAbren) {
         {"application/x-perl", true},
         {"application/x-desktop", true},
         {"application/x-msi", true},
+        {"text/x-ms-regedit", true},
         {"application/vnd.debian.binary-package", true},
         {"application/x-rpm", true},
         {"application/vnd.flatpak.ref", true},

@@ -115,7 +115,7 @@ struct Tty {
     bool nodo = true;
     bool entrada = true;
     bool dispositivo = false;
-    std::optional<std::string> tipo;
+    std::optional<std::string> tipo = std::nullopt;
 };
 
 Tty con_hardware(std::string nombre, std::optional<std::string> tipo = std::nullopt) {
@@ -125,14 +125,18 @@ Tty con_hardware(std::string nombre, std::optional<std::string> tipo = std::null
 void crear_ttys(const std::filesystem::path& raiz, const std::vector<Tty>& ttys) {
     std::filesystem::create_directories(raiz / "dev");
     for (const auto& t : ttys) {
-        if (t.nodo) ASSERT_TRUE(archivo::escribir_atomico(raiz / "dev" / t.nombre, ""));
+        if (t.nodo) {
+            ASSERT_TRUE(archivo::escribir_atomico(raiz / "dev" / t.nombre, ""));
+        }
         const auto entrada = raiz / "sys/devices" / t.nombre / "tty" / t.nombre;
         if (!t.entrada) continue;
         std::filesystem::create_directories(entrada);
         std::filesystem::create_directories(raiz / "sys/class/tty");
         std::filesystem::create_directory_symlink(entrada, raiz / "sys/class/tty" / t.nombre);
         if (t.dispositivo) std::filesystem::create_directory_symlink("../..", entrada / "device");
-        if (t.tipo) ASSERT_TRUE(archivo::escribir_atomico(entrada / "type", *t.tipo));
+        if (t.tipo) {
+            ASSERT_TRUE(archivo::escribir_atomico(entrada / "type", *t.tipo));
+        }
     }
 }
 

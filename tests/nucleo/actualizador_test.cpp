@@ -3,6 +3,8 @@
 
 #include "nucleo/actualizador.hpp"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "apoyo/app_en_memoria.hpp"
@@ -387,20 +389,83 @@ TEST(Actualizador, UnaVersionNuevaSinPaqueteUtilizablePasaALaSiguienteDireccion)
     }
 }
 
-TEST(Actualizador, UnaCarpetaSinMarcaNoRecibeOfertaNiDescargaYLoDiceUnaVez) {
-    ConActualizador c;
-    const std::string paquete = paquete_de("48.0.0");
-    c.servidor.responder("GET", primera, json(200, c.manifiesto("48.0.0", paquete, c.claves)));
-    c.servir_paquete(paquete);
-    fs::remove(c.carpeta / "quenlora-actualizable");
+// The log says why in its own language, and that a program run where it was built is not
+// installed at all.
+TEST(Actualizador, UnaCarpetaQueNoSeActualizaNoRecibeOfertaNiDescargaYElRegistroDicePorQue) {
+    const std::string no_busca = "este programa no busca versiones nuevas: ";
+    const auto sin_marca = [&](const ConActualizador& c) {
+        return no_busca + "su carpeta, " + c.carpeta.string() +
+               ", no tiene el archivo quenlora-actualizable de las instalaciones que se "
+               "actualizan solas (lo actualiza quien lo instaló)";
+    };
+    const struct {
+        const char* que;
+        std::function<void(const ConActualizador&)> preparar;
+        std::function<std::string(const ConActualizador&)> linea;
+    } casos[] = {
+        {"sin marca", [](const ConActualizador&) {}, sin_marca},
+        {"en la carpeta donde se compiló",
+         [](const ConActualizador& c) {
+             EXPECT_TRUE(archivo::escribir_atomico(c.tmp.ruta() / "ruta-de-quenlora",
+                                                   (c.carpeta / "quenlora").string() + "\n"));
+         },
+         [&](const ConActualizador& c) {
+             return no_busca + "no está instalado, se ejecuta desde la carpeta donde se " +
+                    "compiló, " + c.tmp.ruta().string();
+         }},
+        {"junto a lo que otra compilación hizo",
+         [](const ConActualizador& c) {
+             EXPECT_TRUE(archivo::escribir_atomico(c.tmp.ruta() / "ruta-de-quenlora",
+                                                   (c.tmp.ruta() / "quenlora").string() + "\n"));
+         },
+         sin_marca},
+        {"la marca es una carpeta",
+         [](const ConActualizador& c) {
+             fs::create_directory(c.carpeta / "quenlora-actualizable");
+         },
+         [&](const ConActualizador& c) {
+             return no_busca + "el quenlora-actualizable de su carpeta, " + c.carpeta.string() +
+                    ", no es un archivo";
+         }},
+        {"la marca no se puede examinar",
+         [](const ConActualizador& c) {
+             fs::create_symlink("quenlora-actualizable", c.carpeta / "quenlora-actualizable");
+         },
+         [&](const ConActualizador& c) {
+             return no_busca + "no se puede leer el archivo quenlora-actualizable de su carpeta, " +
+                    c.carpeta.string() + " (error del sistema ELOOP)";
+         }},
+    };
+    for (const auto& [que, preparar, linea] : casos) {
+        ConActualizador c;
+        const std::string paquete = paquete_de("48.0.0");
+        c.servidor.responder("GET", primera, json(200, c.manifiesto("48.0.0", paquete, c.claves)));
+        c.servir_paquete(paquete);
+        fs::remove(c.carpeta / "quenlora-actualizable");
+        preparar(c);
 
-    EXPECT_EQ(c.invocar("plugin:updater|check"), Resultado(Json(nullptr)));
-    EXPECT_EQ(c.invocar("plugin:updater|check"), Resultado(Json(nullptr)));
+        EXPECT_EQ(c.invocar("plugin:updater|check"), Resultado(Json(nullptr))) << que;
+        EXPECT_EQ(c.invocar("plugin:updater|check"), Resultado(Json(nullptr))) << que;
+        EXPECT_TRUE(c.servidor.peticiones().empty()) << que;
+        EXPECT_EQ(c.registrado, std::vector<std::string>{linea(c)}) << que;
+        EXPECT_EQ(c.ejecutar_programa(), "version 47.0.0\n") << que;
+    }
+}
+
+TEST(Actualizador, UnaCarpetaEnOtraQueNoSePuedeEscribirLoDiceEnElRegistro) {
+    ConActualizador c;
+    // The person running the program may not write beside its folder.
+    const int codigo = prueba::sin_poder_escribir_en(c.tmp.ruta(), [&] {
+        auto encontrada = c.actualizador->buscar();
+        if (!encontrada || !encontrada->is_null()) return 3;
+        const std::vector<std::string> esperado = {
+            "este programa no busca versiones nuevas: una actualización sustituye su carpeta "
+            "entera, y no se puede escribir en la que la contiene, " +
+            c.tmp.ruta().string() + " (error del sistema EACCES)"};
+        return c.registrado == esperado ? 0 : 4;
+    });
+    EXPECT_EQ(codigo, 0);
     EXPECT_TRUE(c.servidor.peticiones().empty());
-    ASSERT_EQ(c.registrado.size(), 1u);
-    EXPECT_NE(c.registrado[0].find("not an updatable install"), std::string::npos)
-        << c.registrado[0];
-    EXPECT_EQ(c.ejecutar_programa(), "version 47.0.0\n");
 }
 
 TEST(Actualizador, UnaComprobacionNuevaOUnaInstalacionFallidaSueltanElPaqueteDescargado) {
