@@ -1,7 +1,8 @@
 #pragma once
 // The async runtime: a bounded pool of workers for the asynchronous commands, threads of their
-// own for long-lived loops, a worker of its own for each line of turns (base/turnos), a pool for
-// blocking platform calls, and timers on a clock that tests can move.
+// own for long-lived loops, workers of their own for work that must never wait for the pool
+// (each line of turns, base/turnos; the bridge's reader), a pool for blocking platform calls,
+// and timers on a clock that tests can move.
 
 #include <atomic>
 #include <condition_variable>

@@ -16,8 +16,9 @@ bool LectorDelPuente::poner(Aplicacion& app, std::shared_ptr<VistaWeb> vista, st
     if (linea->llamadas.size() >= maximo_en_espera) return false;
     linea->llamadas.push_back({std::move(texto), std::move(respuesta)});
     if (std::exchange(leyendo_, true)) return true;
-    const bool lanzado = app.tiempo_de_ejecucion().en_hilo_propio(
-        "lector del puente", [yo = shared_from_this(), &app] { yo->leer(app); });
+    if (trabajador_ == nullptr)
+        trabajador_ = &app.tiempo_de_ejecucion().trabajador_propio("lector del puente");
+    const bool lanzado = trabajador_->lanzar([yo = shared_from_this(), &app] { yo->leer(app); });
     // A runtime that is closing reads nothing more: the calls' answers, dropped, reject them.
     if (!lanzado) {
         leyendo_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The bridge's reader: the calls pages post wait here, each view's in the order it sent them,
-// and one thread of their own reads them, taking the views with waiting calls in turn, so that
+// and a worker of their own (never the pool's, which a panel that stopped answering may hold)
+// reads them, taking the views with waiting calls in turn, so that
 // reading a large call never holds the main thread and a view that floods the bridge delays
 // only itself. A managed state object; any thread.
 
@@ -52,6 +53,8 @@ class LectorDelPuente : public std::enable_shared_from_this<LectorDelPuente> {
     // The views with calls waiting, the next one to be served first.
     std::deque<Linea> lineas_;
     bool leyendo_ = false;
+    // The runtime's worker that reads, asked for at the first call.
+    GrupoDeHilos* trabajador_ = nullptr;
 };
 
 } // namespace quenlora
