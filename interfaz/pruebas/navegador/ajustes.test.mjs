@@ -1,9 +1,19 @@
 // The settings dialog of a signed-in person with an invoicing product, in Chromium.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { AJUSTES, CAPTURAS, ES, llamadasDe, prepararNavegador, respuestas } from './entorno.mjs';
+import {
+  AJUSTES,
+  CAPTURAS,
+  detenerReloj,
+  ES,
+  llamadasDe,
+  prepararNavegador,
+  respuestas,
+} from './entorno.mjs';
 
 const entorno = prepararNavegador();
+/** How long a settings change waits before it is saved. */
+const ESPERA_DE_GUARDADO_MS = 300;
 
 const dentro = (cambios = {}) =>
   respuestas({
@@ -121,11 +131,16 @@ describe('ajustes', () => {
           },
         },
       }),
+      { reloj: true },
     );
     await pagina.getByRole('heading', { name: /Ana/ }).waitFor();
     const dialogo = await abrirAjustesConElAtajo(pagina);
+    // The notice in the bar goes away by itself on the page's clock: stopped, it stays until
+    // the test has seen it. The save waits a moment after the change before it goes out.
+    await detenerReloj(pagina);
     const oscuro = dialogo.getByRole('radio', { name: ES.ajustes.tema.oscuro });
     await oscuro.click();
+    await pagina.clock.runFor(ESPERA_DE_GUARDADO_MS);
     await pagina.locator('header').getByRole('alert').getByText(ES.guardado.ajustes).waitFor();
     await pagina.waitForFunction(() => !document.documentElement.classList.contains('dark'));
     assert.equal(await oscuro.getAttribute('aria-checked'), 'false');
@@ -138,18 +153,20 @@ describe('ajustes', () => {
     await pagina.keyboard.press('Escape');
     await dialogo.waitFor({ state: 'detached' });
     await pagina.screenshot({ path: `${CAPTURAS}ajustes-sin-guardar.png` });
+    await pagina.clock.resume();
     assert.deepEqual(avisos, []);
     await pagina.close();
   });
 
   it('un último producto que no se pudo recordar se avisa en la barra, y una carpeta de solo lectura se nombra así', async () => {
-    const { pagina, avisos } = await entorno.abrir('/', dentro());
+    const { pagina, avisos } = await entorno.abrir('/', dentro(), { reloj: true });
     await pagina.getByRole('heading', { name: /Ana/ }).waitFor();
     await pagina.waitForFunction(() =>
       window.__llamadas.some(
         (l) => l.clave === 'plugin:event|listen' && l.argumentos.evento === 'guardado-fallido',
       ),
     );
+    await detenerReloj(pagina);
     await pagina.evaluate(() =>
       window.__emitir('guardado-fallido', { que: 'ultimo-producto', soloLectura: false }),
     );
@@ -167,6 +184,7 @@ describe('ajustes', () => {
       .getByText(ES.guardado.ajustesSoloLectura)
       .waitFor();
     await pagina.screenshot({ path: `${CAPTURAS}ajustes-solo-lectura.png` });
+    await pagina.clock.resume();
     assert.deepEqual(avisos, []);
     await pagina.close();
   });

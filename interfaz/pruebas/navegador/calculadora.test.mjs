@@ -4,6 +4,7 @@ import { describe, it } from 'node:test';
 import {
   AJUSTES,
   CAPTURAS,
+  detenerReloj,
   ES,
   llamadas,
   llamadasDe,
@@ -48,6 +49,7 @@ describe('calculadora', () => {
       const { pagina, avisos } = await entorno.abrir(
         '/index.html?utilidad=calculadora',
         tabla(tema),
+        { reloj: true },
       );
       await pagina.setViewportSize({ width: 380, height: 540 });
       // The pages of one file share their storage: start from an empty tape, once this page
@@ -77,6 +79,8 @@ describe('calculadora', () => {
       await pagina.getByRole('button', { name: '7' }).click();
       await pagina.getByRole('button', { name: '.' }).click();
       await pagina.getByRole('button', { name: '5' }).click();
+      // "Copiado" goes away on the page's clock: stopped, it stays until the test has seen it.
+      await detenerReloj(pagina);
       await copiar.click();
       await estado.getByText(ES.calculadora.copiado).waitFor();
       assert.deepEqual((await llamadasDe(pagina, 'portapapeles_escribir')).at(-1), {
@@ -87,6 +91,7 @@ describe('calculadora', () => {
         window.__llamadas.some((l) => l.clave === 'enfocar_producto'),
       );
       assert.equal((await llamadasDe(pagina, 'enfocar_producto')).length, 1);
+      await pagina.clock.resume();
 
       await pagina.getByRole('button', { name: ES.calculadora.empresa }).click();
       await pagina.getByRole('combobox', { name: ES.calculadora.tipo }).selectOption('margen');

@@ -1,7 +1,15 @@
 // The download notice of the top bar, fed by the native event.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { AJUSTES, CAPTURAS, ES, llamadasDe, prepararNavegador, respuestas } from './entorno.mjs';
+import {
+  AJUSTES,
+  CAPTURAS,
+  detenerReloj,
+  ES,
+  llamadasDe,
+  prepararNavegador,
+  respuestas,
+} from './entorno.mjs';
 
 const entorno = prepararNavegador();
 const NO_DISPONIBLE = { $rechazo: { kind: 'interno', message: 'orden no disponible todavía' } };
@@ -17,12 +25,15 @@ describe('aviso de descarga', () => {
           cerrar_producto: null,
           mostrar_descarga: NO_DISPONIBLE,
         }),
+        { reloj: true },
       );
       await pagina.waitForFunction(() =>
         window.__llamadas.some(
           (l) => l.clave === 'plugin:event|listen' && l.argumentos.evento === 'descarga-terminada',
         ),
       );
+      // The notice goes away by itself on the page's clock: stopped, it stays until closed.
+      await detenerReloj(pagina);
       const aviso = pagina.locator('header').getByRole('status');
       const nombre = 'presupuesto-reforma-cocina-calle-mayor-12-definitivo.pdf';
       await pagina.evaluate(
@@ -51,6 +62,7 @@ describe('aviso de descarga', () => {
       });
       await aviso.getByRole('button', { name: ES.ajustes.cerrar }).click();
       await aviso.waitFor({ state: 'detached' });
+      await pagina.clock.resume();
       assert.deepEqual(avisos, []);
       await pagina.close();
     });

@@ -50,6 +50,7 @@ export function prepararNavegador(contexto = {}) {
   const entorno = {
     servidor: null,
     navegador: null,
+    conReloj: false,
     /**
      * A new page with the stand-in page object; `avisos` collects the console's errors.
      * `opciones.antes(pagina)` runs before the page loads (to hold back requests, for example).
@@ -62,8 +63,14 @@ export function prepararNavegador(contexto = {}) {
       pagina.on('console', (m) => m.type() === 'error' && avisos.push(m.text()));
       pagina.on('pageerror', (e) => avisos.push(String(e)));
       pagina.on('request', (r) => pedidos.push(new URL(r.url()).pathname));
-      // The page's timers then run on a clock the test moves.
-      if (opciones.reloj) await pagina.clock.install();
+      // The page's timers then run on a clock the test moves. The clock belongs to the file's
+      // browser context, so a clock an earlier test stopped would still be stopped here: every
+      // page starts with it running.
+      if (opciones.reloj) {
+        await pagina.clock.install();
+        entorno.conReloj = true;
+      }
+      if (entorno.conReloj) await pagina.clock.resume();
       await pagina.addInitScript(instalarObjetoDePagina, tabla);
       if (opciones.antes) await opciones.antes(pagina);
       await pagina.goto(entorno.servidor.url + ruta);
@@ -90,6 +97,22 @@ export function prepararNavegador(contexto = {}) {
     for (const cierre of cierres) if (cierre.status === 'rejected') throw cierre.reason;
   });
   return entorno;
+}
+
+/**
+ * Stops the clock of a page opened with `reloj`: from here on the page's own timers (a cover's
+ * or a list's automatic retry, a notice that goes away, a mark that fades) run only when the
+ * test moves the clock with `pagina.clock.runFor`, so none of them can beat a step of the test
+ * on a busy machine. Stopping jumps the clock to a moment a little ahead (whatever was due by
+ * then runs once); on a machine so busy that the page's clock has already passed that moment,
+ * the clock has stopped all the same, where it stood, and only the jump is refused.
+ */
+export async function detenerReloj(pagina) {
+  try {
+    await pagina.clock.pauseAt(Date.now() + 2000);
+  } catch (error) {
+    if (!String(error).includes('Cannot fast-forward to the past')) throw error;
+  }
 }
 
 export const llamadas = (pagina) => pagina.evaluate(() => window.__llamadas);

@@ -1,9 +1,19 @@
 // The clipboard panel of the main window: capture, copy back and the shortcut.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { AJUSTES, CAPTURAS, ES, llamadasDe, prepararNavegador, respuestas } from './entorno.mjs';
+import {
+  AJUSTES,
+  CAPTURAS,
+  detenerReloj,
+  ES,
+  llamadasDe,
+  prepararNavegador,
+  respuestas,
+} from './entorno.mjs';
 
 const entorno = prepararNavegador();
+/** The capture's pause between two reads of the clipboard. */
+const PAUSA_DE_CAPTURA_MS = 1500;
 const NO_DISPONIBLE = { $rechazo: { kind: 'interno', message: 'orden no disponible todavía' } };
 
 describe('portapapeles', () => {
@@ -20,6 +30,7 @@ describe('portapapeles', () => {
           enfocar_producto: null,
           mostrar_calculadora: NO_DISPONIBLE,
         }),
+        { reloj: true },
       );
       const lecturas = () =>
         pagina.evaluate(
@@ -46,6 +57,8 @@ describe('portapapeles', () => {
 
       // With capture off nothing new is read, so the failure stays on screen; copying still works.
       await panel.getByRole('checkbox', { name: ES.portapapeles.automatico }).uncheck();
+      // The copy's mark goes away on the page's clock: stopped, it stays until the test has seen it.
+      await detenerReloj(pagina);
       const leidas = await lecturas();
       await tarjetas.nth(1).getByTitle(ES.portapapeles.copiarYVolver).click();
       await panel.getByRole('status').getByText(ES.portapapeles.error).waitFor();
@@ -61,7 +74,9 @@ describe('portapapeles', () => {
         texto: 'Factura F-2024-117',
       });
       await pagina.screenshot({ path: `${CAPTURAS}portapapeles-${tema}.png` });
+      await pagina.clock.runFor(3 * PAUSA_DE_CAPTURA_MS);
       assert.equal(await lecturas(), leidas);
+      await pagina.clock.resume();
 
       // The calculator button asks the native side; its failure changes nothing here.
       await panel.getByRole('button', { name: ES.calculadora.abrir }).click();

@@ -5,6 +5,7 @@ import { describe, it } from 'node:test';
 import {
   AJUSTES,
   CAPTURAS,
+  detenerReloj,
   ES,
   llamadas,
   llamadasDe,
@@ -216,9 +217,13 @@ describe('anfitrión de producto a 1,5 píxeles por unidad', () => {
     const { pagina, avisos } = await entorno.abrir(
       '/',
       dentro({ modo_tpv_estado: { activo: true, disponible: true }, quiosco_aplicar: null }),
+      { reloj: true },
     );
     await pagina.waitForURL(/#\/p\/facturacion\?ruta=%2Ftpv$/);
     await esperarOrdenes(pagina, 1);
+    // The cover counts its seconds on the page's clock from here, so it is still opening when
+    // its picture is taken.
+    await detenerReloj(pagina);
     assert.deepEqual(await llamadasDe(pagina, 'quiosco_aplicar'), [{ activo: true }]);
     assert.equal(await pagina.locator('header').count(), 0);
     const [abrir] = await ordenesDeVista(pagina);
@@ -231,6 +236,7 @@ describe('anfitrión de producto a 1,5 píxeles por unidad', () => {
     await pagina.getByText('Abriendo Facturación…').waitFor();
     await pagina.waitForTimeout(500);
     await pagina.screenshot({ path: CAPTURAS + 'producto-modo-caja.png' });
+    await pagina.clock.resume();
 
     await pagina.evaluate(() => window.__emitir('modo-tpv-salida', null));
     await pagina.locator('header').waitFor();
@@ -244,13 +250,17 @@ describe('anfitrión de producto a 1,5 píxeles por unidad', () => {
     const { pagina } = await entorno.abrir(
       '/',
       dentro({ ajustes_leer: OSCUROS, ajustes_guardar: OSCUROS }),
+      { reloj: true },
     );
-    await pagina.clock.install();
-    await pagina
+    const tareas = pagina
       .locator('main')
       .getByRole('button', { name: /Tareas/ })
-      .first()
-      .click();
+      .first();
+    await tareas.waitFor();
+    // Stopped before the opening, so that the cover cannot turn slow before the test sees it
+    // opening.
+    await detenerReloj(pagina);
+    await tareas.click();
     await pagina.getByText('Abriendo Tareas…').waitFor();
     await pagina.clock.runFor(9000);
     await pagina.getByText(ES.producto.lentoAyuda).waitFor();
@@ -268,6 +278,7 @@ describe('anfitrión de producto a 1,5 píxeles por unidad', () => {
     const { pagina, avisos } = await entorno.abrir(
       '/',
       dentro({ abrir_producto: true, recargar_producto: null }),
+      { reloj: true },
     );
     await pagina
       .locator('main')
@@ -279,6 +290,9 @@ describe('anfitrión de producto a 1,5 píxeles por unidad', () => {
         (l) => l.clave === 'plugin:event|listen' && l.argumentos.evento === 'producto-interrumpido',
       ),
     );
+    // After an outage the cover opens the product again by itself, two seconds later: on the
+    // stopped clock that never comes, so each "Reintentar" below is still there to be clicked.
+    await detenerReloj(pagina);
     const caso = async (carga, texto, captura) => {
       await pagina.evaluate((c) => window.__emitir('producto-interrumpido', c), carga);
       await pagina.getByText(texto).waitFor();

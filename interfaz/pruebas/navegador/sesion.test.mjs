@@ -1,9 +1,19 @@
 // The sign-in, lock and session screens in Chromium, against the stand-in page object.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { AJUSTES, CAPTURAS, ES, llamadasDe, prepararNavegador, respuestas } from './entorno.mjs';
+import {
+  AJUSTES,
+  CAPTURAS,
+  detenerReloj,
+  ES,
+  llamadasDe,
+  prepararNavegador,
+  respuestas,
+} from './entorno.mjs';
 
 const entorno = prepararNavegador();
+/** The waits before each automatic retry of the session and the product list. */
+const ESPERAS_DE_REINTENTO_MS = [2000, 4000, 8000, 16000, 30000];
 
 const ANA = { email: 'ana.ruiz@quenlora.example', nombre: 'Ana Ruiz' };
 const NO_DISPONIBLE = { $rechazo: { kind: 'interno', message: 'orden no disponible todavía' } };
@@ -78,6 +88,7 @@ describe('bienvenida', () => {
     const { pagina, avisos } = await entorno.abrir(
       '/',
       sinSesion({ login_quenlora: { $pendiente: true } }),
+      { reloj: true },
     );
     await pagina.getByRole('button', { name: ES.home.signIn }).click();
     const esperando = pagina.getByRole('button', { name: ES.login.esperando });
@@ -92,6 +103,9 @@ describe('bienvenida', () => {
     await quieta(pagina);
     await pagina.screenshot({ path: `${CAPTURAS}bienvenida-esperando.png` });
 
+    // The refused list is asked for again by itself after a wait on the page's clock; stopped,
+    // only the button asks for it here.
+    await detenerReloj(pagina);
     await soltar(pagina, 'login_quenlora', ANA);
     await pagina.getByRole('heading', { name: SALUDO }).waitFor();
     // The product list is not there yet (the workspace answers with its refusal): the panel
@@ -102,8 +116,13 @@ describe('bienvenida', () => {
       () => window.__llamadas.filter((l) => l.clave === 'productos_de_la_persona').length === 2,
     );
     await pagina.getByRole('button', { name: ES.home.reintentar }).waitFor();
+    // The panel's entrance runs on animation frames, which the stopped clock holds back; a
+    // second lets them end and stays short of the list's next automatic question.
+    await pagina.clock.runFor(1000);
     await quieta(pagina);
     await pagina.screenshot({ path: `${CAPTURAS}inicio-sin-lista.png` });
+    assert.equal((await llamadasDe(pagina, 'productos_de_la_persona')).length, 2);
+    await pagina.clock.resume();
     assert.deepEqual(avisos, []);
     await pagina.close();
   });
@@ -222,6 +241,7 @@ describe('un panel que no responde al arrancar', () => {
     const { pagina, avisos } = await entorno.abrir(
       '/',
       sinSesion({ sesion_actual: { $rechazo: { kind: 'panel', message: 'estado 500' } } }),
+      { reloj: true },
     );
     await pagina.getByRole('heading', { name: ES.login.sinPanel.titulo }).waitFor();
     assert.equal(
@@ -231,16 +251,24 @@ describe('un panel que no responde al arrancar', () => {
     assert.equal(await pagina.getByRole('heading', { name: ES.bienvenida.titulo }).count(), 0);
     await quieta(pagina);
     await pagina.screenshot({ path: `${CAPTURAS}sesion-sin-panel.png` });
-    // The first automatic retry comes two seconds later.
+    // The retries wait on the page's clock, which the test moves from here: the first one comes
+    // two seconds after the refusal (on a busy machine it may have come already).
+    await detenerReloj(pagina);
+    await pagina.clock.runFor(2000);
     await pagina.waitForFunction(
       () => window.__llamadas.filter((l) => l.clave === 'sesion_actual').length >= 2,
     );
+    const antes = (await llamadasDe(pagina, 'sesion_actual')).length;
     await pagina.getByRole('button', { name: ES.red.reintentar }).click();
     await pagina.waitForFunction(
-      () => window.__llamadas.filter((l) => l.clave === 'sesion_actual').length >= 3,
+      (n) => window.__llamadas.filter((l) => l.clave === 'sesion_actual').length === n + 1,
+      antes,
     );
+    // The panel is back: the next automatic retry, within the longest wait, finds the session.
     await cambiarRespuestas(pagina, { sesion_actual: ANA, productos_de_la_persona: [] });
-    await pagina.getByRole('heading', { name: SALUDO }).waitFor({ timeout: 10_000 });
+    await pagina.clock.runFor(Math.max(...ESPERAS_DE_REINTENTO_MS));
+    await pagina.getByRole('heading', { name: SALUDO }).waitFor();
+    await pagina.clock.resume();
     assert.deepEqual(avisos, []);
     await pagina.close();
   });
@@ -253,6 +281,7 @@ describe('el reloj del equipo mal puesto al arrancar', () => {
       sinSesion({
         sesion_actual: { $rechazo: { kind: 'reloj', message: 'la hora no coincide' } },
       }),
+      { reloj: true },
     );
     await pagina.getByRole('heading', { name: ES.login.sinPanel.titulo }).waitFor();
     assert.equal(
@@ -261,10 +290,14 @@ describe('el reloj del equipo mal puesto al arrancar', () => {
     );
     await quieta(pagina);
     await pagina.screenshot({ path: `${CAPTURAS}sesion-reloj-mal.png` });
-    // The clock is put right: the next automatic question finds the session.
+    // The clock is put right: the next automatic question, within the longest wait of the
+    // page's clock, finds the session.
+    await detenerReloj(pagina);
     await cambiarRespuestas(pagina, { sesion_actual: ANA, productos_de_la_persona: [] });
-    await pagina.getByRole('heading', { name: SALUDO }).waitFor({ timeout: 10_000 });
+    await pagina.clock.runFor(Math.max(...ESPERAS_DE_REINTENTO_MS));
+    await pagina.getByRole('heading', { name: SALUDO }).waitFor();
     assert.ok((await llamadasDe(pagina, 'sesion_actual')).length >= 2);
+    await pagina.clock.resume();
     assert.deepEqual(avisos, []);
     await pagina.close();
   });
