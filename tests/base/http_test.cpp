@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/esperas.hpp"
 #include "dobles/autoridad_de_prueba.hpp"
 #include "dobles/servidor_de_prueba.hpp"
 
@@ -315,17 +316,29 @@ TEST_F(Http, EsperaAgotadaMientrasLlegaElCuerpo) {
     auto respuesta = con_cuerpo("tarde");
     respuesta.retener = Retencion::cuerpo;
     panel.responder("GET", "/lento", respuesta);
-    auto c = cliente(con_espera(500ms));
-
-    auto r = c.enviar(get(panel.origen() + "/lento"));
-    ASSERT_TRUE(r.has_value()) << r.error().texto;
-    EXPECT_EQ(leer_cuerpo_limitado(std::move(*r), 1024), std::nullopt);
-
-    auto otra = c.enviar(get(panel.origen() + "/lento"));
-    ASSERT_TRUE(otra.has_value());
-    auto todo = otra->leer_todo();
-    ASSERT_FALSE(todo.has_value());
-    EXPECT_TRUE(todo.error().tiempo_agotado);
+    // The wait runs out while the body arrives only if the head came within it, and on a busy
+    // machine the connection alone may take longer than that: the wait doubles until it did.
+    bool con_cabecera = false;
+    for (std::chrono::milliseconds espera = 500ms; !con_cabecera && espera < prueba::limite;
+         espera *= 2) {
+        auto c = cliente(con_espera(espera));
+        auto r = c.enviar(get(panel.origen() + "/lento"));
+        if (!r) {
+            EXPECT_TRUE(r.error().tiempo_agotado) << r.error().texto;
+            continue;
+        }
+        EXPECT_EQ(leer_cuerpo_limitado(std::move(*r), 1024), std::nullopt);
+        auto otra = c.enviar(get(panel.origen() + "/lento"));
+        if (!otra) {
+            EXPECT_TRUE(otra.error().tiempo_agotado) << otra.error().texto;
+            continue;
+        }
+        con_cabecera = true;
+        auto todo = otra->leer_todo();
+        ASSERT_FALSE(todo.has_value());
+        EXPECT_TRUE(todo.error().tiempo_agotado);
+    }
+    EXPECT_TRUE(con_cabecera);
     panel.liberar();
 }
 

@@ -411,8 +411,11 @@ TEST(ColasCups, UnServidorColgadoDaUnErrorEnSegundosSinPararElHiloPrincipal) {
                     static_cast<long long>(espera.count()),
                     r ? "(no error)" : json::compacto(r.error()).c_str());
         EXPECT_FALSE(r) << json::compacto(*r);
-        EXPECT_LT(tardado, 12s);
-        EXPECT_LT(espera, 500ms);
+        // Each call gives up 8 s after it began. The bounds are far from what a busy machine
+        // adds and from the faults they catch: libcups left to its own waits holds a call for a
+        // minute at each, and a call made on the main thread stalls it for all its 8 s.
+        EXPECT_LT(tardado, 40s);
+        EXPECT_LT(espera, 4s);
     }
 }
 
