@@ -18,6 +18,7 @@
 
 #include "apoyo/avalancha.hpp"
 #include "apoyo/carpeta_temporal.hpp"
+#include "apoyo/esperas.hpp"
 #include "apoyo/procesos.hpp"
 
 namespace quenlora::escritorio {
@@ -222,13 +223,14 @@ TEST(InstanciaUnica, LosParesLentosOMudosNoRetienenUnaEntregaPosterior) {
 
 // A later start hands its link over while 300 peers connect side by side from several threads
 // and stay: silent ones, messages begun and left unfinished, a header announcing a megabyte,
-// bytes that are no message at all; and one peer sends a byte at a time throughout. Each
-// connection has 2 s for its message, so a handover that had to wait for any of them to run
-// out would take longer than that.
+// bytes that are no message at all; and one peer sends a byte at a time throughout. No
+// connection's wait for its message runs out while the test lasts, however slow the machine,
+// so the later start, which waits 5 s for its receipt, is served only if none of them holds
+// it up.
 TEST(InstanciaUnica, TrescientosParesMudosOLentosNoRetienenUnaEntregaPosterior) {
     Ejecucion ejecucion;
     Llegadas llegadas;
-    InstanciaUnicaLinux primera(ejecucion.entorno());
+    InstanciaUnicaLinux primera(ejecucion.entorno(), prueba::limite);
     ASSERT_EQ(primera.reclamar(identificador, {"quenlora"}, "/", llegadas.oyente()),
               Turno::primera);
     const std::string mensaje = codificar_entrega({{"quenlora", "quenlora://abrir/otro"}, "/"});
@@ -262,11 +264,8 @@ TEST(InstanciaUnica, TrescientosParesMudosOLentosNoRetienenUnaEntregaPosterior) 
             return p;
         });
         avalancha.esperar_a_la_mitad();
-        const auto antes = std::chrono::steady_clock::now();
         auto r = entregar(ejecucion.socket(), {{"quenlora", "quenlora://abrir/crm"}, "/"});
-        const auto tardo = std::chrono::steady_clock::now() - antes;
         EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
-        EXPECT_LT(tardo, std::chrono::seconds(2));
     }
     fin = true;
     goteo.join();

@@ -21,10 +21,8 @@ namespace {
 constexpr std::string_view firma = "QLR1";
 constexpr std::uint32_t tamano_maximo = 1u << 20;
 constexpr std::uint32_t argumentos_maximos = 4096;
-// How long a later start waits for its receipt, and the running instance for the whole
-// message of one connection.
+// How long a later start waits for its receipt.
 constexpr int segundos_de_entrega = 5;
-constexpr auto espera_por_mensaje = std::chrono::seconds(2);
 // Connections read side by side; past this many, the oldest is dropped.
 constexpr std::size_t conexiones_a_la_vez = 32;
 // A start that finds the lock held but nobody listening yet (the running instance is still
@@ -228,7 +226,8 @@ std::expected<void, std::string> entregar(const std::filesystem::path& socket,
     return std::unexpected(error);
 }
 
-InstanciaUnicaLinux::InstanciaUnicaLinux(Entorno entorno) : entorno_(std::move(entorno)) {}
+InstanciaUnicaLinux::InstanciaUnicaLinux(Entorno entorno, std::chrono::milliseconds por_mensaje)
+    : entorno_(std::move(entorno)), por_mensaje_(por_mensaje) {}
 
 InstanciaUnicaLinux::~InstanciaUnicaLinux() {
     soltar();
@@ -379,9 +378,8 @@ void InstanciaUnicaLinux::escuchar(Llegada al_llegar) {
         auto usuario = usuario_del_par(conexion.get());
         if (!usuario || *usuario != ::getuid()) continue;
         if (entrantes.size() >= conexiones_a_la_vez) entrantes.erase(entrantes.begin());
-        entrantes.push_back({Descriptor(conexion.soltar()),
-                             {},
-                             std::chrono::steady_clock::now() + espera_por_mensaje});
+        entrantes.push_back(
+            {Descriptor(conexion.soltar()), {}, std::chrono::steady_clock::now() + por_mensaje_});
     }
 }
 

@@ -5,6 +5,7 @@
 // start that does not get it hands its command line over through the socket. Only peers of
 // the same user are heard, on either side.
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -41,16 +42,22 @@ std::optional<Entrega> decodificar_entrega(std::string_view bytes);
 std::expected<void, std::string> entregar(const std::filesystem::path& socket,
                                           const Entrega& entrega);
 
+// How long the running instance waits for the whole message of one connection.
+inline constexpr std::chrono::milliseconds espera_por_mensaje = std::chrono::seconds(2);
+
 class InstanciaUnicaLinux final : public InstanciaUnica {
   public:
-    explicit InstanciaUnicaLinux(Entorno entorno);
+    // `por_mensaje` is the wait for each connection's message; a test that must not depend on
+    // how fast the machine is gives a longer one.
+    explicit InstanciaUnicaLinux(Entorno entorno,
+                                 std::chrono::milliseconds por_mensaje = espera_por_mensaje);
     ~InstanciaUnicaLinux() override;
     InstanciaUnicaLinux(const InstanciaUnicaLinux&) = delete;
     InstanciaUnicaLinux& operator=(const InstanciaUnicaLinux&) = delete;
 
     // `al_llegar` runs on the listening thread, one later start at a time, before that start
-    // gets its receipt. Later starts are read side by side, each with 2 seconds for its whole
-    // message.
+    // gets its receipt. Later starts are read side by side, each with `por_mensaje` for its
+    // whole message.
     std::expected<Turno, std::string> reclamar(const std::string& identificador,
                                                const std::vector<std::string>& argumentos,
                                                const std::string& directorio,
@@ -67,6 +74,7 @@ class InstanciaUnicaLinux final : public InstanciaUnica {
     void escuchar(Llegada al_llegar);
 
     Entorno entorno_;
+    std::chrono::milliseconds por_mensaje_;
     std::filesystem::path socket_;
     Descriptor cerrojo_;
     Descriptor oyente_;
