@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <mutex>
 
 #include <netinet/in.h>
@@ -596,6 +597,94 @@ TEST(EnlacesDeFuera, CorreoYTelefonoSeAbrenTrasElClicPorCualquierCaminoYLosLargo
                                   "mailto:ana@cliente.example?subject=Script"}));
     EXPECT_EQ(rutas_pedidas(fuera), std::vector<std::string>{});
     EXPECT_EQ(del_marco, std::nullopt) << "un enlace del programa en un marco quedó pendiente";
+}
+
+// What a navigation of the product page counts as in the view's decision: the person's or the
+// page's own. A form is sent as the person's only after their own input on it (a click on its
+// submit button, Enter in its field); a script that sends a form from the handler of their click
+// elsewhere sends it on its own. Of two long links that share the start a notice carries, the
+// person's click on one does not pass for the other that the page's handler goes to instead.
+TEST(EnlacesDeFuera, SoloLaEntradaDeLaPersonaEnUnFormularioOEnlaceLargoCuentaComoSuya) {
+    AutoridadDePrueba autoridad;
+    ServidorDePrueba sitio(autoridad);
+    const std::string a_lo_ancho = R"( style="display:block;width:300px;height:24px")";
+    const std::string ruta_larga = "quenlora://abrir/crm?ruta=%2F" + std::string(9000, 'a');
+    sitio.responder(
+        "GET", "/inicio",
+        html(R"(<title>inicio</title>
+<form id="forzado" action="quenlora://abrir/tareas"><input type="hidden" name="ruta"
+  value="/forzado"><button>forzado</button></form>
+<button id="otro")" +
+             a_lo_ancho +
+             R"H( onclick="document.getElementById('forzado').requestSubmit()">otro</button>
+<form action="quenlora://abrir/tareas"><input type="hidden" name="ruta" value="/boton">
+<button id="enviar")H" +
+             a_lo_ancho + R"(>enviar</button></form>
+<form action="quenlora://abrir/tareas"><input id="campo" name="ruta" value="/intro")" +
+             a_lo_ancho + R"(></form>
+<a id="largo" href=")" +
+             ruta_larga + "uno\"" + a_lo_ancho + R"(>largo</a>
+<script>
+document.getElementById('largo').addEventListener('click', (e) => {
+  if (!window.desviar) return;
+  e.preventDefault();
+  location.href = ')" +
+             ruta_larga + R"(dos';
+});
+</script>)"));
+
+    Usuario usuario;
+    std::mutex m;
+    std::vector<std::pair<std::string, bool>> decididas;
+    auto decidida = [&](std::string_view final) -> std::optional<bool> {
+        std::lock_guard l(m);
+        for (const auto& [direccion, por_la_persona] : decididas)
+            if (direccion.ends_with(final)) return por_la_persona;
+        return std::nullopt;
+    };
+    std::map<std::string, std::optional<bool>> vistas;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        DescripcionVista d = vista_del_producto(app, sitio, {});
+        d.al_navegar = [&, de_la_vista = d.al_navegar](const Navegacion& n) {
+            {
+                std::lock_guard l(m);
+                decididas.emplace_back(n.direccion, n.por_la_persona);
+            }
+            return de_la_vista(n);
+        };
+        auto vista = app.crear_vista(*app.ventana("main"), std::move(d));
+        ASSERT_TRUE(vista.has_value()) << vista.error();
+        ASSERT_TRUE(esperar_que([&] { return titulo_de(app, "producto-prueba") == "inicio"; }));
+        auto clic = [&](const std::string& id) {
+            ASSERT_TRUE(pulsar(app, "producto-prueba", "document.getElementById('" + id + "')"))
+                << id;
+        };
+        // Each case, and the end of its address that the test waits to see decided.
+        auto caso = [&](const std::string& nombre, const std::string& final, auto accion) {
+            accion();
+            ASSERT_TRUE(esperar_que([&] { return decidida(final).has_value(); })) << nombre;
+            vistas[nombre] = decidida(final);
+        };
+        caso("requestSubmit tras otro clic", "ruta=%2Fforzado", [&] { clic("otro"); });
+        caso("clic en su botón", "ruta=%2Fboton", [&] { clic("enviar"); });
+        caso("Intro en su campo", "ruta=%2Fintro", [&] {
+            clic("campo");
+            ASSERT_TRUE(teclas({"End", "Return"}));
+        });
+        ASSERT_TRUE(en_pagina(app, "producto-prueba", "window.desviar = true; return true;"));
+        caso("otro enlace largo", "dos", [&] { clic("largo"); });
+        ASSERT_TRUE(en_pagina(app, "producto-prueba", "window.desviar = false; return true;"));
+        caso("su enlace largo", "uno", [&] { clic("largo"); });
+        app.salir(0);
+    });
+
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(vistas,
+              (std::map<std::string, std::optional<bool>>{{"requestSubmit tras otro clic", false},
+                                                          {"clic en su botón", true},
+                                                          {"Intro en su campo", true},
+                                                          {"otro enlace largo", false},
+                                                          {"su enlace largo", true}}));
 }
 
 } // namespace

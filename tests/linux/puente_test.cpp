@@ -21,8 +21,9 @@ TEST(Puente, LosScriptsDeLosDosMundosLlevanSusValoresComoTextosJson) {
     EXPECT_NE(programa.find(R"(const textoGrande = "mensaje del puente demasiado grande";)"),
               std::string::npos);
     for (const std::string* script : {&pagina, &programa})
-        for (std::string_view marca : {"@ORIGEN_INTERNO@", "@MANEJADOR@", "@ENTREGA@", "@MAXIMO@",
-                                       "@EVENTO_LLAMADA@", "@EVENTO_RESPUESTA@", "@GLOBAL@"})
+        for (std::string_view marca :
+             {"@ORIGEN_INTERNO@", "@MANEJADOR@", "@ENTREGA@", "@MAXIMO@", "@EVENTO_LLAMADA@",
+              "@EVENTO_RESPUESTA@", "@GLOBAL@", "@MARCA_RESPUESTA@"})
             EXPECT_EQ(script->find(marca), std::string::npos) << marca;
     // The page's world holds nothing of the program's: no handler, no delivery function.
     EXPECT_EQ(pagina.find("messageHandlers"), std::string::npos);
@@ -30,8 +31,9 @@ TEST(Puente, LosScriptsDeLosDosMundosLlevanSusValoresComoTextosJson) {
 }
 
 TEST(Puente, LaEntregaDeUnEventoLlamaAlMundoDelPrograma) {
+    // The payload as JSON text, which the program's world reads as JSON.
     EXPECT_EQ(script_de_entrega("descarga-terminada", Json({{"id", 3}})),
-              R"(window["__quenlora_entrega__"]?.("descarga-terminada",{"id":3});)");
+              R"(window["__quenlora_entrega__"]?.("descarga-terminada","{\"id\":3}");)");
 }
 
 TEST(Puente, ElOrigenEsEsquemaHostYPuerto) {

@@ -229,15 +229,18 @@ TEST(ShellGtk, UnEventoNativoLlegaALaPaginaQueLoEscucha) {
         esperar_que([&] { return usuario.registro().find("[prueba] lista") != std::string::npos; });
         app.escuchar("prueba-evento", [&](const Json&) { ++propios; });
         ASSERT_TRUE(app.emitir("otro-evento", Json({{"n", 0}})));
-        ASSERT_TRUE(app.emitir("prueba-evento", Json({{"n", 1}, {"texto", "añil"}})));
+        // A key named `__proto__` is one more key of the payload, as in any JSON text.
+        ASSERT_TRUE(app.emitir("prueba-evento",
+                               Json({{"__proto__", {{"x", 2}}}, {"n", 1}, {"texto", "añil"}})));
         esperar_que(
             [&] { return usuario.registro().find("[prueba] evento") != std::string::npos; });
         app.salir(0);
     });
 
     EXPECT_EQ(codigo, 0);
-    EXPECT_NE(usuario.registro().find(R"([prueba] evento {"n":1,"texto":"añil"})"),
-              std::string::npos)
+    EXPECT_NE(
+        usuario.registro().find(R"([prueba] evento {"__proto__":{"x":2},"n":1,"texto":"añil"})"),
+        std::string::npos)
         << usuario.registro();
     EXPECT_EQ(propios, 1);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/ascii.hpp"
+#include "base/cripto.hpp"
 #include "base/json.hpp"
 #include "nucleo/puente.hpp"
 
@@ -24,6 +26,19 @@ std::string_view sin_fragmento(std::string_view direccion) {
     return direccion.substr(0, direccion.find('#'));
 }
 
+// The 32 bytes of a SHA-256 written as 64 lowercase hexadecimal digits, as the start script
+// writes them; none for any other text.
+std::optional<std::array<unsigned char, 32>> resumen_en_hex(std::string_view texto) {
+    std::array<unsigned char, 32> resumen{};
+    if (texto.size() != 2 * resumen.size()) return std::nullopt;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        const char c = texto[i];
+        if (!ascii::es_hex(c) || ascii::es_mayuscula(c)) return std::nullopt;
+        resumen[i / 2] = static_cast<unsigned char>((resumen[i / 2] << 4) | ascii::valor_hex(c));
+    }
+    return resumen;
+}
+
 } // namespace
 
 std::string script_de_navegacion() {
@@ -39,17 +54,27 @@ void AvisosDeNavegacion::olvidar_viejos(Instante ahora) {
 }
 
 void AvisosDeNavegacion::anotar(std::string_view aviso, Instante ahora) {
-    const bool cortada = aviso.starts_with(' ');
-    if (cortada) aviso.remove_prefix(1);
-    avisos_.push_back({std::string(sin_fragmento(aviso)), cortada, ahora});
+    Aviso anotado{.cuando = ahora};
+    if (aviso.starts_with(aviso_entero)) {
+        anotado.direccion = sin_fragmento(aviso.substr(aviso_entero.size()));
+    } else if (aviso.starts_with(aviso_cortado)) {
+        anotado.resumen = resumen_en_hex(aviso.substr(aviso_cortado.size()));
+        if (!anotado.resumen) return;
+    } else {
+        return;
+    }
+    avisos_.push_back(std::move(anotado));
     olvidar_viejos(ahora);
 }
 
 bool AvisosDeNavegacion::tomar(std::string_view direccion, Instante ahora) {
     olvidar_viejos(ahora);
     const std::string_view buscada = sin_fragmento(direccion);
+    std::optional<std::array<unsigned char, 32>> resumen;
     auto it = std::find_if(avisos_.begin(), avisos_.end(), [&](const Aviso& a) {
-        return a.cortada ? buscada.starts_with(a.direccion) : a.direccion == buscada;
+        if (!a.resumen) return a.direccion == buscada;
+        if (!resumen) resumen = cripto::sha256(buscada);
+        return a.resumen == resumen;
     });
     if (it == avisos_.end()) return false;
     avisos_.erase(it);

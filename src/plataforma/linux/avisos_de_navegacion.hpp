@@ -5,8 +5,10 @@
 // matches a fresh notice is the top frame's. The rest are told apart only when their answer
 // comes, and this keeps, for them, whether the person started them. Main thread only.
 
+#include <array>
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,9 +18,12 @@ namespace quenlora::escritorio {
 inline constexpr std::string_view manejador_de_navegacion = "quenloraNavegacion";
 
 // The longest address a notice carries, in UTF-16 units: far above a link of a product page,
-// and it bounds what the notices kept can hold. Of a longer address the notice carries this
-// many units of its start, after a space that marks it as cut.
+// and it bounds what the notices kept can hold. A notice carries the address after
+// `aviso_entero`, or, for a longer one, the hexadecimal SHA-256 of its UTF-8 after
+// `aviso_cortado`; neither mark is part of any address.
 inline constexpr std::size_t maximo_direccion_avisada = 8192;
+inline constexpr std::string_view aviso_entero = "entera:";
+inline constexpr std::string_view aviso_cortado = "cortada:";
 
 // The start script, for the program's script world in the top frame of a view whose
 // navigations the program decides.
@@ -28,7 +33,8 @@ class AvisosDeNavegacion {
   public:
     using Instante = std::chrono::steady_clock::time_point;
 
-    // The top document is about to follow `direccion` (or, cut, an address that starts so).
+    // The top document is about to follow the address `aviso` names; a text of any other form
+    // is no notice.
     void anotar(std::string_view aviso, Instante ahora);
     // Whether a navigation to `direccion` is one the top document announced; the notice is used
     // up.
@@ -41,8 +47,8 @@ class AvisosDeNavegacion {
 
   private:
     struct Aviso {
-        std::string direccion;
-        bool cortada = false;
+        std::string direccion; // without its fragment; empty for a long one
+        std::optional<std::array<unsigned char, 32>> resumen; // of a long one
         Instante cuando;
     };
     struct Pendiente {

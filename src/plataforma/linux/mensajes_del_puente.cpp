@@ -54,12 +54,13 @@ std::string script_del_programa() {
                                  {"@EN_CURSO@", en_curso},
                                  {"@EN_ESPERA@", en_espera},
                                  {"@TEXTO_GRANDE@", quenlora::puente::texto_mensaje_grande},
-                                 {"@TEXTO_SATURADO@", quenlora::puente::texto_puente_saturado}});
+                                 {"@TEXTO_SATURADO@", quenlora::puente::texto_puente_saturado},
+                                 {"@MARCA_RESPUESTA@", marca_de_respuesta}});
 }
 
 std::string script_de_entrega(std::string_view evento, const Json& carga) {
     return "window[" + en_ascii(Json(funcion_de_entrega)) + "]?.(" + en_ascii(Json(evento)) + "," +
-           en_ascii(carga) + ");";
+           en_ascii(Json(en_ascii(carga))) + ");";
 }
 
 } // namespace quenlora::escritorio::puente

@@ -22,6 +22,9 @@ inline constexpr std::string_view funcion_de_entrega = "__quenlora_entrega__";
 inline constexpr std::string_view evento_de_llamada = "quenlora:llamada";
 inline constexpr std::string_view evento_de_respuesta = "quenlora:respuesta";
 inline constexpr std::string_view evento_de_entrega = "quenlora:entrega";
+// What starts the program's answer to a call, as the text with which WebKit rejects the call's
+// promise: the program's script tells it from WebKit's own failures by this.
+inline constexpr std::string_view marca_de_respuesta = "quenlora:sobre:";
 
 // Calls of one document that wait for the program at a time, and calls that may wait behind
 // them in the web process; far above what the interface or a till page has in flight.
@@ -37,7 +40,9 @@ std::string script_del_puente();
 // The program's side, for its own script world.
 std::string script_del_programa();
 
-// The script, for the program's world, that hands one event to the page's listeners.
+// The script, for the program's world, that hands one event to the page's listeners. The
+// payload goes as JSON text, read there as JSON (where a key named `__proto__` is a key like
+// any other, while in an object literal it would set the object's prototype).
 std::string script_de_entrega(std::string_view evento, const Json& carga);
 
 } // namespace quenlora::escritorio::puente

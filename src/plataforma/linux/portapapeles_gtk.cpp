@@ -1,6 +1,19 @@
 #include "plataforma/linux/portapapeles_gtk.hpp"
 
+#include <chrono>
+#include <future>
+#include <memory>
+
 namespace quenlora::escritorio {
+namespace {
+
+void al_leer(GtkClipboard*, const char* texto, void* datos) {
+    std::unique_ptr<std::promise<std::string>> promesa(
+        static_cast<std::promise<std::string>*>(datos));
+    promesa->set_value(texto != nullptr ? texto : "");
+}
+
+} // namespace
 
 PortapapelesGtk::PortapapelesGtk(HiloPrincipalGtk& hilo) : hilo_(hilo) {
     portapapeles_ = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
@@ -21,15 +34,25 @@ std::uint32_t PortapapelesGtk::numero_de_secuencia() {
 }
 
 std::expected<std::string, FalloPortapapeles> PortapapelesGtk::leer_texto() {
-    auto texto = hilo_.ejecutar([this]() -> std::expected<std::string, std::string> {
-        // Waits for the owner's answer while the main loop goes on.
-        char* crudo = gtk_clipboard_wait_for_text(portapapeles_);
-        std::string t = crudo != nullptr ? crudo : "";
-        g_free(crudo);
-        return t;
+    // Asked for on the main thread and answered there when the owner replies, while the main
+    // loop goes on: never a loop run again inside the work that asks, where any other work (the
+    // answers of pages' calls among it) would run in the middle of it. Work dropped unrun, once
+    // the program is ending, breaks the promise.
+    std::promise<std::string> promesa;
+    auto futuro = promesa.get_future();
+    hilo_.publicar([this, promesa = std::move(promesa)]() mutable {
+        gtk_clipboard_request_text(portapapeles_, &al_leer,
+                                   new std::promise<std::string>(std::move(promesa)));
     });
-    if (!texto) return std::unexpected(FalloPortapapeles::no_disponible);
-    return std::move(*texto);
+    // A caller on the main thread itself (none in the program) waits in place.
+    if (hilo_.es_este_hilo())
+        while (futuro.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            g_main_context_iteration(nullptr, TRUE);
+    try {
+        return futuro.get();
+    } catch (const std::future_error&) {
+        return std::unexpected(FalloPortapapeles::no_disponible);
+    }
 }
 
 std::expected<void, FalloPortapapeles> PortapapelesGtk::escribir_texto(std::string_view texto,

@@ -2,37 +2,38 @@
 
 #include "nucleo/puente.hpp"
 #include "plataforma/linux/aplicacion_gtk.hpp"
+#include "plataforma/linux/mensajes_del_puente.hpp"
 
 namespace quenlora::escritorio {
 namespace {
 
-// The page's pending promise. Released on the main thread, where WebKit expects it.
+// The page's pending promise: WebKit's reply object alone. No value of the engine's own is kept
+// for the answer: WebKit makes the values of script messages in a JavaScript context of its
+// own, lets it go some seconds after its last use and makes another, and reads an answer's value
+// in the one it holds when the answer goes; a context kept past that would be read by the next
+// one's machine and, once let go by us, torn down in the middle of the main loop's other work.
+// Released on the main thread, where WebKit expects it.
 struct Pendiente {
     WebKitScriptMessageReply* respuesta;
-    JSCContext* contexto;
 
-    Pendiente(WebKitScriptMessageReply* r, JSCContext* c)
-        : respuesta(webkit_script_message_reply_ref(r)),
-          contexto(static_cast<JSCContext*>(g_object_ref(c))) {}
-    ~Pendiente() {
-        webkit_script_message_reply_unref(respuesta);
-        g_object_unref(contexto);
-    }
+    explicit Pendiente(WebKitScriptMessageReply* r)
+        : respuesta(webkit_script_message_reply_ref(r)) {}
+    ~Pendiente() { webkit_script_message_reply_unref(respuesta); }
     Pendiente(const Pendiente&) = delete;
     Pendiente& operator=(const Pendiente&) = delete;
 
+    // As the text of the promise's rejection, marked as the program's: the one answer WebKit
+    // takes as text, without a JavaScript value.
     void contestar(const std::string& texto) {
-        JSCValue* valor = jsc_value_new_string(contexto, texto.c_str());
-        webkit_script_message_reply_return_value(respuesta, valor);
-        g_object_unref(valor);
+        const std::string marcado = std::string(puente::marca_de_respuesta) + texto;
+        webkit_script_message_reply_return_error_message(respuesta, marcado.c_str());
     }
 };
 
 // The answer goes back as one text, the envelope of the result, so that the page receives the
 // very JSON value of a success or of a failure.
-Respuesta respuesta_para(AplicacionGtk& app, JSCValue* mensaje,
-                         WebKitScriptMessageReply* respuesta) {
-    auto pendiente = std::make_shared<Pendiente>(respuesta, jsc_value_get_context(mensaje));
+Respuesta respuesta_para(AplicacionGtk& app, WebKitScriptMessageReply* respuesta) {
+    auto pendiente = std::make_shared<Pendiente>(respuesta);
     return Respuesta([&app, pendiente](Resultado resultado) mutable {
         std::string texto = quenlora::puente::sobre(resultado);
         if (app.es_hilo_principal()) return pendiente->contestar(texto);
@@ -57,7 +58,7 @@ std::optional<std::string> texto_del_mensaje(JSCValue* mensaje, std::size_t maxi
 
 void recibir_mensaje(AplicacionGtk& app, VistaWebGtk& vista, JSCValue* mensaje,
                      WebKitScriptMessageReply* respuesta) {
-    Respuesta contestar = respuesta_para(app, mensaje, respuesta);
+    Respuesta contestar = respuesta_para(app, respuesta);
     // The program's script sent only what fits; anything else is not its message.
     auto texto = texto_del_mensaje(mensaje, quenlora::puente::maximo_mensaje);
     if (!texto)

@@ -24,6 +24,7 @@
   const maximoEnEspera = Number("@EN_ESPERA@");
   const textoGrande = "@TEXTO_GRANDE@";
   const textoSaturado = "@TEXTO_SATURADO@";
+  const marcaDeRespuesta = "@MARCA_RESPUESTA@";
   const numeroValido = /^[0-9]{1,15}$/;
   const codificador = new TextEncoder();
 
@@ -54,10 +55,17 @@
     } catch (error) {
       respuesta = Promise.reject(error);
     }
+    // The program answers as the text of the promise's rejection, after its mark; a value is
+    // WebKit's own answer for a call the program let go, any other failure WebKit's own.
     respuesta
       .then(
-        (sobre) => (typeof sobre === 'string' ? contestar(numero, sobre) : fallo(numero, sobre)),
-        (error) => fallo(numero, error && error.message ? error.message : error),
+        (valor) => fallo(numero, valor),
+        (error) => {
+          const texto = error && error.message;
+          if (typeof texto === 'string' && texto.startsWith(marcaDeRespuesta))
+            return contestar(numero, texto.slice(marcaDeRespuesta.length));
+          fallo(numero, texto || error);
+        },
       )
       .finally(() => {
         enCurso--;
@@ -86,9 +94,11 @@
     true,
   );
 
-  // The shell hands an event to the page through this world: [name, payload] as one text.
+  // The shell hands an event to the page through this world, its payload as JSON text; the page
+  // gets [name, payload] as one text.
   Object.defineProperty(window, nombreDeEntrega, {
-    value: (nombre, carga) => {
+    value: (nombre, textoDeCarga) => {
+      const carga = JSON.parse(textoDeCarga);
       window.dispatchEvent(
         new CustomEvent(eventoDeEntrega, { detail: JSON.stringify([nombre, carga]) }),
       );

@@ -266,11 +266,11 @@ gboolean VistaWebGtk::al_recibir_entrada(GtkWidget*, GdkEvent* evento, void* dat
 void VistaWebGtk::al_recibir_aviso(WebKitUserContentManager*, WebKitJavascriptResult* aviso,
                                    void* datos) {
     auto* yo = static_cast<VistaWebGtk*>(datos);
-    // Only the program's own script reaches this handler; it posts the address as a text, of
-    // at most three bytes for each UTF-16 unit.
+    // Only the program's own script reaches this handler; it posts a text: a mark, then the
+    // address (at most three bytes for each UTF-16 unit) or its digest.
     JSCValue* valor = webkit_javascript_result_get_js_value(aviso);
-    if (auto direccion = texto_del_mensaje(valor, 3 * maximo_direccion_avisada))
-        yo->avisos_.anotar(*direccion, std::chrono::steady_clock::now());
+    if (auto texto = texto_del_mensaje(valor, aviso_entero.size() + 3 * maximo_direccion_avisada))
+        yo->avisos_.anotar(*texto, std::chrono::steady_clock::now());
 }
 
 // The backstop for a main-frame navigation left for its answer that got none (a host that is
