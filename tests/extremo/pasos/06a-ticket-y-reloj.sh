@@ -23,6 +23,7 @@ clic_en "button.min-h-36" "CRM"
 abierta "la página del CRM" "$crm"
 [ "$(renovaciones)" -gt "$antes" ] ||
   fallar "el ticket rechazado con 401 no renovó la sesión"
+esperar "la vista del CRM sobre su zona" "sobre_su_zona $crm crm"
 captura ticket-401-renovado
 
 al_panel "desfase?segundos=-7200"
@@ -43,6 +44,7 @@ esperar_en_pagina "la cubierta de Facturación con el reloj" \
   "return con_texto('[data-estado=reloj] p', '$texto_del_reloj').some(opaco)"
 al_panel "desfase?segundos=0"
 abierta "Facturación, abierta sola" "$facturacion"
+esperar "la vista de Facturación sobre su zona" "sobre_su_zona $facturacion facturacion"
 captura reloj-corregido
 clic_en "button, a" "Inicio"
 esperar_en_pagina "el panel de inicio sin el aviso del reloj" \
