@@ -45,8 +45,9 @@ struct FuenteDeProductos {
     std::function<std::expected<std::string, ErrorApp>(const std::string& clave,
                                                        const std::string& destino)>
         url_de_entrada;
-    // The product could not be entered again for want of the panel: its view gives way to the
-    // interface's cover, which says so and offers to try again.
+    // The product could not be entered again for want of the panel (or of a usable token, as
+    // with a wrong clock), or the panel refused its ticket: its view gives way to the
+    // interface's cover, which says why and offers to try again.
     std::function<void(const std::string& clave, const ErrorApp& por_que)> sin_entrada;
 };
 

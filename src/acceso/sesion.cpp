@@ -282,6 +282,13 @@ std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Se
     return std::move(*renovado);
 }
 
+void descartar_token_de_acceso(Sesion& sesion, std::string_view rechazado) {
+    sesion.acceso.con([&](std::optional<Acceso>& acceso) {
+        if (acceso && acceso->access_token == rechazado)
+            acceso->caduca = RelojMonotono::Instante::min();
+    });
+}
+
 namespace {
 
 std::expected<Json, ErrorApp> responder_sesion_actual(Aplicacion& app, Sesion& sesion) {

@@ -14,6 +14,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "acceso/sesion_estado.hpp"
 #include "acceso/tokens.hpp"
@@ -73,6 +74,11 @@ std::expected<void, ErrorApp> cruzar_bloqueo_al_abrir(Aplicacion& app, Sesion& s
 // An access token valid for more than 30 seconds from memory, or the one a renewal gives; never
 // the expired one in memory when no renewal could be had ("unauthorized").
 std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Sesion& sesion);
+
+// The panel refused `rechazado` although it had not run out: it goes from memory, so that the
+// next caller (`token_de_acceso_vigente`) renews, while the person stays signed in. A token that
+// a renewal already put in its place is kept.
+void descartar_token_de_acceso(Sesion& sesion, std::string_view rechazado);
 
 // Starts, on a thread of its own, the answer of the page's first `sesion_actual` (the lock's
 // switch and the refresh token read and, with a session to resume, its renewal at the panel),

@@ -38,9 +38,22 @@ std::expected<EntradaDeProducto, ErrorApp> entrada_de_producto(Aplicacion& app, 
     };
     auto cliente = app.cliente_http();
     if (!cliente) return propia(ErrorApp::interno(cliente.error()));
-    PeticionHttp peticion = peticion_de_ticket(panel, *token);
-    peticion.espera = limite;
-    auto respuesta = cliente->enviar(peticion);
+    auto pedir = [&](const std::string& acceso) {
+        PeticionHttp peticion = peticion_de_ticket(panel, acceso);
+        peticion.espera = limite;
+        return cliente->enviar(peticion);
+    };
+    auto respuesta = pedir(*token);
+    // The panel no longer takes an access token that has not run out: it is dropped and the
+    // session renewed, by the one renewal every other caller waits on, and the ticket asked
+    // again with the new token. A refused renewal has ended the session; a second 401 is the
+    // panel's refusal of the session.
+    if (respuesta && respuesta->estado() == 401) {
+        descartar_token_de_acceso(sesion, *token);
+        auto renovado = token_de_acceso_vigente(app, sesion);
+        if (!renovado) return std::unexpected(renovado.error());
+        respuesta = pedir(*renovado);
+    }
     if (!respuesta) return propia(ErrorApp::red(respuesta.error().texto));
     const std::uint16_t estado = respuesta->estado();
     if (estado == 401) return std::unexpected(ErrorApp::unauthorized());
@@ -61,6 +74,12 @@ std::expected<std::string, ErrorApp> url_de_entrada_producto(Aplicacion& app, Se
     auto entrada = entrada_de_producto(app, sesion, producto, limite);
     if (!entrada) return std::unexpected(entrada.error());
     return std::move(entrada->direccion);
+}
+
+bool ticket_rechazado(const ErrorApp& por_que) {
+    if (por_que.tipo != TipoError::panel) return false;
+    const std::uint16_t estado = por_que.status;
+    return estado >= 400 && estado <= 499 && estado != 401 && estado != 408 && estado != 429;
 }
 
 std::optional<std::string> url_directa_correo(const Producto& producto, const url::Url& direccion,

@@ -32,7 +32,8 @@ struct EntradaDeProducto {
 };
 
 // Only an unusable product address, a refused access token, a 401 from the ticket endpoint
-// and an unusable panel address are errors.
+// that a renewal could not mend and an unusable panel address are errors. A 401 drops the
+// access token in memory and renews the session once, then asks again with the new token.
 std::expected<EntradaDeProducto, ErrorApp>
 entrada_de_producto(Aplicacion& app, Sesion& sesion, const Producto& producto,
                     std::chrono::milliseconds limite = limite_del_ticket);
@@ -42,6 +43,12 @@ entrada_de_producto(Aplicacion& app, Sesion& sesion, const Producto& producto,
 std::expected<std::string, ErrorApp>
 url_de_entrada_producto(Aplicacion& app, Sesion& sesion, const Producto& producto,
                         std::chrono::milliseconds limite = limite_del_ticket);
+
+// Whether the ticket was not had because the panel refused it (a 4xx status other than 401,
+// 408 Request Timeout and 429 Too Many Requests): asking again by itself would get the same.
+// Any other status (5xx, 408, 429), no answer and a bad body say that the panel could not
+// answer now.
+bool ticket_rechazado(const ErrorApp& por_que);
 
 // The mail product's root address, for the product "correo" whose address is the panel's
 // "/productos/correo" page; none for every other product.

@@ -49,8 +49,8 @@ FuenteDeProductos fuente_de_productos(Aplicacion& app) {
         }
         return std::move(entrada->direccion);
     };
-    fuente.sin_entrada = [&app](const std::string& clave, const ErrorApp&) {
-        al_fallar_la_entrada(app, clave);
+    fuente.sin_entrada = [&app](const std::string& clave, const ErrorApp& por_que) {
+        al_fallar_la_entrada(app, clave, por_que);
     };
     return fuente;
 }

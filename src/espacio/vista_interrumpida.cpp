@@ -1,6 +1,9 @@
 #include "espacio/vista_interrumpida.hpp"
 
+#include <optional>
+
 #include "contexto/configuracion.hpp"
+#include "espacio/entrada.hpp"
 #include "espacio/productos.hpp"
 #include "espacio/productos_estado.hpp"
 
@@ -20,7 +23,7 @@ std::string_view motivo_de(FalloDeVista fallo) {
 }
 
 void interrumpir(Aplicacion& app, const std::string& clave, std::string_view motivo,
-                 bool por_proceso) {
+                 bool por_proceso, const std::optional<ErrorApp>& por_que = std::nullopt) {
     auto productos = app.estado<Productos>();
     auto vista = app.vista(etiqueta_de_producto(clave));
     if (!productos || !vista) return;
@@ -31,8 +34,9 @@ void interrumpir(Aplicacion& app, const std::string& clave, std::string_view mot
     const bool recarga =
         por_proceso && productos->anotar_caida(clave, app.tiempo_de_ejecucion().reloj().ahora(),
                                                ventana_de_caidas, recargas_tras_caida);
-    (void)app.emitir_a(configuracion::etiqueta_principal, evento_producto_interrumpido,
-                       Json{{"clave", clave}, {"motivo", motivo}, {"recarga", recarga}});
+    Json carga{{"clave", clave}, {"motivo", motivo}, {"recarga", recarga}};
+    if (por_que) carga["tipo"] = nombre_tipo(por_que->tipo);
+    (void)app.emitir_a(configuracion::etiqueta_principal, evento_producto_interrumpido, carga);
     if (recarga) (void)vista->recargar();
 }
 
@@ -42,8 +46,8 @@ void al_interrumpirse_producto(Aplicacion& app, const std::string& clave, FalloD
     interrumpir(app, clave, motivo_de(fallo), fallo == FalloDeVista::proceso_terminado);
 }
 
-void al_fallar_la_entrada(Aplicacion& app, const std::string& clave) {
-    interrumpir(app, clave, "entrada", false);
+void al_fallar_la_entrada(Aplicacion& app, const std::string& clave, const ErrorApp& por_que) {
+    interrumpir(app, clave, ticket_rechazado(por_que) ? "rechazo" : "entrada", false, por_que);
 }
 
 } // namespace quenlora

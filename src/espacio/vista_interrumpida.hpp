@@ -11,14 +11,17 @@
 #include <string>
 #include <string_view>
 
+#include "nucleo/error.hpp"
 #include "plataforma/aplicacion.hpp"
 #include "plataforma/vista_web.hpp"
 
 namespace quenlora {
 
 // Told to the main window, with {"clave", "motivo", "recarga"}: the motivo is "proceso",
-// "certificado", "conexion" or "entrada"; `recarga` says whether the view is being reloaded by
-// itself.
+// "certificado", "conexion", "entrada" (the re-entry got no ticket for want of the panel or of
+// a usable token) or "rechazo" (the panel refused the re-entry's ticket); `recarga` says whether
+// the view is being reloaded by itself. The last two add "tipo", the error kind of the failure
+// ("reloj" for this computer's wrong clock).
 inline constexpr std::string_view evento_producto_interrumpido = "producto-interrumpido";
 
 // How many times a view is reloaded after its process ended within the window below.
@@ -26,7 +29,7 @@ inline constexpr std::size_t recargas_tras_caida = 3;
 inline constexpr auto ventana_de_caidas = std::chrono::minutes(2);
 
 void al_interrumpirse_producto(Aplicacion& app, const std::string& clave, FalloDeVista fallo);
-// The re-entry of the product's view got no ticket for want of the panel.
-void al_fallar_la_entrada(Aplicacion& app, const std::string& clave);
+// The re-entry of the product's view got no ticket, for `por_que`.
+void al_fallar_la_entrada(Aplicacion& app, const std::string& clave, const ErrorApp& por_que);
 
 } // namespace quenlora

@@ -7,9 +7,12 @@
 
 #include "contexto/configuracion.hpp"
 
+#include "acceso/llavero.hpp"
+#include "acceso/reentrada_estado.hpp"
 #include "apoyo/app_en_memoria.hpp"
 #include "apoyo/carpeta_temporal.hpp"
 #include "base/archivo.hpp"
+#include "dobles/token_de_prueba.hpp"
 #include "espacio/apoyo_espacio.hpp"
 #include "espacio/scripts_de_producto.hpp"
 #include "espacio/ultimo_producto.hpp"
@@ -266,7 +269,9 @@ TEST(AbrirProducto, UnaVistaQueNoPudoEntrarSeAbreDeNuevoConOtroTicket) {
         [](ConProductos&, memoria::VistaWebEnMemoria& v) {
             v.simular_fallo(FalloDeVista::certificado_no_valido);
         },
-        [](ConProductos& c, memoria::VistaWebEnMemoria&) { al_fallar_la_entrada(c.app, "crm"); },
+        [](ConProductos& c, memoria::VistaWebEnMemoria&) {
+            al_fallar_la_entrada(c.app, "crm", ErrorApp::panel(503, ""));
+        },
     };
     for (const auto& fallar : fallos) {
         ConProductos c;
@@ -292,6 +297,101 @@ TEST(AbrirProducto, UnaVistaQueNoPudoEntrarSeAbreDeNuevoConOtroTicket) {
         EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(true));
         EXPECT_EQ(c.panel.peticiones().size(), 2u);
     }
+}
+
+// --- A ticket refused with 401 ---
+
+// The tokens the panel gives for Ana's refresh token.
+prueba::RespuestaDePrueba tokens_renovados(const std::string& acceso) {
+    const Json afirmaciones = {{"iss", "https://panel"},
+                               {"aud", "quenlora-app"},
+                               {"exp", 4102444800},
+                               {"email", "ana@example.com"},
+                               {"name", "Ana"}};
+    return prueba::con_cuerpo(
+        200, json::compacto(Json{{"id_token", prueba::token_de_identidad_sin_firmar(afirmaciones)},
+                                 {"access_token", acceso},
+                                 {"refresh_token", "refresco-2"},
+                                 {"expires_in", 3600}}));
+}
+
+struct ConTicketRechazado : ConProductos {
+    // The panel no longer takes the access token in memory, which has not run out, for the
+    // next `rechazos` tickets; `retenidos`: their answers wait for the test's release.
+    explicit ConTicketRechazado(int rechazos = 1, bool retenidos = false) {
+        (void)app.credenciales_en_memoria().guardar(servicio_del_llavero, entrada_refresco,
+                                                    "refresco-1");
+        auto rechazado = prueba::con_cuerpo(401, "");
+        if (retenidos) rechazado.retener = prueba::Retencion::respuesta;
+        for (int vez = 0; vez < rechazos; ++vez)
+            panel.encolar("POST", "/api/oidc/ticket", rechazado);
+    }
+    std::vector<std::string> autorizaciones_de_ticket() {
+        std::vector<std::string> r;
+        for (const auto& p : panel.peticiones())
+            if (p.ruta == "/api/oidc/ticket") r.push_back(p.cabecera("Authorization").value_or(""));
+        return r;
+    }
+    std::size_t renovaciones() {
+        std::size_t n = 0;
+        for (const auto& p : panel.peticiones())
+            n += p.ruta == "/api/oidc/token" ? 1 : 0;
+        return n;
+    }
+    bool caducada() {
+        for (const auto& e : app.emisiones())
+            if (e.evento == "sesion-caducada") return true;
+        return false;
+    }
+};
+
+TEST(AbrirProducto, Un401DelTicketRenuevaLaSesionYEntraConUnTicketNuevoSinOtroClic) {
+    ConTicketRechazado c;
+    c.panel.responder("POST", "/api/oidc/token", tokens_renovados("acceso-2"));
+    EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(false));
+    auto vista = c.app.vista_en_memoria("producto-crm");
+    ASSERT_TRUE(vista);
+    EXPECT_EQ(vista->descripcion().direccion,
+              c.panel.origen() +
+                  "/app/entrar?ticket=t1&volver=https%3A%2F%2Fcrm.quenlora.example%2Fapp%2F");
+    EXPECT_EQ(c.autorizaciones_de_ticket(),
+              (std::vector<std::string>{"Bearer acceso-1", "Bearer acceso-2"}));
+    EXPECT_EQ(c.renovaciones(), 1u);
+    EXPECT_EQ(c.app.estado<Sesion>()->acceso.copia()->access_token, "acceso-2");
+    EXPECT_FALSE(c.caducada());
+}
+
+TEST(AbrirProducto, Un401DelTicketConElRefrescoRechazadoTerminaLaSesionComoCaducada) {
+    ConTicketRechazado c;
+    c.app.estados().gestionar(std::make_shared<AvisoDeSesion>());
+    c.panel.responder("POST", "/api/oidc/token",
+                      prueba::con_cuerpo(400, R"({"error":"invalid_grant"})"));
+    EXPECT_EQ(c.abrir_y_esperar("crm"), prueba::rechazo(ErrorApp::unauthorized()));
+    EXPECT_FALSE(c.app.vista("producto-crm"));
+    EXPECT_EQ(c.autorizaciones_de_ticket(), std::vector<std::string>{"Bearer acceso-1"});
+    EXPECT_EQ(c.renovaciones(), 1u);
+    EXPECT_FALSE(c.app.estado<Sesion>()->acceso.copia());
+    EXPECT_EQ(c.app.credenciales_en_memoria().leer(servicio_del_llavero, entrada_refresco),
+              (std::expected<std::optional<std::string>, std::string>(std::nullopt)));
+    EXPECT_EQ(c.app.estado<AvisoDeSesion>()->aviso.copia(), (Aviso{"caducada", ""}));
+    EXPECT_TRUE(c.caducada());
+}
+
+TEST(AbrirProducto, DosTicketsRechazadosALaVezEsperanLaMismaRenovacion) {
+    // Both tickets are asked with the token in memory before either hears the refusal.
+    ConTicketRechazado c(2, true);
+    c.panel.responder("POST", "/api/oidc/token", tokens_renovados("acceso-2"));
+    auto crm = c.abrir("crm");
+    auto tareas = c.abrir("tareas");
+    ASSERT_TRUE(c.panel.esperar_retenidas(2));
+    c.panel.liberar();
+    EXPECT_EQ(prueba::obtener(crm), Resultado(false));
+    EXPECT_EQ(prueba::obtener(tareas), Resultado(false));
+    EXPECT_EQ(c.renovaciones(), 1u);
+    auto pedidas = c.autorizaciones_de_ticket();
+    EXPECT_EQ(pedidas, (std::vector<std::string>{"Bearer acceso-1", "Bearer acceso-1",
+                                                 "Bearer acceso-2", "Bearer acceso-2"}));
+    EXPECT_TRUE(c.app.vista("producto-crm") && c.app.vista("producto-tareas"));
 }
 
 } // namespace

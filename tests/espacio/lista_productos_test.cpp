@@ -220,6 +220,34 @@ TEST(EntradaDeProducto, UnTicketQueNoLlegaDejaEntrarPorLaDireccionPropia) {
     EXPECT_EQ(c.entrada("https://crm.quenlora.example/"), "https://crm.quenlora.example/");
 }
 
+TEST(EntradaDeProducto, UnTicketQueElPanelRechazaNoSeTomaPorUnaCaida) {
+    // The panel's refusal of the ticket, which asking again would not change, against the
+    // statuses that say it could not answer now.
+    const struct {
+        int estado;
+        bool rechazado;
+    } casos[] = {{400, true},  {403, true},  {404, true},  {409, true},  {410, true},
+                 {422, true},  {408, false}, {429, false}, {500, false}, {502, false},
+                 {503, false}, {504, false}, {302, false}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.estado);
+        ConEntrada c;
+        c.panel.responder("POST", "/api/oidc/ticket", con_cuerpo(caso.estado, ""));
+        auto entrada = entrada_de_producto(c.app, *c.app.estado<Sesion>(),
+                                           {"crm", "CRM", "https://crm.quenlora.example/", {}, {}});
+        ASSERT_TRUE(entrada);
+        // The product opens at its own address either way.
+        EXPECT_EQ(entrada->direccion, "https://crm.quenlora.example/");
+        ASSERT_TRUE(entrada->sin_ticket);
+        EXPECT_EQ(entrada->sin_ticket->tipo, TipoError::panel);
+        EXPECT_EQ(ticket_rechazado(*entrada->sin_ticket), caso.rechazado);
+    }
+    // No answer, a time-out, a wrong clock and the other kinds are never the panel's refusal.
+    for (const auto& otro : {ErrorApp::red("conexión rechazada"), ErrorApp::timeout(10'000),
+                             ErrorApp::reloj(), ErrorApp::interno("x"), ErrorApp::unauthorized()})
+        EXPECT_FALSE(ticket_rechazado(otro)) << nombre_tipo(otro.tipo);
+}
+
 TEST(EntradaDeProducto, ElTicketTieneDiezSegundosYPasadoElLimiteSeEntraSinEl) {
     const auto peticion = peticion_de_ticket("https://panel", "tok");
     EXPECT_EQ(peticion.espera, std::optional<std::chrono::milliseconds>(10s));

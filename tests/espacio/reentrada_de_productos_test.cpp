@@ -8,6 +8,7 @@
 #include "acceso/llavero.hpp"
 #include "acceso/reentrada_estado.hpp"
 #include "apoyo_espacio.hpp"
+#include "dobles/token_de_prueba.hpp"
 #include "espacio/navegacion.hpp"
 
 namespace quenlora {
@@ -87,23 +88,27 @@ TEST_F(Reentrada, UnTicketRechazadoTerminaLaSesionConElAvisoDeCaducada) {
 struct Caida {
     const char* nombre;
     std::function<void(Reentrada&)> caer;
+    const char* tipo; // the error kind the cover hears
 };
 
 const Caida caidas[] = {
     {"500",
      [](Reentrada& r) {
          r.panel.encolar("POST", "/api/oidc/ticket", prueba::con_cuerpo(500, "roto"));
-     }},
+     },
+     "panel"},
     {"conexión rechazada",
      [](Reentrada& r) {
          r.app.sistema_en_memoria().fijar_variable("QUENLORA_PANEL_URL", "https://127.0.0.1:1");
-     }},
+     },
+     "red"},
     {"cuerpo truncado",
      [](Reentrada& r) {
          auto cortada = prueba::con_cuerpo(200, R"({"ticket":"t-cortado"})");
          cortada.cortar_tras = 4;
          r.panel.encolar("POST", "/api/oidc/ticket", cortada);
-     }},
+     },
+     "red"},
 };
 
 TEST_F(Reentrada, UnPanelCaidoNoCierraLaSesionNiCuentaComoRebote) {
@@ -126,8 +131,10 @@ TEST_F(Reentrada, UnPanelCaidoNoCierraLaSesionNiCuentaComoRebote) {
             auto emisiones = app.emisiones();
             ASSERT_FALSE(emisiones.empty());
             EXPECT_EQ(emisiones.back().evento, "producto-interrumpido");
-            EXPECT_EQ(emisiones.back().carga,
-                      Json({{"clave", "crm"}, {"motivo", "entrada"}, {"recarga", false}}));
+            EXPECT_EQ(emisiones.back().carga, Json({{"clave", "crm"},
+                                                    {"motivo", "entrada"},
+                                                    {"recarga", false},
+                                                    {"tipo", caida.tipo}}));
             app.sistema_en_memoria().fijar_variable("QUENLORA_PANEL_URL", panel_sano);
         }
         EXPECT_FALSE(app.estado<AvisoDeSesion>()->aviso.copia());
@@ -143,6 +150,56 @@ TEST_F(Reentrada, UnPanelCaidoNoCierraLaSesionNiCuentaComoRebote) {
         EXPECT_TRUE(navegaciones()[0].starts_with(panel.origen() + "/app/entrar?ticket=t-4&"));
         reentradas->tiempos.con([](auto& t) { t.clear(); });
     }
+}
+
+TEST_F(Reentrada, LaCubiertaOyeSiElPanelRechazoElTicketOSiElRelojEstaMal) {
+    panel.responder("POST", "/api/oidc/ticket", prueba::con_cuerpo(200, R"({"ticket":"t-6"})"));
+    auto reentrar_y_oir = [&] {
+        vista->bitacora().limpiar();
+        reentrar(true);
+        EXPECT_TRUE(navegaciones().empty());
+        EXPECT_FALSE(vista->visible());
+        // The session stays whatever the cause.
+        EXPECT_TRUE(app.estado<Sesion>()->acceso.copia());
+        EXPECT_FALSE(app.estado<AvisoDeSesion>()->aviso.copia());
+        auto emisiones = app.emisiones();
+        EXPECT_EQ(emisiones.empty() ? "" : emisiones.back().evento, "producto-interrumpido");
+        return emisiones.empty() ? Json() : emisiones.back().carga;
+    };
+    const struct {
+        int estado;
+        const char* motivo;
+    } casos[] = {{403, "rechazo"}, {404, "rechazo"}, {400, "rechazo"},
+                 {429, "entrada"}, {408, "entrada"}, {503, "entrada"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.estado);
+        panel.encolar("POST", "/api/oidc/ticket", prueba::con_cuerpo(caso.estado, ""));
+        EXPECT_EQ(reentrar_y_oir(), Json({{"clave", "crm"},
+                                          {"motivo", caso.motivo},
+                                          {"recarga", false},
+                                          {"tipo", "panel"}}));
+    }
+
+    // The access token ran out, and the renewal's tokens are two hours from this clock.
+    app.reloj_de_pared().fijar(std::chrono::system_clock::time_point(1'000'000s));
+    const Json afirmaciones = {{"aud", "quenlora-app"},
+                               {"iat", 1'000'000 - 7200},
+                               {"exp", 1'000'000 - 7200 + 45},
+                               {"email", "ana@example.com"},
+                               {"name", "Ana"}};
+    panel.encolar("POST", "/api/oidc/token",
+                  prueba::con_cuerpo(
+                      200, json::compacto(Json{
+                               {"id_token", prueba::token_de_identidad_sin_firmar(afirmaciones)},
+                               {"access_token", "acceso-2"},
+                               {"expires_in", 45}})));
+    (void)app.credenciales_en_memoria().guardar(servicio_del_llavero, entrada_refresco,
+                                                "refresco-1");
+    app.estado<Sesion>()->acceso.con(
+        [](std::optional<Acceso>& a) { a->caduca = RelojMonotono::Instante::min(); });
+    EXPECT_EQ(
+        reentrar_y_oir(),
+        Json({{"clave", "crm"}, {"motivo", "entrada"}, {"recarga", false}, {"tipo", "reloj"}}));
 }
 
 TEST_F(Reentrada, SoloLosRebotesQueElPanelContestoLlevanAlAvisoDeReentrada) {

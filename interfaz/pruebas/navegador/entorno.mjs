@@ -120,3 +120,36 @@ export const violaciones = (pagina) => pagina.evaluate(() => window.__violacione
 /** Calls of one command, in order, by their arguments. */
 export const llamadasDe = async (pagina, clave) =>
   (await llamadas(pagina)).filter((l) => l.clave === clave).map((l) => l.argumentos);
+
+/** One of the person's products as the native side lists it. */
+export const producto = (clave, nombre, servicio) => ({
+  clave,
+  nombre,
+  url: `https://${clave}.quenlora.example`,
+  icono: null,
+  servicio,
+});
+
+/**
+ * The answers of a page whose session is `persona`'s with `productos`: nothing pending, no mail,
+ * the product view's commands answered; `cambios` on top.
+ */
+export function respuestasDeDentro(persona, productos, cambios = {}) {
+  return respuestas({
+    sesion_actual: persona,
+    productos_de_la_persona: productos,
+    catalogo_publico: [],
+    soluciones_publicas: [],
+    enlace_pendiente: null,
+    modo_tpv_estado: { activo: false, disponible: true },
+    correo_no_leidos: null,
+    portapapeles_leer: '',
+    abrir_producto: false,
+    ocultar_producto: null,
+    mover_producto: null,
+    zoom_producto: null,
+    aviso_de_sesion: null,
+    'plugin:webview|set_webview_zoom': null,
+    ...cambios,
+  });
+}

@@ -1,7 +1,7 @@
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
-import { LoaderCircle, PackageOpen, Store } from 'lucide-react';
+import { ClockAlert, LoaderCircle, PackageOpen, Store } from 'lucide-react';
 import { entrada } from '../animacion/entrada';
 import { BOTON_DISCRETO, TECLA } from '../botones';
 import { useAjustes } from '../estado/ajustes';
@@ -147,6 +147,14 @@ export default function PanelDeInicio() {
                   : cargando
                     ? t('home.cargandoProductos')
                     : t('home.sinProductos')}
+              </p>
+            )}
+            {/* A wrong clock found while the person works: the list stays, and this says why
+                nothing opens until the clock is right (an empty list says it in its own box). */}
+            {error === 'reloj' && lista.length > 0 && (
+              <p role="status" className="flex items-center gap-2 text-sm text-warn">
+                <ClockAlert className="size-4 shrink-0" aria-hidden="true" />
+                {t('login.errores.reloj')}
               </p>
             )}
           </div>

@@ -1,5 +1,13 @@
 import { useTranslation } from 'react-i18next';
-import { CloudOff, Hourglass, RotateCw, ShieldAlert, TriangleAlert, WifiOff } from 'lucide-react';
+import {
+  ClockAlert,
+  CloudOff,
+  Hourglass,
+  RotateCw,
+  ShieldAlert,
+  TriangleAlert,
+  WifiOff,
+} from 'lucide-react';
 import { entrada } from '../animacion/entrada';
 import { BOTON_DISCRETO } from '../botones';
 import { FondoAnimado } from '../FondoAnimado';
@@ -67,6 +75,7 @@ export function CubiertaDeProducto({
         {(estado === 'conexion' || estado === 'sinPanel' || estado === 'noAbierto') && (
           <CloudOff className="size-8 text-warn" aria-hidden="true" />
         )}
+        {estado === 'reloj' && <ClockAlert className="size-8 text-warn" aria-hidden="true" />}
         <p className="max-w-md text-center font-medium text-balance">
           {estado === 'cargando' && t('producto.abriendo', { nombre: producto.nombre })}
           {estado === 'lento' && t('producto.lento', { nombre: producto.nombre })}
@@ -76,7 +85,8 @@ export function CubiertaDeProducto({
           {estado === 'certificado' && t('producto.certificado', { nombre: producto.nombre })}
           {estado === 'conexion' && t('producto.sinConexion', { nombre: producto.nombre })}
           {estado === 'sinPanel' && t('producto.sinPanel', { nombre: producto.nombre })}
-          {estado === 'noAbierto' && t('producto.noAbierto', { nombre: producto.nombre })}
+          {(estado === 'noAbierto' || estado === 'reloj') &&
+            t('producto.noAbierto', { nombre: producto.nombre })}
         </p>
         {(estado === 'cargando' || estado === 'caido') && <BarraIndeterminada />}
         {estado === 'lento' && (
@@ -96,6 +106,9 @@ export function CubiertaDeProducto({
         )}
         {(estado === 'sinPanel' || estado === 'noAbierto') && (
           <Reintentar ayuda={t('producto.sinPanelAyuda')} alReintentar={alReintentar} />
+        )}
+        {estado === 'reloj' && (
+          <Reintentar ayuda={t('login.errores.reloj')} alReintentar={alReintentar} />
         )}
       </div>
     </div>

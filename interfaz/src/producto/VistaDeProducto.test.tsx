@@ -277,7 +277,8 @@ describe('cubierta de carga', () => {
     await hacer(() => cubierta()!.querySelector('button')!.click());
     expect(falso.de('abrir_producto')).toHaveLength(2);
     expect(falso.de('recargar_producto')).toHaveLength(0);
-    expect(cubierta()?.getAttribute('data-estado')).toBe('cargando');
+    // The same outage, in the same words, until the product shows.
+    expect(cubierta()?.getAttribute('data-estado')).toBe('sinPanel');
     await hacer(() => falso.pendiente('abrir_producto').resolver(false));
 
     // The entry (a re-entry without a ticket, a page that could not be reached, a refused
@@ -340,8 +341,8 @@ describe('cubierta de carga', () => {
       expect(abiertas()).toBe(i + 1);
       await hacer(() => vi.advanceTimersByTime(1));
       expect(abiertas()).toBe(i + 2);
-      // Loading again (slow, after the seconds the outage took).
-      expect(['cargando', 'lento']).toContain(cubierta()?.getAttribute('data-estado'));
+      // Opening again, still in the outage's words.
+      expect(cubierta()?.getAttribute('data-estado')).toBe(estado);
     }
     await hacer(() => falso.pendiente('abrir_producto').resolver(true));
     expect(cubierta()).toBeNull();
@@ -366,6 +367,7 @@ describe('cubierta de carga', () => {
     ['un certificado rechazado', { motivo: 'certificado' }, 'certificado'],
     ['un proceso que cae una y otra vez', { motivo: 'proceso' }, 'caidoDeNuevo'],
     ['una apertura que el panel rechaza', { kind: 'forbidden' }, 'noAbierto'],
+    ['un ticket que el panel rechaza', { motivo: 'rechazo', tipo: 'panel' }, 'noAbierto'],
   ])('%s espera a la persona: no se reintenta solo', async (_caso, fallo, estado) => {
     await abrirEn('/p/crm');
     if ('kind' in fallo)
@@ -378,6 +380,107 @@ describe('cubierta de carga', () => {
     expect(cubierta()?.getAttribute('data-estado')).toBe(estado);
     expect(falso.de('abrir_producto')).toHaveLength(1);
     expect(falso.de('recargar_producto')).toHaveLength(0);
+  });
+
+  it('un ticket rechazado no se dice como «no responde»; «Reintentar» lo abre de nuevo', async () => {
+    await abrirEn('/p/crm');
+    await hacer(() => falso.pendiente('abrir_producto').resolver(false));
+    await hacer(() =>
+      falso.emitir('producto-interrumpido', {
+        clave: 'crm',
+        motivo: 'rechazo',
+        recarga: false,
+        tipo: 'panel',
+      }),
+    );
+    expect(cubierta()?.textContent).toContain('No se pudo abrir CRM.');
+    expect(cubierta()?.textContent).not.toContain('no responde');
+    await hacer(() => cubierta()!.querySelector('button')!.click());
+    expect(falso.de('abrir_producto')).toHaveLength(2);
+    // By hand, a new attempt: its own loading words.
+    expect(cubierta()?.getAttribute('data-estado')).toBe('cargando');
+  });
+
+  it('una caída dice lo mismo durante sus reintentos hasta que el producto se ve o cambia la causa', async () => {
+    await abrirEn('/p/crm');
+    const estados = new Set<string | null | undefined>();
+    // Every second of each wait and of each attempt, what the cover says.
+    const mirar = async (ms: number) => {
+      for (let t = 0; t < ms; t += 1000) {
+        await hacer(() => vi.advanceTimersByTime(Math.min(1000, ms - t)));
+        estados.add(cubierta()?.getAttribute('data-estado'));
+      }
+    };
+    await hacer(() => falso.pendiente('abrir_producto').rechazar({ kind: 'panel', message: '' }));
+    estados.add(cubierta()?.getAttribute('data-estado'));
+    // Three retries of its own: the first two fail as the first did after a few seconds, the
+    // third gets through but its page takes long to show.
+    for (const i of [0, 1, 2]) {
+      await mirar(ESPERAS_DE_REINTENTO_MS[i]);
+      expect(falso.de('abrir_producto')).toHaveLength(i + 2);
+      await mirar(9000);
+      if (i < 2)
+        await hacer(() =>
+          falso.pendiente('abrir_producto').rechazar({ kind: 'timeout', message: '' }),
+        );
+      else await hacer(() => falso.pendiente('abrir_producto').resolver(false));
+    }
+    await mirar(20_000);
+    expect([...estados]).toEqual(['sinPanel']);
+    expect(cubierta()?.textContent).toContain('Quenlora no responde');
+
+    // Another cause is told at once, in its own words.
+    await hacer(() =>
+      falso.emitir('producto-interrumpido', {
+        clave: 'crm',
+        motivo: 'conexion',
+        recarga: false,
+      }),
+    );
+    expect(cubierta()?.getAttribute('data-estado')).toBe('conexion');
+    await hacer(() => falso.emitir('producto-listo', 'crm'));
+    expect(cubierta()).toBeNull();
+  });
+
+  it('un reloj mal puesto se dice con su texto, se reintenta como una caída y se abre solo al corregirlo', async () => {
+    await abrirEn('/p/crm');
+    const reloj = 'La fecha u hora de este equipo no es correcta.';
+    await hacer(() => falso.pendiente('abrir_producto').rechazar({ kind: 'reloj', message: '' }));
+    expect(cubierta()?.getAttribute('data-estado')).toBe('reloj');
+    expect(cubierta()?.textContent).toContain('No se pudo abrir CRM.');
+    expect(cubierta()?.textContent).toContain(reloj);
+    expect(cubierta()?.textContent).not.toContain('no responde');
+    // The product list hears it too, for the home panel.
+    expect(falso.de('productos_de_la_persona')).toHaveLength(1);
+
+    // The same growing waits as an outage; the re-entry of a view says the same.
+    await hacer(() => vi.advanceTimersByTime(ESPERAS_DE_REINTENTO_MS[0] - 1));
+    expect(falso.de('abrir_producto')).toHaveLength(1);
+    await hacer(() => vi.advanceTimersByTime(1));
+    expect(falso.de('abrir_producto')).toHaveLength(2);
+    await hacer(() => falso.pendiente('abrir_producto').resolver(false));
+    await hacer(() =>
+      falso.emitir('producto-interrumpido', {
+        clave: 'crm',
+        motivo: 'entrada',
+        recarga: false,
+        tipo: 'reloj',
+      }),
+    );
+    expect(cubierta()?.getAttribute('data-estado')).toBe('reloj');
+    expect(cubierta()?.textContent).toContain(reloj);
+    await hacer(() => vi.advanceTimersByTime(ESPERAS_DE_REINTENTO_MS[1] - 1));
+    expect(falso.de('abrir_producto')).toHaveLength(2);
+    await hacer(() => vi.advanceTimersByTime(1));
+    expect(falso.de('abrir_producto')).toHaveLength(3);
+
+    // The clock is right: this opening goes through and the product shows with no click.
+    await hacer(() => falso.pendiente('abrir_producto').resolver(false));
+    expect(cubierta()?.getAttribute('data-estado')).toBe('reloj');
+    await hacer(() => falso.emitir('producto-listo', 'crm'));
+    expect(cubierta()).toBeNull();
+    await hacer(() => vi.advanceTimersByTime(120_000));
+    expect(falso.de('abrir_producto')).toHaveLength(3);
   });
 
   it('una apertura rechazada por el panel pregunta por la sesión', async () => {

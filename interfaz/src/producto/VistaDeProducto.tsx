@@ -11,7 +11,9 @@ import type { Producto } from '../registros';
 import {
   estadoDeCubierta,
   leerInterrupcion,
+  porElReloj,
   seAbreDeNuevo,
+  seReintentaSola,
   useAlVolverLaConexion,
   useReintentoTrasCaida,
   useSegundosDeEspera,
@@ -28,22 +30,37 @@ function AnfitrionDeProducto({ producto, ruta }: { producto: Producto; ruta: str
   const elemento = useRef<HTMLDivElement>(null);
   const [listo, fijarListo] = useState(false);
   const [interrupcion, fijarInterrupcion] = useState<Interrupcion | null>(null);
-  const segundos = useSegundosDeEspera(!listo);
+  // Each attempt counts its own wait, so that a slow one is told by its own seconds.
+  const [intento, fijarIntento] = useState(0);
+  const segundos = useSegundosDeEspera(!listo, intento);
   const enLinea = useRed((s) => s.enLinea);
   const mostrado = () => {
     fijarListo(true);
     fijarInterrupcion(null);
   };
-  const fallida = (tipo: string) => {
+  const interrumpida = (nueva: Interrupcion) => {
     fijarListo(false);
-    fijarInterrupcion({ motivo: 'apertura', recarga: false, tipo });
+    fijarInterrupcion(nueva);
+    // A wrong clock holds for every product: the product list asks again too, so that the
+    // home panel says so while it lasts and stops once it is right.
+    if (porElReloj(nueva)) void useProductos.getState().cargar();
+  };
+  const fallida = (tipo: string) => {
+    interrumpida({ motivo: 'apertura', recarga: false, tipo });
     // The panel refused the session: the session store finds out and signs out.
     if (tipo === 'unauthorized') void useSesion.getState().recuperar();
   };
   const abrirDeNuevo = useVistaNativa(producto.clave, elemento, ruta, mostrado, fallida);
   const reintentar = () => {
+    anularReintento();
     const deNuevo = seAbreDeNuevo(interrupcion);
-    fijarInterrupcion(null);
+    // One outage keeps its words through every retry until the product shows or another cause
+    // is heard; anything else gives way to the loading words of a new attempt, which counts
+    // its own seconds.
+    if (interrupcion !== null && !seReintentaSola(interrupcion)) {
+      fijarInterrupcion(null);
+      fijarIntento((n) => n + 1);
+    }
     if (deNuevo) abrirDeNuevo();
     else recargar();
   };
@@ -52,12 +69,10 @@ function AnfitrionDeProducto({ producto, ruta }: { producto: Producto; ruta: str
   // The native side hid the view whose page went away; the cover says why until it is back.
   useEventoNativo('producto-interrumpido', (carga) => {
     const leida = leerInterrupcion(carga, producto.clave);
-    if (!leida) return;
-    fijarListo(false);
-    fijarInterrupcion(leida);
+    if (leida) interrumpida(leida);
   });
   useAlVolverLaConexion(enLinea, !listo, reintentar);
-  useReintentoTrasCaida(interrupcion, listo, reintentar);
+  const anularReintento = useReintentoTrasCaida(interrupcion, listo, reintentar);
 
   return (
     <div ref={elemento} data-producto={producto.clave} className="absolute inset-0">

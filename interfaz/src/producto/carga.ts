@@ -3,36 +3,49 @@ import { crearReintentoEscalonado } from '../estado/reintento';
 
 export type EstadoDeCarga = 'cargando' | 'lento' | 'sinConexion';
 
-const MOTIVOS = ['proceso', 'certificado', 'conexion', 'entrada'] as const;
+const MOTIVOS = ['proceso', 'certificado', 'conexion', 'entrada', 'rechazo'] as const;
 
 /**
  * Why a product's page is not there: the native side took its view away
  * ("producto-interrumpido": its process ended, its certificate was refused, its address could not
- * be reached, or its re-entry got no ticket), or `abrir_producto` itself failed ("apertura").
+ * be reached, its re-entry got no ticket, or the panel refused its re-entry's ticket), or
+ * `abrir_producto` itself failed ("apertura").
  */
 export interface Interrupcion {
   motivo: (typeof MOTIVOS)[number] | 'apertura';
   /** The view is being reloaded by itself. */
   recarga: boolean;
-  /** For a failed opening, the error kind it answered. */
+  /** For a failed opening or re-entry, the error kind it answered. */
   tipo?: string;
 }
 
 /** Error kinds of an opening that say the panel or the network did not answer. */
 const SIN_RESPUESTA = new Set(['red', 'panel', 'timeout']);
 
+/** This computer's clock is too far from the panel's: asked again, it opens once it is right. */
+const RELOJ = 'reloj';
+
 /** What the cover says: loading as usual, or why the product's page is not there. */
 export type EstadoDeCubierta =
-  EstadoDeCarga | 'caido' | 'caidoDeNuevo' | 'certificado' | 'conexion' | 'sinPanel' | 'noAbierto';
+  | EstadoDeCarga
+  | 'caido'
+  | 'caidoDeNuevo'
+  | 'certificado'
+  | 'conexion'
+  | 'sinPanel'
+  | 'noAbierto'
+  | 'reloj';
 
 /** The interruption of `clave` that an event's payload reports, or null for any other payload. */
 export function leerInterrupcion(carga: unknown, clave: string): Interrupcion | null {
   if (carga === null || typeof carga !== 'object') return null;
-  const { clave: deQuien, motivo, recarga } = carga as Record<string, unknown>;
+  const { clave: deQuien, motivo, recarga, tipo } = carga as Record<string, unknown>;
   if (deQuien !== clave || typeof recarga !== 'boolean') return null;
   const conocido = MOTIVOS.find((m) => m === motivo);
   if (conocido === undefined) return null;
-  return { motivo: conocido, recarga };
+  return typeof tipo === 'string'
+    ? { motivo: conocido, recarga, tipo }
+    : { motivo: conocido, recarga };
 }
 
 /**
@@ -46,8 +59,9 @@ export function seAbreDeNuevo(interrupcion: Interrupcion | null): boolean {
 
 /**
  * Whether the interruption is an outage that asking again later may mend: the panel gave no
- * entry or did not answer the opening, or the product's address could not be reached. A refused
- * certificate, a page that keeps ending its process and a refused opening wait for the person.
+ * entry or did not answer the opening, the product's address could not be reached, or this
+ * computer's clock is wrong until the person puts it right. A refused certificate, a page that
+ * keeps ending its process, and an opening or a ticket the panel refused wait for the person.
  */
 export function seReintentaSola(interrupcion: Interrupcion | null): boolean {
   switch (interrupcion?.motivo) {
@@ -55,10 +69,18 @@ export function seReintentaSola(interrupcion: Interrupcion | null): boolean {
     case 'conexion':
       return true;
     case 'apertura':
-      return SIN_RESPUESTA.has(interrupcion.tipo ?? '');
+      return SIN_RESPUESTA.has(interrupcion.tipo ?? '') || interrupcion.tipo === RELOJ;
     default:
       return false;
   }
+}
+
+/** Whether the interruption says that this computer's clock is wrong. */
+export function porElReloj(interrupcion: Interrupcion | null): boolean {
+  return (
+    (interrupcion?.motivo === 'apertura' || interrupcion?.motivo === 'entrada') &&
+    interrupcion.tipo === RELOJ
+  );
 }
 
 export function estadoDeCubierta(
@@ -66,6 +88,7 @@ export function estadoDeCubierta(
   enLinea: boolean,
   segundos: number,
 ): EstadoDeCubierta {
+  if (porElReloj(interrupcion)) return 'reloj';
   switch (interrupcion?.motivo) {
     case 'certificado':
       return 'certificado';
@@ -76,6 +99,8 @@ export function estadoDeCubierta(
       return enLinea ? 'sinPanel' : 'sinConexion';
     case 'entrada':
       return enLinea ? 'sinPanel' : 'sinConexion';
+    case 'rechazo':
+      return 'noAbierto';
     case 'proceso':
       return interrupcion.recarga ? 'caido' : 'caidoDeNuevo';
     default:
@@ -91,15 +116,21 @@ export function estadoDeCarga(enLinea: boolean, segundos: number): EstadoDeCarga
   return segundos >= SEGUNDOS_HASTA_LENTO ? 'lento' : 'cargando';
 }
 
-/** Whole seconds counted while `contando` holds; the count pauses, never resets, when it stops. */
-export function useSegundosDeEspera(contando: boolean): number {
-  const [segundos, fijarSegundos] = useState(0);
+/**
+ * Whole seconds counted while `contando` holds; the count pauses, never resets, when it stops,
+ * and starts again from 0 when `vuelta` changes (a new attempt).
+ */
+export function useSegundosDeEspera(contando: boolean, vuelta = 0): number {
+  const [cuenta, fijarCuenta] = useState({ vuelta, segundos: 0 });
   useEffect(() => {
     if (!contando) return undefined;
-    const intervalo = setInterval(() => fijarSegundos((s) => s + 1), 1000);
+    const intervalo = setInterval(
+      () => fijarCuenta((c) => ({ vuelta, segundos: c.vuelta === vuelta ? c.segundos + 1 : 1 })),
+      1000,
+    );
     return () => clearInterval(intervalo);
-  }, [contando]);
-  return segundos;
+  }, [contando, vuelta]);
+  return cuenta.vuelta === vuelta ? cuenta.segundos : 0;
 }
 
 /** Calls `alVolver` once each time `enLinea` goes from false to true while `esperando` holds. */
@@ -121,13 +152,14 @@ export function useAlVolverLaConexion(
  * While the cover stands for an outage, calls `reintentar` by itself after the waits the product
  * list takes, each outage in a row waiting longer: a panel that comes back tells the page
  * nothing, as the network does. A page that shows (`listo`) starts the waits over; another
- * interruption, or trying again by hand, replaces the pending retry.
+ * interruption replaces the pending retry. The answer drops the pending retry, for a retry by
+ * hand that takes its place.
  */
 export function useReintentoTrasCaida(
   interrupcion: Interrupcion | null,
   listo: boolean,
   reintentar: () => void,
-): void {
+): () => void {
   const [reintento] = useState(crearReintentoEscalonado);
   const accion = useRef(reintentar);
   accion.current = reintentar;
@@ -139,4 +171,5 @@ export function useReintentoTrasCaida(
     reintento.programar(() => accion.current());
     return reintento.anular;
   }, [interrupcion]);
+  return reintento.anular;
 }

@@ -3,6 +3,7 @@
 // one-time entry tickets and the entry page that takes a ticket.
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 
 #include "base/cripto.hpp"
@@ -36,12 +37,16 @@ std::int64_t segundos_ahora() {
 
 RespuestaDePrueba tokens(EstadoDelPanel& estado, const std::string& nonce,
                          std::optional<std::int64_t> auth_time = std::nullopt) {
-    const auto ahora = std::chrono::system_clock::now().time_since_epoch();
-    Json afirmaciones = {
-        {"aud", cliente},
-        {"exp", std::chrono::duration_cast<std::chrono::seconds>(ahora).count() + 3600},
-        {"email", "ana@" + std::string(configuracion::compilacion::dominio)},
-        {"name", "Ana Prueba"}};
+    std::int64_t ahora = segundos_ahora();
+    {
+        std::lock_guard bloqueo(estado.mutex);
+        ahora += estado.desfase;
+    }
+    Json afirmaciones = {{"aud", cliente},
+                         {"iat", ahora},
+                         {"exp", ahora + 3600},
+                         {"email", "ana@" + std::string(configuracion::compilacion::dominio)},
+                         {"name", "Ana Prueba"}};
     if (!nonce.empty()) afirmaciones["nonce"] = nonce;
     if (auth_time) afirmaciones["auth_time"] = *auth_time;
     std::lock_guard bloqueo(estado.mutex);
@@ -157,6 +162,23 @@ RespuestaDePrueba entrar(const PeticionRecibida& p, EstadoDelPanel& estado) {
     if (destino->consulta_cruda()) ruta += "?" + *destino->consulta_cruda();
     return redirigir("https://" + destino->nombre_host() + "/sesion?" +
                      url::codificar_formulario({{"volver", ruta}}));
+}
+
+RespuestaDePrueba revocar_accesos(const PeticionRecibida&, EstadoDelPanel& estado) {
+    std::lock_guard bloqueo(estado.mutex);
+    estado.accesos.clear();
+    return estado_(204);
+}
+
+RespuestaDePrueba desfasar_reloj(const PeticionRecibida& p, EstadoDelPanel& estado) {
+    const std::string segundos = parametro(p.consulta, "segundos");
+    std::int64_t desfase = 0;
+    const auto [fin, error] =
+        std::from_chars(segundos.data(), segundos.data() + segundos.size(), desfase);
+    if (error != std::errc() || fin != segundos.data() + segundos.size()) return estado_(400);
+    std::lock_guard bloqueo(estado.mutex);
+    estado.desfase = desfase;
+    return estado_(204);
 }
 
 } // namespace panel

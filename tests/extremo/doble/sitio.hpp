@@ -43,6 +43,8 @@ struct EstadoDelPanel {
     std::vector<std::string> tickets;    // entry tickets not yet used
     unsigned contador = 0;
     std::optional<ActualizacionPublicada> actualizacion;
+    // How far the panel's clock is from this machine's, for the times of the tokens it issues.
+    std::int64_t desfase = 0;
 
     std::string nuevo(const std::string& prefijo) {
         return prefijo + "-" + std::to_string(++contador);
@@ -84,6 +86,10 @@ RespuestaDePrueba token(const PeticionRecibida&, EstadoDelPanel&);
 RespuestaDePrueba productos(const PeticionRecibida&, EstadoDelPanel&);
 RespuestaDePrueba ticket(const PeticionRecibida&, EstadoDelPanel&);
 RespuestaDePrueba entrar(const PeticionRecibida&, EstadoDelPanel&);
+// The walk's ways of making the panel stop taking every access token it handed out (the refresh
+// tokens stay valid), and of moving its clock by "segundos" from this machine's.
+RespuestaDePrueba revocar_accesos(const PeticionRecibida&, EstadoDelPanel&);
+RespuestaDePrueba desfasar_reloj(const PeticionRecibida&, EstadoDelPanel&);
 } // namespace panel
 namespace productos {
 RespuestaDePrueba abrir_sesion(const PeticionRecibida&, EstadoDelPanel&);

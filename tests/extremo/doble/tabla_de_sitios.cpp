@@ -30,6 +30,9 @@ const std::vector<Sitio>& tabla_de_sitios() {
         {facturacion, "GET", "/tpv/pedido.json", false, productos::pedido},
         {correo, "GET", "/", false, productos::correo},
         {correo, "GET", "/api/no-leidos", false, productos::no_leidos},
+        // The walk's ways of refusing the access tokens and of moving the panel's clock (6a).
+        {panel_, "POST", "/extremo/revocar-accesos", false, panel::revocar_accesos},
+        {panel_, "POST", "/extremo/desfase", false, panel::desfasar_reloj},
         // The walk's way of putting a new version on the update site (step 8).
         {panel_, "POST", "/extremo/publicar-actualizacion", false, actualizaciones::publicar},
         {actualizaciones_, "GET", manifiesto_, false, actualizaciones::manifiesto},
