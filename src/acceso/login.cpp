@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "acceso/escucha.hpp"
+#include "acceso/llavero.hpp"
 #include "acceso/sesion.hpp"
 #include "acceso/tokens.hpp"
 #include "base/cripto.hpp"
@@ -141,6 +142,11 @@ std::expected<Persona, ErrorApp> entrar_por_navegador(Aplicacion& app, const Tex
                                                       Sesion& sesion, bool otra_cuenta) {
     // Taken before the browser opens: an authentication for this sign-in comes after it.
     const auto inicio = app.reloj().ahora();
+    // The session is kept in the secret store: with none answering, or one locked whose prompt
+    // the person dismissed, no sign-in could last, and they are told now, not after the whole
+    // sign-in in the browser.
+    if (auto almacen = leer_credencial(app.credenciales(), entrada_refresco); !almacen)
+        return std::unexpected(almacen.error());
     const auto cerrado = comprobar_bloqueo_al_abrir(app, sesion);
     const bool reciente = !cerrado || *cerrado;
     auto escucha = EscuchaLocal::abrir();

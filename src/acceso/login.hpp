@@ -45,7 +45,7 @@ bool autenticacion_reciente(const Json& afirmaciones, std::chrono::system_clock:
 // guards a stored session (or cannot tell), the sign-in is its way out and must prove a fresh
 // authentication: without one it answers "bloqueada" ("reloj" when the token's issue time
 // shows that this computer's clock is off, which is then why), stores nothing and the lock
-// stays.
+// stays. A secret store that cannot be read is answered before the browser opens.
 std::expected<Persona, ErrorApp> entrar_por_navegador(Aplicacion& app, const TextosDeVuelta& textos,
                                                       Sesion& sesion, bool otra_cuenta);
 

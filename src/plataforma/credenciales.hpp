@@ -8,10 +8,23 @@
 
 namespace quenlora {
 
+// How a store's failure description begins, by its cause, so that whoever shows it can tell the
+// person what to do; the store's own words follow after ": ". With no store answering at all (no
+// session bus, none installed, or one that went away), nothing but starting one helps.
+inline constexpr std::string_view sin_almacen =
+    "ningún almacén de secretos responde en este escritorio (la sesión se guarda en un Secret "
+    "Service, como GNOME Keyring)";
+// A store that answered and did not do it: locked, with the prompt to unlock it dismissed or
+// impossible to show, or refusing for a reason of its own. Unlocking it and trying again helps.
+inline constexpr std::string_view almacen_cerrado =
+    "el almacén de secretos está bloqueado o rechazó la operación (hay que desbloquear el "
+    "llavero)";
+
 class Credenciales {
   public:
     virtual ~Credenciales() = default;
-    // None when the entry does not exist; the error is the store's description.
+    // None when the entry does not exist; the error is the store's description, beginning with
+    // one of the two causes above.
     virtual std::expected<std::optional<std::string>, std::string>
     leer(std::string_view servicio, std::string_view entrada) = 0;
     // Creates the entry or replaces its value; a failed write leaves the old value.

@@ -5,10 +5,12 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "acceso/salida_pendiente.hpp"
 #include "apoyo/avalancha.hpp"
 #include "apoyo_acceso.hpp"
 #include "base/cripto.hpp"
@@ -150,6 +152,32 @@ TEST_F(Login, UnInicioQueElLlaveroNoGuardaSeContestaYQuedaEnElRegistro) {
     EXPECT_EQ(prueba::lineas_del_registro(*app),
               std::vector<std::string>{
                   "[sesion] login_quenlora: error interno: llavero: sin servicio de secretos"});
+}
+
+TEST_F(Login, SinLlaveroQueLeaSeContestaEnSeguidaSinAbrirElNavegador) {
+    // Also where the lock on open looks at nothing stored: a sign-out the store did not
+    // complete, or a lock already opened in this run.
+    const struct {
+        std::string_view caso;
+        std::function<void()> preparar;
+    } casos[] = {
+        {"sin más", [] {}},
+        {"con el bloqueo ya abierto", [&] { sesion().desbloqueada.store(true); }},
+        {"tras una salida que el llavero no completó",
+         [&] { ASSERT_TRUE(marcar_salida_pendiente(*app)); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        reiniciar();
+        c.preparar();
+        app->credenciales_en_memoria().fallos().fallar("leer", "sin servicio de secretos");
+        auto login = empezar();
+        EXPECT_EQ(prueba::obtener(login),
+                  prueba::rechazo(ErrorApp::interno("llavero: sin servicio de secretos")));
+        EXPECT_TRUE(app->abridor_en_memoria().bitacora().operaciones().empty());
+        --empezados_;
+    }
+    EXPECT_TRUE(panel.peticiones().empty());
 }
 
 TEST_F(Login, TrasUnReinicioLaSesionSeRenuevaConElRefrescoGuardado) {

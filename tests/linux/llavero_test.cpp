@@ -93,7 +93,7 @@ TEST(LlaveroSinServicio, CadaOperacionFallaComoErrorDelLlavero) {
     auto guardado = guardar_credencial(llavero, entrada_refresco, secreto);
     auto borrado = borrar_credencial(llavero, entrada_refresco);
     // The description says the cause first, then libsecret's own words.
-    const std::string causa = "llavero: " + std::string(escritorio::sin_almacen) + ": ";
+    const std::string causa = "llavero: " + std::string(sin_almacen) + ": ";
     for (const ErrorApp& e : {leido.error(), guardado.error(), borrado.error()}) {
         EXPECT_EQ(e.tipo, TipoError::interno);
         EXPECT_TRUE(e.texto.starts_with(causa)) << e.texto;
@@ -122,6 +122,11 @@ struct ProgramaSobreElLlavero {
     Resultado invocar(const std::string& comando) {
         return prueba::invocar(*app, comando, Json::object());
     }
+    // "Entrar con Quenlora"; with no panel behind it, any answer but the store's comes late.
+    Resultado entrar() {
+        const Json textos = {{"titulo", "t"}, {"cuerpo", "c"}, {"error", "e"}};
+        return prueba::invocar(*app, "login_quenlora", {{"textos", textos}});
+    }
 };
 
 TEST(LlaveroSinServicio, UnaSalidaSinLlaveroSeDiceYElSiguienteArranqueNoReanudaNada) {
@@ -141,6 +146,15 @@ TEST(LlaveroSinServicio, UnaSalidaSinLlaveroSeDiceYElSiguienteArranqueNoReanudaN
     // Neither locked nor an error: nobody is signed in.
     p.arrancar();
     EXPECT_EQ(p.invocar("sesion_actual"), Resultado(Json(nullptr)));
+
+    // A sign-in says at once that no store answers (the interface knows the cause by these
+    // words), before any browser opens.
+    const Resultado entrada = p.entrar();
+    ASSERT_FALSE(entrada);
+    EXPECT_TRUE(entrada.error()["message"].get<std::string>().starts_with(
+        "error interno: llavero: ningún almacén de secretos responde"))
+        << entrada.error();
+    EXPECT_TRUE(p.app->abridor_en_memoria().bitacora().operaciones().empty());
 }
 
 TEST(LlaveroReal, UnaSalidaPendienteBorraElTokenEnCuantoElLlaveroResponde) {
@@ -217,6 +231,25 @@ class ServicioDeSecretos {
         return static_cast<pid_t>(pid);
     }
 
+    // Locks the keyring "login", as a desktop does after a while or on demand. The test's bus
+    // starts nothing, so no prompter can ever show the keyring's prompt to unlock it: the
+    // daemon completes each prompt as dismissed, at once, as a person dismissing it would.
+    void bloquear() {
+        ASSERT_NE(bus_, nullptr);
+        const gchar* const coleccion[] = {"/org/freedesktop/secrets/collection/login"};
+        GError* error = nullptr;
+        GVariant* r = g_dbus_connection_call_sync(
+            bus_, nombre, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock",
+            g_variant_new("(@ao)", g_variant_new_objv(coleccion, 1)), G_VARIANT_TYPE("(aoo)"),
+            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+        ASSERT_NE(r, nullptr) << error->message;
+        GVariant* bloqueadas = g_variant_get_child_value(r, 0);
+        // Locked there and then, with no prompt of its own.
+        EXPECT_EQ(g_variant_n_children(bloqueadas), 1u);
+        g_variant_unref(bloqueadas);
+        g_variant_unref(r);
+    }
+
     // Kills the daemon at once, as a crash would, and waits until the bus has seen it go.
     void matar() {
         const auto pid = dueno();
@@ -258,7 +291,7 @@ TEST(LlaveroQueVuelve, ElBorradoReintentadoLlegaAlServicioDeSecretosQueArrancaDe
     ASSERT_FALSE(salida);
     // The name's owner went away: that is what the description says first.
     EXPECT_TRUE(salida.error()["message"].get<std::string>().starts_with(
-        "error interno: llavero: " + std::string(escritorio::sin_almacen) + ": "))
+        "error interno: llavero: " + std::string(sin_almacen) + ": "))
         << salida.error();
     EXPECT_TRUE(hay_salida_pendiente(*p.app));
     EXPECT_EQ(contado->esperar_borrados(1), std::vector<bool>{false});
@@ -270,6 +303,49 @@ TEST(LlaveroQueVuelve, ElBorradoReintentadoLlegaAlServicioDeSecretosQueArrancaDe
     ASSERT_EQ(contado->esperar_borrados(2), (std::vector<bool>{false, true}));
     EXPECT_EQ(leido(*p.llavero, entrada_refresco), std::nullopt);
     prueba::esperar_a([&] { return !hay_salida_pendiente(*p.app); });
+}
+
+TEST(LlaveroBloqueado, CadaOperacionDiceQueHayQueDesbloquearloYNoSeTomaPorVacio) {
+    CredencialesLibsecret llavero;
+    ASSERT_TRUE(guardar_credencial(llavero, entrada_refresco, secreto));
+    ServicioDeSecretos servicio;
+    servicio.bloquear();
+
+    // An entry that does not exist needs no unlocking: there is nothing to tell.
+    EXPECT_EQ(llavero.leer("otra.app", entrada_refresco).value(), std::nullopt);
+    EXPECT_TRUE(llavero.borrar("otra.app", entrada_refresco));
+
+    // The prompt dismissed: the stored entry is not taken for a missing one, the deletion is
+    // not taken for done, and the new entry is not written.
+    const std::string causa = "llavero: " + std::string(almacen_cerrado) + ": ";
+    auto lectura = leer_credencial(llavero, entrada_refresco);
+    const std::pair<std::string_view, std::expected<void, ErrorApp>> casos[] = {
+        {"leer", lectura ? std::expected<void, ErrorApp>() : std::unexpected(lectura.error())},
+        {"guardar", guardar_credencial(llavero, entrada_bloqueo, "1")},
+        {"borrar", borrar_credencial(llavero, entrada_refresco)},
+    };
+    for (const auto& [caso, r] : casos) {
+        ASSERT_FALSE(r) << caso;
+        EXPECT_EQ(r.error().tipo, TipoError::interno) << caso;
+        EXPECT_TRUE(r.error().texto.starts_with(causa)) << caso << ": " << r.error().texto;
+        EXPECT_GT(r.error().texto.size(), causa.size()) << caso;
+    }
+
+    // The program's session commands say so, a sign-in before any browser opens.
+    ProgramaSobreElLlavero p;
+    p.arrancar();
+    const std::string mensaje = "error interno: " + causa;
+    for (const Resultado& r : {p.invocar("sesion_actual"), p.entrar()}) {
+        ASSERT_FALSE(r);
+        EXPECT_TRUE(r.error()["message"].get<std::string>().starts_with(mensaje)) << r.error();
+    }
+    EXPECT_TRUE(p.app->abridor_en_memoria().bitacora().operaciones().empty());
+
+    // Unlocked (the same password opens the same keyring), everything is as it was.
+    servicio.matar();
+    servicio.arrancar();
+    EXPECT_EQ(leido(llavero, entrada_refresco), secreto);
+    EXPECT_EQ(leido(llavero, entrada_bloqueo), std::nullopt);
 }
 
 } // namespace

@@ -239,7 +239,7 @@ TEST(PantallasGtk, SinLlaveroElArranqueDaLaBienvenidaConLaCausaYNoElBloqueo) {
               "de secretos) y vuelve a intentarlo.");
     EXPECT_GE(colores, colores_de_una_pagina) << "la captura está en blanco";
     EXPECT_NE(usuario.registro().find("[sesion] sesion_actual: error interno: llavero: " +
-                                      std::string(escritorio::sin_almacen) + ": "),
+                                      std::string(sin_almacen) + ": "),
               std::string::npos)
         << usuario.registro();
 }

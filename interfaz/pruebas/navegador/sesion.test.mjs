@@ -405,3 +405,99 @@ describe('menú de cuenta', () => {
     await pagina.close();
   });
 });
+
+/** The secret store's failures as the native side answers them, by their cause. */
+const LLAVERO_CERRADO = {
+  $rechazo: {
+    kind: 'interno',
+    message:
+      'error interno: llavero: el almacén de secretos está bloqueado o rechazó la operación ' +
+      '(hay que desbloquear el llavero): la entrada sigue bloqueada (…)',
+  },
+};
+const SIN_LLAVERO = {
+  $rechazo: {
+    kind: 'interno',
+    message:
+      'error interno: llavero: ningún almacén de secretos responde en este escritorio (…): ' +
+      'The name org.freedesktop.secrets was not provided by any .service files',
+  },
+};
+
+describe('un llavero bloqueado', () => {
+  it('al arrancar, con su aviso descartado, la bienvenida lo dice y vuelve a intentarlo', async () => {
+    const { pagina, avisos } = await entorno.abrir(
+      '/',
+      sinSesion({ sesion_actual: LLAVERO_CERRADO }),
+    );
+    await pagina.getByRole('heading', { name: ES.bienvenida.titulo }).waitFor();
+    const aviso = pagina.getByRole('alert');
+    await aviso.waitFor();
+    assert.equal(await aviso.textContent(), ES.login.errores.llaveroCerrado);
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}bienvenida-llavero-bloqueado.png` });
+
+    // Unlocked this time: the stored session is read again, with no sign-in.
+    await cambiarRespuestas(pagina, { sesion_actual: ANA, productos_de_la_persona: [] });
+    await pagina.getByRole('button', { name: ES.login.reintentarLlavero }).click();
+    await pagina.getByRole('heading', { name: SALUDO }).waitFor();
+    assert.equal((await llamadasDe(pagina, 'sesion_actual')).length, 2);
+    assert.equal((await llamadasDe(pagina, 'login_quenlora')).length, 0);
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+
+  it('sin ningún llavero, entrar lo dice en seguida con su causa y no la del bloqueado', async () => {
+    const { pagina, avisos } = await entorno.abrir('/', sinSesion({ login_quenlora: SIN_LLAVERO }));
+    await pagina.getByRole('button', { name: ES.home.signIn }).click();
+    const aviso = pagina.getByRole('alert');
+    await aviso.waitFor();
+    assert.equal(await aviso.textContent(), ES.login.errores.llavero);
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}bienvenida-sin-llavero.png` });
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+
+  it('tras la verificación, la pantalla de bloqueo lo dice, no el texto genérico, y lo reintenta', async () => {
+    const tabla = sinSesion({
+      sesion_actual: { $rechazo: { kind: 'bloqueada', message: 'la app está bloqueada' } },
+      desbloquear: LLAVERO_CERRADO,
+    });
+    const { pagina, avisos } = await entorno.abrir('/', tabla);
+    await pagina.getByRole('heading', { name: ES.bloqueo.titulo }).waitFor();
+    const aviso = pagina.getByRole('alert');
+    await aviso.waitFor();
+    assert.equal(await aviso.textContent(), ES.login.errores.llaveroCerrado);
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}bloqueo-llavero-bloqueado.png` });
+
+    await cambiarRespuestas(pagina, { desbloquear: ANA, productos_de_la_persona: [] });
+    await pagina.getByRole('button', { name: ES.bloqueo.reintentar }).click();
+    await pagina.getByRole('heading', { name: SALUDO }).waitFor();
+    assert.equal((await llamadasDe(pagina, 'desbloquear')).length, 2);
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+
+  it('el menú de cuenta dice que no guardó el interruptor porque el llavero está bloqueado', async () => {
+    const tabla = sinSesion({
+      sesion_actual: ANA,
+      bloqueo_estado: { disponible: true, activo: false },
+      fijar_bloqueo: LLAVERO_CERRADO,
+    });
+    const { pagina, avisos } = await entorno.abrir('/', tabla);
+    await pagina.getByRole('button', { name: ES.nav.account }).click();
+    const menu = pagina.getByRole('menu');
+    const interruptor = menu.getByRole('menuitemcheckbox', { name: ES.bloqueo.pedir });
+    await interruptor.click();
+    const aviso = menu.getByRole('alert');
+    await aviso.waitFor();
+    assert.equal(await aviso.textContent(), ES.bloqueo.llaveroCerrado);
+    assert.equal(await interruptor.getAttribute('aria-checked'), 'false');
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}menu-llavero-bloqueado.png` });
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+});

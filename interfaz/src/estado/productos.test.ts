@@ -32,6 +32,7 @@ function sesionDePrueba() {
     detalle: null,
     recuperar,
     reintentar: async () => {},
+    reintentarElLlavero: async () => {},
     entrar: async () => {},
     reautenticar: async () => 'error' as const,
     cancelar: async () => {},

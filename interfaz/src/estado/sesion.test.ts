@@ -24,6 +24,13 @@ const FALLO_DEL_LLAVERO = {
     'error interno: llavero: ningún almacén de secretos responde en este escritorio (…): ' +
     'The name org.freedesktop.secrets was not provided by any .service files',
 };
+/** The same when the store answered but its collection stays locked (its prompt dismissed). */
+const LLAVERO_CERRADO = {
+  kind: 'interno',
+  message:
+    'error interno: llavero: el almacén de secretos está bloqueado o rechazó la operación (…): ' +
+    'la entrada sigue bloqueada (…)',
+};
 const FORZAR = 'qrl.forzarCuenta';
 
 let falso: TransporteFalso;
@@ -114,6 +121,14 @@ describe('tabla de transiciones de la sesión', () => {
       ['sesion_actual'],
     ],
     [
+      'arrancando → el llavero sigue bloqueado: bienvenida con su causa, que no es la de ninguno',
+      {},
+      recuperar,
+      { sesion_actual: { rechazo: LLAVERO_CERRADO } },
+      { ...FUERA, error: 'llaveroCerrado' },
+      ['sesion_actual'],
+    ],
+    [
       'arrancando → otro fallo interno: bienvenida con el error, sin bloqueo',
       {},
       recuperar,
@@ -170,6 +185,14 @@ describe('tabla de transiciones de la sesión', () => {
       ['login_quenlora'],
     ],
     [
+      'fuera → entrar, el llavero bloqueado no guarda la sesión',
+      { estado: 'fuera' },
+      entrar,
+      { login_quenlora: { rechazo: LLAVERO_CERRADO } },
+      { estado: 'fuera', error: 'llaveroCerrado' },
+      ['login_quenlora'],
+    ],
+    [
       'fuera → entrar, cancelado no deja mensaje',
       { estado: 'fuera', error: 'red' },
       entrar,
@@ -207,6 +230,22 @@ describe('tabla de transiciones de la sesión', () => {
       desbloquear,
       { desbloquear: { rechazo: error('red') } },
       { estado: 'sinPanel', error: 'red' },
+      ['desbloquear'],
+    ],
+    [
+      'bloqueada → verificada, pero el llavero sigue bloqueado: sigue bloqueada y lo dice',
+      { estado: 'bloqueada' },
+      desbloquear,
+      { desbloquear: { rechazo: LLAVERO_CERRADO } },
+      { estado: 'bloqueada', persona: null, error: 'llaveroCerrado' },
+      ['desbloquear'],
+    ],
+    [
+      'bloqueada → verificada, pero ningún llavero responde: sigue bloqueada y lo dice',
+      { estado: 'bloqueada' },
+      desbloquear,
+      { desbloquear: { rechazo: FALLO_DEL_LLAVERO } },
+      { estado: 'bloqueada', persona: null, error: 'llavero' },
       ['desbloquear'],
     ],
     [
@@ -557,6 +596,35 @@ describe('una salida sin marca', () => {
   );
 });
 
+describe('volver a intentarlo con el llavero', () => {
+  it.each([
+    ['al arrancar, vuelve a pedir la sesión guardada', recuperar, 'sesion_actual', {}],
+    ['al entrar, vuelve a entrar', entrar, 'login_quenlora', { otraCuenta: false }],
+    [
+      'al entrar con otra cuenta, vuelve a pedir otra cuenta',
+      (s: AlmacenDeSesion) => s.entrar(true),
+      'login_quenlora',
+      { otraCuenta: true },
+    ],
+  ])('%s', async (_caso, accion, orden, argumentos) => {
+    const sesion = crearAlmacenDeSesion();
+    contestar({ [orden]: { rechazo: LLAVERO_CERRADO } });
+    await accion(sesion.getState());
+    await vaciarCola();
+    expect(sesion.getState().error).toBe('llaveroCerrado');
+
+    // Unlocked this time.
+    contestar({ [orden]: ANA });
+    await sesion.getState().reintentarElLlavero();
+    await vaciarCola();
+    expect(sesion.getState()).toMatchObject({ estado: 'dentro', persona: ANA, error: null });
+    const llamadas = falso.llamadas.map((l) => [l.comando, l.argumentos]);
+    expect(llamadas).toHaveLength(2);
+    expect(llamadas[1]).toEqual(llamadas[0]);
+    expect(llamadas[1]).toMatchObject([orden, argumentos]);
+  });
+});
+
 describe('mensaje de la pantalla de bienvenida', () => {
   it.each([
     [null, null, null],
@@ -577,6 +645,11 @@ describe('mensaje de la pantalla de bienvenida', () => {
       'llavero',
       null,
       'No se puede entrar: ningún llavero responde en este escritorio. Quenlora guarda tu sesión en el llavero del sistema; pon en marcha GNOME Keyring (u otro servicio de secretos) y vuelve a intentarlo.',
+    ],
+    [
+      'llaveroCerrado',
+      null,
+      'Quenlora no puede usar el llavero del sistema: está bloqueado, o no lo permitió. Desbloquéalo cuando te lo pida y vuelve a intentarlo.',
     ],
     ['sin_verificacion', null, 'Algo ha fallado al entrar. Inténtalo de nuevo.'],
     ['bloqueada', null, 'Algo ha fallado al entrar. Inténtalo de nuevo.'],

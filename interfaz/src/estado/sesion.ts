@@ -1,5 +1,5 @@
 import { create } from 'zustand';
-import { tipoDeError, tipoDeErrorDeSesion } from '../errores';
+import { FALLOS_DEL_LLAVERO, tipoDeError, tipoDeErrorDeSesion } from '../errores';
 import { traducir } from '../idioma';
 import { escuchar, invocar } from '../puente';
 import type { Persona, TextosDeVuelta } from '../registros';
@@ -42,6 +42,11 @@ export interface AlmacenDeSesion {
   recuperar(): Promise<void>;
   /** Asks again now for a session that could not be resumed. */
   reintentar(): Promise<void>;
+  /**
+   * Repeats the step that the secret store failed (reading the stored session, or a sign-in),
+   * once the person has started or unlocked it.
+   */
+  reintentarElLlavero(): Promise<void>;
   entrar(otraCuenta?: boolean): Promise<void>;
   reautenticar(): Promise<ResultadoDeReautenticar>;
   cancelar(): Promise<void>;
@@ -87,6 +92,8 @@ export function crearAlmacenDeSesion() {
     // must not wipe it. A question asked after both are done shows no message.
     let preguntas = 0;
     let avisoDeLasPreguntas: Pick<AlmacenDeSesion, 'error' | 'detalle'> | null = null;
+    // The step that met the secret store's failure shown now.
+    let pasoDelLlavero = () => get().reintentar();
 
     const preguntar = async () => {
       anularReintento();
@@ -104,6 +111,7 @@ export function crearAlmacenDeSesion() {
         } else {
           // Nothing stored can be resumed (the secret store cannot be read, for one): the
           // welcome screen says what failed, and signing in is the way on.
+          if (FALLOS_DEL_LLAVERO.has(tipo)) pasoDelLlavero = () => get().reintentar();
           set({ persona: null, estado: 'fuera', error: tipo, detalle: null });
         }
         return;
@@ -143,6 +151,10 @@ export function crearAlmacenDeSesion() {
         await get().recuperar();
       },
 
+      async reintentarElLlavero() {
+        await pasoDelLlavero();
+      },
+
       async entrar(otraCuenta = false) {
         if (get().estado === 'entrando') return;
         anularReintento();
@@ -159,6 +171,7 @@ export function crearAlmacenDeSesion() {
           set({ persona, estado: 'dentro' });
         } catch (rechazo) {
           const tipo = tipoDeErrorDeSesion(rechazo);
+          if (FALLOS_DEL_LLAVERO.has(tipo)) pasoDelLlavero = () => get().entrar(otraCuenta);
           if (bloqueo) {
             set({
               persona: null,
@@ -196,12 +209,14 @@ export function crearAlmacenDeSesion() {
           const persona = await invocar('desbloquear', { mensaje: traducir('bloqueo.mensaje') });
           set(persona ? { persona, estado: 'dentro' } : { persona: null, estado: 'fuera' });
         } catch (rechazo) {
-          const tipo = tipoDeError(rechazo);
+          const tipo = tipoDeErrorDeSesion(rechazo);
           // A refused or cancelled verification keeps the lock screen, whose button tries again;
-          // one that cannot be shown keeps it too, saying so and offering the browser instead.
+          // one that cannot be shown keeps it too, saying so and offering the browser instead,
+          // and so does a secret store that cannot give the stored session.
           if (tipo === 'bloqueada' || tipo === 'cancelado')
             set({ estado: 'bloqueada', error: null });
-          else if (tipo === 'sin_verificacion') set({ estado: 'bloqueada', error: tipo });
+          else if (tipo === 'sin_verificacion' || FALLOS_DEL_LLAVERO.has(tipo))
+            set({ estado: 'bloqueada', error: tipo });
           // Verified, but the renewal did not get through: the session is still there.
           else sinPanel(tipo);
         }

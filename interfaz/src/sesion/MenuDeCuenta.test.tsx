@@ -91,4 +91,36 @@ describe('menú de cuenta', () => {
     expect(pintado.contenedor.querySelector('[role="menu"]')).toBeNull();
     expect(useInterfaz.getState().menuCuentaAbierto).toBe(false);
   });
+
+  it.each([
+    [
+      'ningún llavero responde',
+      'error interno: llavero: ningún almacén de secretos responde en este escritorio (…): …',
+      'No se pudo cambiar: ningún llavero responde en este escritorio. Pon en marcha GNOME Keyring (u otro servicio de secretos) y vuelve a intentarlo.',
+    ],
+    [
+      'el llavero está bloqueado',
+      'error interno: llavero: el almacén de secretos está bloqueado o rechazó la operación (…): …',
+      'No se pudo cambiar: el llavero del sistema está bloqueado, o no lo permitió. Desbloquéalo cuando te lo pida y vuelve a intentarlo.',
+    ],
+  ])(
+    'si %s el menú lo dice, y el interruptor vuelve a intentarlo',
+    async (_caso, mensaje, texto) => {
+      falso.automaticas.set('bloqueo_estado', () => ({ disponible: true, activo: false }));
+      await pulsar(boton());
+      await pulsar(interruptor()!);
+      await act(async () => {
+        falso.pendiente('fijar_bloqueo').rechazar({ kind: 'interno', message: mensaje });
+        await vaciarCola();
+      });
+      const aviso = () => pintado.contenedor.querySelector('[role="menu"] [role="alert"]');
+      expect(aviso()?.textContent).toBe(texto);
+      expect(interruptor()?.getAttribute('aria-checked')).toBe('false');
+
+      falso.automaticas.set('fijar_bloqueo', () => true);
+      await pulsar(interruptor()!);
+      expect(aviso()).toBeNull();
+      expect(interruptor()?.getAttribute('aria-checked')).toBe('true');
+    },
+  );
 });

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Check, LogOut, Settings, ShieldCheck, UserRound, type LucideIcon } from 'lucide-react';
+import { FALLOS_DEL_LLAVERO, tipoDeErrorDeSesion } from '../errores';
 import { useInterfaz } from '../estado/interfaz';
 import { useSesion } from '../estado/sesion';
 import { invocar } from '../puente';
@@ -36,6 +37,9 @@ export function MenuDeCuenta() {
   const persona = useSesion((s) => s.persona);
   const [abierto, fijarAbierto] = useState(false);
   const [bloqueo, fijarBloqueo] = useState<EstadoDelBloqueo | null>(null);
+  // The secret store's failure to keep the switch, shown until the menu closes or it is tried
+  // again.
+  const [falloDelLlavero, fijarFalloDelLlavero] = useState<string | null>(null);
   const caja = useRef<HTMLDivElement>(null);
 
   // The product's web view lies above the page: it hides while the menu is open.
@@ -62,6 +66,7 @@ export function MenuDeCuenta() {
     return () => {
       vigente = false;
       fijarBloqueo(null);
+      fijarFalloDelLlavero(null);
       document.removeEventListener('mousedown', alPulsar);
       document.removeEventListener('keydown', alTeclear);
     };
@@ -69,10 +74,15 @@ export function MenuDeCuenta() {
 
   const cambiarBloqueo = () => {
     if (bloqueo === null) return;
-    // The native side asks for the verification first; a refusal leaves the switch as it was.
+    fijarFalloDelLlavero(null);
+    // The native side asks for the verification first; a refusal leaves the switch as it was,
+    // and so does a secret store that does not keep it, which the menu says.
     invocar('fijar_bloqueo', { activar: !bloqueo.activo, mensaje: t('bloqueo.mensaje') }).then(
       (activo) => fijarBloqueo((actual) => actual && { ...actual, activo }),
-      () => {},
+      (rechazo) => {
+        const tipo = tipoDeErrorDeSesion(rechazo);
+        if (FALLOS_DEL_LLAVERO.has(tipo)) fijarFalloDelLlavero(tipo);
+      },
     );
   };
 
@@ -125,6 +135,13 @@ export function MenuDeCuenta() {
                 aria-hidden="true"
               />
             </button>
+          )}
+          {falloDelLlavero !== null && (
+            <p role="alert" className="px-2 pb-1.5 text-xs text-bad">
+              {falloDelLlavero === 'llavero'
+                ? t('bloqueo.llaveroSinServicio')
+                : t('bloqueo.llaveroCerrado')}
+            </p>
           )}
           {persona && (
             <Elemento

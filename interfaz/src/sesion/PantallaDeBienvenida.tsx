@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { ArrowRight, LoaderCircle } from 'lucide-react';
 import { BOTON_DE_MARCA, BOTON_ENLACE } from '../botones';
 import { entrada } from '../animacion/entrada';
+import { FALLOS_DEL_LLAVERO } from '../errores';
 import { SALIDA_INCOMPLETA, SALIDA_SIN_MARCA, useSesion } from '../estado/sesion';
 import { FondoAnimado } from '../FondoAnimado';
 import { Escaparate } from '../panel/Escaparate';
@@ -37,7 +38,7 @@ export function PantallaDeBienvenida() {
   const detalle = useSesion((s) => s.detalle);
   const entrando = estado === 'entrando';
   const mensaje = mensajeDeSesion(t, error, detalle);
-  const { entrar, cancelar, salir } = useSesion.getState();
+  const { entrar, cancelar, salir, reintentarElLlavero } = useSesion.getState();
   const estiloDePrimera = useTomarPrimeraPantalla();
   const botones = useEntradaTerminada();
 
@@ -106,6 +107,17 @@ export function PantallaDeBienvenida() {
               <p role="alert" className="max-w-md text-sm text-bad">
                 {mensaje}
               </p>
+            )}
+            {/* Once the person has started or unlocked the keyring, the step it failed runs
+                again (a locked one shows its prompt to unlock it again). */}
+            {!entrando && error !== null && FALLOS_DEL_LLAVERO.has(error) && (
+              <button
+                type="button"
+                className={BOTON_ENLACE}
+                onClick={() => void reintentarElLlavero()}
+              >
+                {t('login.reintentarLlavero')}
+              </button>
             )}
             {(error === SALIDA_INCOMPLETA || error === SALIDA_SIN_MARCA) && (
               <button type="button" className={BOTON_ENLACE} onClick={() => void salir()}>
