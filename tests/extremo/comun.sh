@@ -14,9 +14,11 @@ pid_programa=
 arranques=0
 
 # Ends the walk naming the step, with a screenshot of the screen as it was.
+# A step may define `diagnostico` to say, on standard error, what it saw of the failure.
 fallar() {
   echo "FALLO en el paso $PASO: $*" >&2
   import -window root "$SALIDA/$PASO-fallo.png" 2>/dev/null
+  if declare -F diagnostico >/dev/null; then diagnostico >&2 || true; fi
   exit 1
 }
 

@@ -152,6 +152,10 @@ parent.postMessage('marco listo ' + caso(), '*');
     };
     std::vector<Medida> medidas;
     std::int64_t control_ms = 10;
+    // The gap a case may add to the control's: 100 ms, or as much again as the control's own
+    // gap where a loaded machine already stretches that (a page that holds the loop holds it
+    // for seconds, far past either).
+    const auto tope = [&] { return control_ms + std::max<std::int64_t>(100, control_ms); };
     const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
         confiar_en(app, sitio);
         confiar_en(app, ajeno);
@@ -210,7 +214,7 @@ parent.postMessage('marco listo ' + caso(), '*');
                 Medida m;
                 una_vez(caso, en_el_marco, m);
                 if (vez == 0 || m.peor_ms < mejor.peor_ms) mejor = m;
-                if (mejor.peor_ms <= control_ms + 100) break;
+                if (mejor.peor_ms <= tope()) break;
             }
             medidas.push_back(std::move(mejor));
         };
@@ -235,7 +239,7 @@ parent.postMessage('marco listo ' + caso(), '*');
     ASSERT_EQ(medidas.size(), 9u);
     for (const auto& m : medidas) {
         SCOPED_TRACE(m.caso);
-        EXPECT_LE(m.peor_ms, control_ms + 100);
+        EXPECT_LE(m.peor_ms, tope());
         EXPECT_TRUE(m.otra_contesto);
         // The program's answer to the page's own call: the grants refuse a product of another
         // host every command, and say so.

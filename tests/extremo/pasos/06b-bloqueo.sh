@@ -11,10 +11,28 @@ arrancar_verificacion
 
 interruptor='return document.querySelector("[role=menuitemcheckbox]")?.getAttribute("aria-checked")'
 # The lock's switch in the account menu, clicked once it shows the state $1 ("true" or "false").
+# The page notes every click it gets, so that a switch that does not change says whether the
+# click reached it.
 cambiar_bloqueo() {
   clic_en 'button[aria-label="Cuenta"]'
   esperar_en_pagina "el interruptor del bloqueo en $1" "$interruptor === '$1'"
+  pagina 'if (!window.__pulsaciones) {
+      window.__pulsaciones = [];
+      document.addEventListener("click", (e) => window.__pulsaciones.push({
+        confiable: e.isTrusted, en: e.target.closest("[role]")?.getAttribute("role") ?? e.target.tagName,
+        x: e.clientX, y: e.clientY, ms: Math.round(performance.now()) }), true);
+    }
+    return true;' >/dev/null
   clic_en "[role=menuitemcheckbox]"
+}
+# What a failure of this step saw: the clicks the page got, the switch as drawn, the checks the
+# verification double answered and the program's last words.
+diagnostico() {
+  echo "pulsaciones recibidas por la página: $(pagina 'return window.__pulsaciones ?? null' 2>&1)"
+  echo "interruptor: $(pagina 'const e = document.querySelector("[role=menuitemcheckbox]");
+    return e && [e.getAttribute("aria-checked"), e.getBoundingClientRect()]' 2>&1)"
+  echo "comprobaciones de la verificación (últimas):"; tail -n 5 "$SALIDA/verificacion.log"
+  echo "programa (últimas líneas):"; tail -n 15 "$SALIDA/programa-$arranques.log"
 }
 # The stored switch, read from the Secret Service ("" when there is none).
 bloqueo_guardado() {
@@ -95,3 +113,4 @@ esperar_en_pagina "el bloqueo desactivado en el menú" "$interruptor === 'false'
 cerrar_menu
 echo cancelar >"$RESPUESTA_VERIFICACION"
 unset DBUS_SYSTEM_BUS_ADDRESS
+unset -f diagnostico
