@@ -83,15 +83,18 @@ cambiar_ajustes_caja(const Carpetas& carpetas, CerrojoCaja& cerrojo,
     return guardar_ajustes_caja(carpetas, *ajustes);
 }
 
-std::expected<url::Url, std::string> comprobar_origen_caja(VistaWeb& vista) {
-    const auto direccion = vista.direccion();
-    if (!direccion) return std::unexpected(std::string(origen_no_comprobado));
+std::expected<url::Url, std::string> comprobar_origen_caja(VistaWeb& vista,
+                                                           const DocumentoEmisor& emisor) {
+    // A call of a document the view no longer holds (it committed another one, or closed)
+    // tells nothing of where the view is now, and the page that sent it is gone.
+    if (!vista.documento().es_el_actual(emisor.numero))
+        return std::unexpected(std::string(origen_no_comprobado));
     // An address that does not read as one (empty, relative, no host, a bad port) says
     // nothing about where the call came from: that is not a page outside the till.
-    auto leida = url::analizar(*direccion);
+    auto leida = url::analizar(emisor.direccion);
     if (!leida) return std::unexpected(std::string(origen_no_comprobado));
-    // The same rule as the grants of the till page, on the same committed address.
-    if (!concesiones::es_pagina_de_caja(*direccion))
+    // The same rule as the grants of the till page, on the same address of the same document.
+    if (!concesiones::es_pagina_de_caja(emisor.direccion))
         return std::unexpected(std::string(fuera_de_la_caja));
     return std::move(*leida);
 }

@@ -63,9 +63,11 @@ inline constexpr std::string_view origen_no_comprobado =
 inline constexpr std::string_view fuera_de_la_caja =
     "Esta operación solo se permite desde la caja de Facturación";
 
-// The committed address of the calling web view, parsed, when it is the till page: the
-// invoicing product's https origin (default port) and the path "/tpv" or below "/tpv/".
-std::expected<url::Url, std::string> comprobar_origen_caja(VistaWeb& vista);
+// The address of the document that sent the call, parsed, when it is the till page (the
+// invoicing product's https origin, default port, and the path "/tpv" or below "/tpv/") and
+// the calling web view still holds that document.
+std::expected<url::Url, std::string> comprobar_origen_caja(VistaWeb& vista,
+                                                           const DocumentoEmisor& emisor);
 
 // The stored flag, unless one of the process's arguments is exactly "--sin-modo-tpv".
 bool modo_tpv_efectivo(const AjustesCaja& ajustes, const std::vector<std::string>& argumentos);

@@ -43,35 +43,40 @@ std::vector<Fila> filas_de_caja() {
     };
     filas.push_back(en_turno(fila(
         "abrir_cajon", M::asincrono, E::texto,
-        [](Llamada& ll, const Vista& v) { return abrir_cajon(*ll.aplicacion, *v); }, vista)));
+        [](Llamada& ll, const Vista& v) { return abrir_cajon(*ll.aplicacion, *v, ll.documento); },
+        vista)));
     filas.push_back(en_turno(fila(
         "elegir_impresora", M::asincrono, E::texto,
         [](Llamada& ll, const ConexionImpresora& conexion, const Vista& v, const Cerrojo& c) {
-            return elegir_impresora(*ll.aplicacion, *v, *c, conexion);
+            return elegir_impresora(*ll.aplicacion, *v, ll.documento, *c, conexion);
         },
         Registro<ConexionImpresora>{"conexion", "ConexionImpresora", leer_conexion_impresora},
         vista, cerrojo)));
     filas.push_back(fila(
         "entrar_quiosco", M::sincrono, E::texto,
-        [](Llamada&, const Vista& v) { return entrar_quiosco(*v); }, vista));
+        [](Llamada& ll, const Vista& v) { return entrar_quiosco(*v, ll.documento); }, vista));
     filas.push_back(fila(
         "estado_app", M::sincrono, E::texto,
-        [](Llamada& ll, const Vista& v) { return estado_app(*ll.aplicacion, *v); }, vista));
+        [](Llamada& ll, const Vista& v) { return estado_app(*ll.aplicacion, *v, ll.documento); },
+        vista));
     filas.push_back(fila(
         "fijar_columnas", M::sincrono, E::texto,
         [](Llamada& ll, std::uint8_t columnas, const Vista& v, const Cerrojo& c) {
-            return fijar_columnas(*ll.aplicacion, *v, *c, columnas);
+            return fijar_columnas(*ll.aplicacion, *v, ll.documento, *c, columnas);
         },
         EnteroPequeno{"columnas"}, vista, cerrojo));
     filas.push_back(en_turno(fila(
         "imprimir_documento", M::asincrono, E::texto,
         [](Llamada& ll, const DocumentoImpresion& documento, const Vista& v) {
-            return imprimir_documento(*ll.aplicacion, *v, documento);
+            return imprimir_documento(*ll.aplicacion, *v, ll.documento, documento);
         },
         Documento{}, vista)));
     filas.push_back(en_turno(fila(
         "listar_impresoras", M::asincrono, E::texto,
-        [](Llamada& ll, const Vista& v) { return listar_impresoras(*ll.aplicacion, *v); }, vista)));
+        [](Llamada& ll, const Vista& v) {
+            return listar_impresoras(*ll.aplicacion, *v, ll.documento);
+        },
+        vista)));
     // Without "conDisponibilidad" false the verifier is asked whether it could prompt: that
     // check touches the system's authentication agents, so it runs only when its answer is
     // shown.
@@ -96,17 +101,18 @@ std::vector<Fila> filas_de_caja() {
         "quiosco_aplicar", M::sincrono, E::error_app,
         [](Llamada&, bool activo, const Vista& v) { return quiosco_aplicar(*v, activo); },
         Bandera{"activo"}, vista));
-    filas.push_back(
-        de_una_en_una(fila(
-                          "salir_modo_tpv", M::asincrono, E::error_app,
-                          [](Llamada& ll, bool desactivar, const Vista& v, const Cerrojo& c) {
-                              return salir_modo_tpv(*ll.aplicacion, *v, *c, desactivar);
-                          },
-                          Bandera{"desactivar"}, vista, cerrojo),
-                      std::string(verificacion_ya_abierta)));
+    filas.push_back(de_una_en_una(
+        fila(
+            "salir_modo_tpv", M::asincrono, E::error_app,
+            [](Llamada& ll, bool desactivar, const Vista& v, const Cerrojo& c) {
+                return salir_modo_tpv(*ll.aplicacion, *v, ll.documento, *c, desactivar);
+            },
+            Bandera{"desactivar"}, vista, cerrojo),
+        std::string(verificacion_ya_abierta)));
     filas.push_back(fila(
         "salir_quiosco", M::sincrono, E::texto,
-        [](Llamada& ll, const Vista& v) { return salir_quiosco(*ll.aplicacion, *v); }, vista));
+        [](Llamada& ll, const Vista& v) { return salir_quiosco(*ll.aplicacion, *v, ll.documento); },
+        vista));
     return filas;
 }
 

@@ -37,9 +37,10 @@ std::expected<void, ErrorApp> modo_tpv_fijar(Aplicacion& app, const Ventana* ven
     return {};
 }
 
-std::expected<void, ErrorApp> salir_modo_tpv(Aplicacion& app, VistaWeb& vista, CerrojoCaja& cerrojo,
+std::expected<void, ErrorApp> salir_modo_tpv(Aplicacion& app, VistaWeb& vista,
+                                             const DocumentoEmisor& emisor, CerrojoCaja& cerrojo,
                                              bool desactivar) {
-    if (auto guardia = comprobar_origen_caja(vista); !guardia)
+    if (auto guardia = comprobar_origen_caja(vista, emisor); !guardia)
         return interno(std::move(guardia.error()));
     // The verification comes before anything is read or written: a cancelled prompt leaves
     // everything as it was.

@@ -28,7 +28,8 @@ std::expected<void, ErrorApp> modo_tpv_fijar(Aplicacion& app, const Ventana* ven
 
 // From the till page only: verification first, then the flag (with `desactivar`), the window
 // out of full screen and the event to every web view.
-std::expected<void, ErrorApp> salir_modo_tpv(Aplicacion& app, VistaWeb& vista, CerrojoCaja& cerrojo,
+std::expected<void, ErrorApp> salir_modo_tpv(Aplicacion& app, VistaWeb& vista,
+                                             const DocumentoEmisor& emisor, CerrojoCaja& cerrojo,
                                              bool desactivar);
 
 } // namespace quenlora

@@ -25,8 +25,8 @@ Hecho pantalla_completa(VistaWeb& vista, bool activa) {
     return {};
 }
 
-Respondido estado_app(Aplicacion& app, VistaWeb& vista) {
-    auto direccion = comprobar_origen_caja(vista);
+Respondido estado_app(Aplicacion& app, VistaWeb& vista, const DocumentoEmisor& emisor) {
+    auto direccion = comprobar_origen_caja(vista, emisor);
     if (!direccion) return std::unexpected(std::move(direccion.error()));
     auto ajustes = leer_ajustes_caja(app.carpetas());
     if (!ajustes) return std::unexpected(std::move(ajustes.error()));
@@ -39,45 +39,45 @@ Respondido estado_app(Aplicacion& app, VistaWeb& vista) {
     return estado;
 }
 
-Respondido listar_impresoras(Aplicacion& app, VistaWeb& vista) {
-    CAJA_PROBAR(comprobar_origen_caja(vista));
+Respondido listar_impresoras(Aplicacion& app, VistaWeb& vista, const DocumentoEmisor& emisor) {
+    CAJA_PROBAR(comprobar_origen_caja(vista, emisor));
     auto lista = enumerar_impresoras(app.colas_de_impresion(), app.puertos_serie());
     if (!lista) return std::unexpected(std::move(lista.error()));
     return impresoras_a_json(*lista);
 }
 
-Hecho elegir_impresora(Aplicacion& app, VistaWeb& vista, CerrojoCaja& cerrojo,
-                       const ConexionImpresora& conexion) {
-    CAJA_PROBAR(comprobar_origen_caja(vista));
+Hecho elegir_impresora(Aplicacion& app, VistaWeb& vista, const DocumentoEmisor& emisor,
+                       CerrojoCaja& cerrojo, const ConexionImpresora& conexion) {
+    CAJA_PROBAR(comprobar_origen_caja(vista, emisor));
     CAJA_PROBAR(
         validar_conexion_impresora(conexion, app.colas_de_impresion(), app.puertos_serie()));
     return cambiar_ajustes_caja(app.carpetas(), cerrojo,
                                 [&](AjustesCaja& a) { a.impresora = conexion; });
 }
 
-Hecho fijar_columnas(Aplicacion& app, VistaWeb& vista, CerrojoCaja& cerrojo,
-                     std::uint8_t columnas) {
-    CAJA_PROBAR(comprobar_origen_caja(vista));
+Hecho fijar_columnas(Aplicacion& app, VistaWeb& vista, const DocumentoEmisor& emisor,
+                     CerrojoCaja& cerrojo, std::uint8_t columnas) {
+    CAJA_PROBAR(comprobar_origen_caja(vista, emisor));
     if (columnas != 42 && columnas != 48) return std::unexpected(std::string(columnas_no_validas));
     return cambiar_ajustes_caja(app.carpetas(), cerrojo,
                                 [&](AjustesCaja& a) { a.columnas = columnas; });
 }
 
-Hecho abrir_cajon(Aplicacion& app, VistaWeb& vista) {
-    CAJA_PROBAR(comprobar_origen_caja(vista));
+Hecho abrir_cajon(Aplicacion& app, VistaWeb& vista, const DocumentoEmisor& emisor) {
+    CAJA_PROBAR(comprobar_origen_caja(vista, emisor));
     auto ajustes = leer_ajustes_caja(app.carpetas());
     if (!ajustes) return std::unexpected(std::move(ajustes.error()));
     if (!ajustes->impresora) return std::unexpected(std::string(sin_impresora));
     return enviar(app, *ajustes->impresora, pulso_del_cajon);
 }
 
-Hecho entrar_quiosco(VistaWeb& vista) {
-    CAJA_PROBAR(comprobar_origen_caja(vista));
+Hecho entrar_quiosco(VistaWeb& vista, const DocumentoEmisor& emisor) {
+    CAJA_PROBAR(comprobar_origen_caja(vista, emisor));
     return pantalla_completa(vista, true);
 }
 
-Hecho salir_quiosco(Aplicacion& app, VistaWeb& vista) {
-    CAJA_PROBAR(comprobar_origen_caja(vista));
+Hecho salir_quiosco(Aplicacion& app, VistaWeb& vista, const DocumentoEmisor& emisor) {
+    CAJA_PROBAR(comprobar_origen_caja(vista, emisor));
     auto ajustes = leer_ajustes_caja(app.carpetas());
     if (!ajustes) return std::unexpected(std::move(ajustes.error()));
     // The till page leaves register mode only through the verified way out.
@@ -92,8 +92,9 @@ std::expected<void, ErrorApp> quiosco_aplicar(VistaWeb& vista, bool activo) {
     return {};
 }
 
-Hecho imprimir_documento(Aplicacion& app, VistaWeb& vista, const DocumentoImpresion& documento) {
-    CAJA_PROBAR(comprobar_origen_caja(vista));
+Hecho imprimir_documento(Aplicacion& app, VistaWeb& vista, const DocumentoEmisor& emisor,
+                         const DocumentoImpresion& documento) {
+    CAJA_PROBAR(comprobar_origen_caja(vista, emisor));
     auto ajustes = leer_ajustes_caja(app.carpetas());
     if (!ajustes) return std::unexpected(std::move(ajustes.error()));
     // Checked and rendered before the printer is looked at, so a faulty document is reported

@@ -31,16 +31,18 @@ inline constexpr std::string_view pantalla_completa_no_cambiada =
 using Hecho = std::expected<void, std::string>;
 using Respondido = std::expected<Json, std::string>;
 
-Respondido estado_app(Aplicacion& app, VistaWeb& vista);
-Respondido listar_impresoras(Aplicacion& app, VistaWeb& vista);
-Hecho elegir_impresora(Aplicacion& app, VistaWeb& vista, CerrojoCaja& cerrojo,
-                       const ConexionImpresora& conexion);
-Hecho fijar_columnas(Aplicacion& app, VistaWeb& vista, CerrojoCaja& cerrojo, std::uint8_t columnas);
-Hecho abrir_cajon(Aplicacion& app, VistaWeb& vista);
-Hecho entrar_quiosco(VistaWeb& vista);
-Hecho salir_quiosco(Aplicacion& app, VistaWeb& vista);
+Respondido estado_app(Aplicacion& app, VistaWeb& vista, const DocumentoEmisor& emisor);
+Respondido listar_impresoras(Aplicacion& app, VistaWeb& vista, const DocumentoEmisor& emisor);
+Hecho elegir_impresora(Aplicacion& app, VistaWeb& vista, const DocumentoEmisor& emisor,
+                       CerrojoCaja& cerrojo, const ConexionImpresora& conexion);
+Hecho fijar_columnas(Aplicacion& app, VistaWeb& vista, const DocumentoEmisor& emisor,
+                     CerrojoCaja& cerrojo, std::uint8_t columnas);
+Hecho abrir_cajon(Aplicacion& app, VistaWeb& vista, const DocumentoEmisor& emisor);
+Hecho entrar_quiosco(VistaWeb& vista, const DocumentoEmisor& emisor);
+Hecho salir_quiosco(Aplicacion& app, VistaWeb& vista, const DocumentoEmisor& emisor);
 std::expected<void, ErrorApp> quiosco_aplicar(VistaWeb& vista, bool activo);
-Hecho imprimir_documento(Aplicacion& app, VistaWeb& vista, const DocumentoImpresion& documento);
+Hecho imprimir_documento(Aplicacion& app, VistaWeb& vista, const DocumentoEmisor& emisor,
+                         const DocumentoImpresion& documento);
 
 // Full screen on or off for the window of `vista`; the error is the full-screen text.
 Hecho pantalla_completa(VistaWeb& vista, bool activa);

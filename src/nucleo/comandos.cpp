@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "contexto/concesiones.hpp"
 #include "plataforma/aplicacion.hpp"
 
 namespace quenlora {
@@ -15,6 +16,16 @@ Resultado fallo_interno(FormaDeError forma, std::string detalle) {
 }
 
 namespace {
+
+// Runs the call, unless the page's document that sent it is no longer its view's by now (the
+// view committed another one, or closed while the call waited for its turn): that call is
+// refused unrun, as the grants refuse a document they do not admit.
+Resultado ejecutar(const Fila& fila, Llamada& llamada) {
+    const std::uint64_t documento = llamada.documento.numero;
+    if (documento != 0 && llamada.vista && !llamada.vista->documento().es_el_actual(documento))
+        return std::unexpected(Json(concesiones::texto_de_rechazo(llamada.comando)));
+    return fila.ejecutar(llamada);
+}
 
 // The call's time limit counts from now, when the page made it, not from when its turn comes:
 // it bounds how long the page waits for an answer, its time in the line included.
@@ -29,7 +40,7 @@ void poner_en_orden(const Fila& fila, Aplicacion& app, Llamada llamada) {
     auto& tiempo = app.tiempo_de_ejecucion();
     turnos->poner(tiempo, tiempo.reloj().ahora() + orden.limite,
                   [&fila, propia = std::move(llamada)](bool a_tiempo) mutable {
-                      propia.respuesta.enviar(a_tiempo ? fila.ejecutar(propia)
+                      propia.respuesta.enviar(a_tiempo ? ejecutar(fila, propia)
                                                        : fila.en_orden->vencida);
                   });
 }
@@ -110,7 +121,7 @@ bool TablaDeComandos::despachar(Llamada& llamada) const {
     if (fila == nullptr) return false;
     if (fila->modo == Modo::sincrono) {
         Llamada propia = std::move(llamada);
-        propia.respuesta.enviar(fila->ejecutar(propia));
+        propia.respuesta.enviar(ejecutar(*fila, propia));
         return true;
     }
     Aplicacion* app = llamada.aplicacion;
@@ -127,7 +138,7 @@ bool TablaDeComandos::despachar(Llamada& llamada) const {
     // rejects the call on the way out (and the calls that waited for it, as it ends).
     Terminar terminar(std::move(ordenes), fila->nombre, std::move(llamada.respuesta));
     Tarea tarea = [fila, propia = std::move(llamada), terminar = std::move(terminar)]() mutable {
-        terminar.enviar(fila->ejecutar(propia));
+        terminar.enviar(ejecutar(*fila, propia));
     };
     if (app == nullptr) return true;
     if (fila->espera_larga)

@@ -4,17 +4,24 @@
 
 namespace quenlora {
 
-bool LectorDelPuente::poner(Aplicacion& app, std::shared_ptr<VistaWeb> vista, std::string texto,
-                            Respuesta& respuesta) {
+bool LectorDelPuente::poner(Aplicacion& app, std::shared_ptr<VistaWeb> vista,
+                            DocumentoEmisor documento, std::string texto, Respuesta& respuesta) {
     std::lock_guard l(m_);
     auto linea = std::find_if(lineas_.begin(), lineas_.end(),
                               [&](const Linea& x) { return x.vista == vista; });
+    const std::size_t llamadas = linea == lineas_.end() ? 0 : linea->llamadas.size();
+    const std::size_t bytes = linea == lineas_.end() ? 0 : linea->bytes;
+    if (llamadas >= maximo_en_espera || texto.size() > maximo_bytes_en_espera - bytes) return false;
     if (linea == lineas_.end()) {
-        lineas_.push_back({std::move(vista), {}});
+        // The view's calls wait only as long as the document that sent them.
+        vista->documento().al_dejarlo([yo = weak_from_this(), clave = vista.get()] {
+            if (auto lector = yo.lock()) lector->soltar(clave);
+        });
+        lineas_.push_back({std::move(vista), {}, 0});
         linea = std::prev(lineas_.end());
     }
-    if (linea->llamadas.size() >= maximo_en_espera) return false;
-    linea->llamadas.push_back({std::move(texto), std::move(respuesta)});
+    linea->bytes += texto.size();
+    linea->llamadas.push_back({std::move(documento), std::move(texto), std::move(respuesta)});
     if (std::exchange(leyendo_, true)) return true;
     if (trabajador_ == nullptr)
         trabajador_ = &app.tiempo_de_ejecucion().trabajador_propio("lector del puente");
@@ -25,6 +32,19 @@ bool LectorDelPuente::poner(Aplicacion& app, std::shared_ptr<VistaWeb> vista, st
         lineas_.clear();
     }
     return true;
+}
+
+void LectorDelPuente::soltar(const VistaWeb* vista) {
+    std::deque<Llamada> sueltas;
+    {
+        std::lock_guard l(m_);
+        auto linea = std::find_if(lineas_.begin(), lineas_.end(),
+                                  [&](const Linea& x) { return x.vista.get() == vista; });
+        if (linea == lineas_.end()) return;
+        sueltas = std::move(linea->llamadas);
+        lineas_.erase(linea);
+    }
+    // Let go outside the lock: each answer handle, dropped, goes to a document that is gone.
 }
 
 void LectorDelPuente::leer(Aplicacion& app) {
@@ -42,11 +62,13 @@ void LectorDelPuente::leer(Aplicacion& app) {
             vista = linea.vista;
             llamada = std::move(linea.llamadas.front());
             linea.llamadas.pop_front();
+            linea.bytes -= llamada.texto.size();
             // The view waits behind the others before its next call is read.
             if (!linea.llamadas.empty()) lineas_.push_back(std::move(linea));
         }
         try {
-            leer_(app, std::move(vista), std::move(llamada.texto), std::move(llamada.respuesta));
+            leer_(app, std::move(vista), std::move(llamada.documento), std::move(llamada.texto),
+                  std::move(llamada.respuesta));
         } catch (...) { // NOLINT(bugprone-empty-catch)
             // The reader serves the other calls; this one's answer, dropped, rejected it.
         }

@@ -1,10 +1,12 @@
 #pragma once
 // The command bridge between a page and the program, whatever the platform. The platform hands
-// over only the calls of a view's top document, as texts; each is read off the main thread, in
-// the order its view sent it, then passes the permission grants with the view's window label
-// and the address of its committed document, and only then reaches the dispatcher on the main
-// thread, for an own command or a shell plugin command alike. Every call is answered once, in
-// an envelope the page's bridge script opens.
+// over only the calls of a view's top document, as texts; each carries the document that sent
+// it, taken on the main thread as the call arrives, is read off the main thread, in the order
+// its view sent it, then passes the permission grants with the view's window label and the
+// address of that document, and only then reaches the dispatcher on the main thread, for an own
+// command or a shell plugin command alike. A call whose document the view has left by then
+// (it committed another one, or closed) is refused unrun. Every call is answered once, in an
+// envelope the page's bridge script opens; an answer for a document that is gone is dropped.
 
 #include <expected>
 #include <initializer_list>
@@ -56,9 +58,10 @@ inline constexpr std::string_view texto_mensaje_grande = "mensaje del puente dem
 inline constexpr std::string_view texto_puente_saturado = "demasiadas llamadas del puente a la vez";
 
 // A message of the top document of `vista`, on the main thread, which it leaves at once: the
-// text is read on the bridge's own reader thread, which serves the views with waiting calls in
-// turn, so a view that floods the bridge delays only its own calls. Answers `respuesta`
-// exactly once: when the call is refused, otherwise as the command does.
+// call belongs to the document the view holds now; the text is read on the bridge's own
+// reader thread, which serves the views with waiting calls in turn, so a view that floods the
+// bridge delays only its own calls. Answers `respuesta` exactly once while that document is
+// the view's: when the call is refused, otherwise as the command does.
 void recibir(Aplicacion& app, std::shared_ptr<VistaWeb> vista, std::string texto,
              Respuesta respuesta);
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/json.hpp"
+#include "plataforma/documento.hpp"
 
 namespace quenlora {
 
@@ -45,6 +46,9 @@ class Respuesta {
     void responder(Json valor) { enviar(std::move(valor)); }
     void rechazar(Json error) { enviar(std::unexpected(std::move(error))); }
     bool pendiente() const { return static_cast<bool>(destino_); }
+    // For a call whose document is gone, for which no page waits: lets go of the handle
+    // without an answer. What the platform keeps for the answer goes with it, on this thread.
+    void descartar() { destino_ = nullptr; }
 
   private:
     void abandonar() {
@@ -68,6 +72,9 @@ struct Llamada {
     std::shared_ptr<VistaWeb> vista;
     Respuesta respuesta;
     std::optional<ArgumentoConClaveRepetida> repetida = std::nullopt;
+    // The document of `vista` that sent the call, taken when it arrived; number 0 for a call
+    // that no page sent. Whatever the view shows by the time the call runs, this decides.
+    DocumentoEmisor documento = {};
 };
 
 } // namespace quenlora

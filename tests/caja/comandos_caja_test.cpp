@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -7,6 +9,8 @@
 #include "base/archivo.hpp"
 #include "caja/bytes_anotados.hpp"
 #include "caja/ordenes_caja.hpp"
+#include "contexto/concesiones.hpp"
+#include "nucleo/puente.hpp"
 
 namespace quenlora {
 namespace {
@@ -63,7 +67,8 @@ TEST(ComandosCaja, ImprimirRechazaEnElOrdenLectura_Guardia_Ajustes_Anchura_Docum
               texto(guardia));
     c.app.vista_en_memoria(prueba::vista_de_caja)->fijar_direccion(ajena);
     // The grants refuse that page before the command; the guard refuses it too.
-    EXPECT_EQ(imprimir_documento(c.app, *c.app.vista(prueba::vista_de_caja),
+    auto vista = c.app.vista(prueba::vista_de_caja);
+    EXPECT_EQ(imprimir_documento(c.app, *vista, vista->documento().emisor(),
                                  std::get<Ticket>(*leer_documento_impresion(ticket))),
               std::unexpected(guardia));
     c.app.vista_en_memoria(prueba::vista_de_caja)->fijar_direccion(prueba::pagina_de_caja);
@@ -206,19 +211,97 @@ TEST(ComandosCaja, LaGuardiaAdmiteSoloLaPaginaDeCajaDeFacturacion) {
     auto vista = c.app.vista(prueba::vista_de_caja);
     for (const auto& caso : casos) {
         c.app.vista_en_memoria(prueba::vista_de_caja)->fijar_direccion(caso.direccion);
-        const auto r = estado_app(c.app, *vista);
+        const auto r = estado_app(c.app, *vista, vista->documento().emisor());
         if (caso.error.empty())
             EXPECT_TRUE(r) << caso.direccion;
         else
             EXPECT_EQ(r, std::unexpected(caso.error)) << caso.direccion;
     }
-    c.app.vista_en_memoria(prueba::vista_de_caja)->fallos().fallar("direccion", "vista cerrada");
-    EXPECT_EQ(estado_app(c.app, *vista), std::unexpected(sin_origen));
+    // A call of a document the view has left, for another or by closing, tells nothing of
+    // where it came from, even when the view now holds the till page.
+    c.app.vista_en_memoria(prueba::vista_de_caja)->fijar_direccion("https://crm.example/");
+    const auto de_antes = vista->documento().emisor();
+    c.app.vista_en_memoria(prueba::vista_de_caja)->fijar_direccion(prueba::pagina_de_caja);
+    EXPECT_TRUE(estado_app(c.app, *vista, vista->documento().emisor()));
+    EXPECT_EQ(estado_app(c.app, *vista, de_antes), std::unexpected(sin_origen));
+    const auto de_la_caja = vista->documento().emisor();
+    ASSERT_TRUE(vista->cerrar());
+    EXPECT_EQ(estado_app(c.app, *vista, de_la_caja), std::unexpected(sin_origen));
     // The main window's own interface may call the till commands, and is refused by the guard.
     for (const char* comando :
          {"estado_app", "listar_impresoras", "abrir_cajon", "entrar_quiosco", "salir_quiosco"})
         EXPECT_EQ(prueba::invocar(c.app, comando), texto(guardia)) << comando;
     EXPECT_EQ(prueba::invocar(c.app, "fijar_columnas", {{"columnas", 47}}), texto(guardia));
+}
+
+// A page of another host sends a till command and at once goes to the till page, which the
+// view commits before the call is dispatched (made certain here: the commit comes in the same
+// main-thread turn in which the call arrives). The call is the page's that sent it: refused,
+// nothing done, and its answer, for a page that is gone, dropped.
+TEST(ComandosCaja, UnaLlamadaEsDelDocumentoQueLaEnvioAunqueLaVistaPaseALaCaja) {
+    ConCaja c;
+    c.app.colas_en_memoria().fijar_colas({"Recibos"});
+    ASSERT_EQ(c.caja("elegir_impresora", {{"conexion", {{"tipo", "cola"}, {"nombre", "Recibos"}}}}),
+              nulo);
+    const std::string antes = c.leer_caja();
+    auto vista = c.app.vista_en_memoria(prueba::vista_de_caja);
+    const std::string crm = "https://crm.quenlora.example/";
+    for (const auto& [comando, argumentos] :
+         {std::pair{"fijar_columnas", Json{{"columnas", 48}}},
+          std::pair{"abrir_cajon", Json::object()}, std::pair{"salir_quiosco", Json::object()}}) {
+        SCOPED_TRACE(comando);
+        vista->fijar_direccion(crm);
+        // The answer handle alone holds its promise: dropped unanswered, the promise breaks.
+        auto respondida = std::make_shared<std::promise<Resultado>>();
+        auto futuro = respondida->get_future();
+        c.app.hilo_principal().ejecutar([&] {
+            puente::recibir(c.app, c.app.vista(prueba::vista_de_caja),
+                            Json{{"comando", comando}, {"argumentos", argumentos}}.dump(),
+                            Respuesta([respondida = std::move(respondida)](Resultado r) {
+                                respondida->set_value(std::move(r));
+                            }));
+            vista->fijar_direccion(prueba::pagina_de_caja);
+        });
+        ASSERT_EQ(futuro.wait_for(prueba::limite), std::future_status::ready);
+        EXPECT_THROW(futuro.get(), std::future_error) << "contestada";
+        c.app.hilo_principal().esperar_vacio();
+        EXPECT_EQ(c.leer_caja(), antes);
+        EXPECT_TRUE(c.app.colas_en_memoria().trabajos().empty());
+        EXPECT_EQ(std::ranges::count(c.principal->bitacora().operaciones(),
+                                     "fijar_pantalla_completa false"),
+                  0);
+    }
+    // The till page's own calls, sent while it is the view's, are its own.
+    EXPECT_EQ(c.caja("fijar_columnas", {{"columnas", 48}}), nulo);
+    EXPECT_EQ(c.caja("estado_app")->at("columnas"), 48);
+}
+
+// A call that waited for its turn runs only while the document that sent it is its view's.
+TEST(ComandosCaja, UnaLlamadaDeUnDocumentoQueLaVistaDejoNoSeEjecuta) {
+    ConCaja c;
+    c.app.colas_en_memoria().fijar_colas({"Recibos"});
+    ASSERT_EQ(c.caja("elegir_impresora", {{"conexion", {{"tipo", "cola"}, {"nombre", "Recibos"}}}}),
+              nulo);
+    const std::string antes = c.leer_caja();
+    auto vista = c.app.vista(prueba::vista_de_caja);
+    const DocumentoEmisor de_antes = vista->documento().emisor();
+    c.app.vista_en_memoria(prueba::vista_de_caja)->fijar_direccion(prueba::pagina_de_caja);
+    for (const auto& [comando, argumentos] : {std::pair{"fijar_columnas", Json{{"columnas", 48}}},
+                                              std::pair{"abrir_cajon", Json::object()}}) {
+        SCOPED_TRACE(comando);
+        auto respondida = std::make_shared<std::promise<Resultado>>();
+        auto futuro = respondida->get_future();
+        c.app.hilo_principal().ejecutar([&] {
+            Llamada ll{comando, argumentos, &c.app, vista,
+                       Respuesta([respondida](Resultado r) { respondida->set_value(r); })};
+            ll.documento = de_antes;
+            EXPECT_TRUE(c.tabla.despachar(ll));
+        });
+        EXPECT_EQ(prueba::obtener(futuro),
+                  Resultado(std::unexpected(Json(concesiones::texto_de_rechazo(comando)))));
+    }
+    EXPECT_EQ(c.leer_caja(), antes);
+    EXPECT_TRUE(c.app.colas_en_memoria().trabajos().empty());
 }
 
 TEST(ComandosCaja, ElegirImpresoraYFijarColumnasSoloGuardanLoQuePasaSuComprobacion) {

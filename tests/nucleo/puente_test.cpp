@@ -222,17 +222,18 @@ struct LectorRetenido {
     std::shared_ptr<LectorDelPuente> lector;
 
     explicit LectorRetenido(Aplicacion& app) {
-        lector = std::make_shared<LectorDelPuente>(
-            [this](Aplicacion&, std::shared_ptr<VistaWeb> v, std::string texto, Respuesta r) {
-                {
-                    std::unique_lock l(m);
-                    ++retenidas;
-                    cv.notify_all();
-                    cv.wait(l, [&] { return abierta; });
-                    orden.push_back(Json::parse(texto).at("comando").get<std::string>());
-                }
-                r.responder(Json(v->etiqueta()));
-            });
+        lector = std::make_shared<LectorDelPuente>([this](Aplicacion&, std::shared_ptr<VistaWeb> v,
+                                                          DocumentoEmisor, std::string texto,
+                                                          Respuesta r) {
+            {
+                std::unique_lock l(m);
+                ++retenidas;
+                cv.notify_all();
+                cv.wait(l, [&] { return abierta; });
+                orden.push_back(Json::parse(texto).at("comando").get<std::string>());
+            }
+            r.responder(Json(v->etiqueta()));
+        });
         EXPECT_TRUE(app.estados().gestionar(lector));
     }
     void esperar_la_primera() {
@@ -276,6 +277,83 @@ TEST(Puente, LasLlamadasDeUnaVistaQueSeAmontonanSeRechazanSinFrenarALasDemas) {
     EXPECT_EQ(retenido.orden[2], "b");
     for (std::size_t i = 3; i < retenido.orden.size(); ++i)
         EXPECT_EQ(retenido.orden[i], "a" + std::to_string(i - 1));
+}
+
+// A call of exactly `bytes` bytes of text.
+std::string llamada_de(std::string_view comando, std::size_t bytes) {
+    std::string texto = R"({"comando":")" + std::string(comando) + R"(","argumentos":{"x":""}})";
+    texto.insert(texto.size() - 3, bytes - texto.size(), 'x');
+    return texto;
+}
+
+TEST(Puente, LoQueEsperaUnaVistaTieneUnTopeDeBytesQueSeAdmiteHastaElUltimo) {
+    Paginas p;
+    LectorRetenido retenido(p.app);
+    std::vector<std::future<Resultado>> admitidas;
+    admitidas.push_back(p.app.enviar_mensaje("main", llamada_a("a0")));
+    retenido.esperar_la_primera();
+    // Whole messages up to 64 bytes short of the bound, then one byte too many, then exactly
+    // the bound.
+    constexpr std::size_t tope = LectorDelPuente::maximo_bytes_en_espera;
+    constexpr std::size_t pequena = 64;
+    std::size_t esperando = 0;
+    for (int i = 1; esperando + maximo_mensaje <= tope - pequena; ++i) {
+        const std::size_t bytes = std::min(maximo_mensaje, tope - pequena - esperando);
+        admitidas.push_back(
+            p.app.enviar_mensaje("main", llamada_de("a" + std::to_string(i), bytes)));
+        esperando += bytes;
+    }
+    if (esperando < tope - pequena) {
+        admitidas.push_back(
+            p.app.enviar_mensaje("main", llamada_de("resto", tope - pequena - esperando)));
+        esperando = tope - pequena;
+    }
+    auto de_mas = p.app.enviar_mensaje("main", llamada_de("de-mas", pequena + 1));
+    admitidas.push_back(p.app.enviar_mensaje("main", llamada_de("justa", pequena)));
+    EXPECT_EQ(prueba::obtener(de_mas), rechazo(texto_puente_saturado));
+    retenido.abrir();
+    for (auto& f : admitidas)
+        EXPECT_EQ(prueba::obtener(f), Resultado(Json("main")));
+    std::lock_guard l(retenido.m);
+    EXPECT_EQ(retenido.orden.back(), "justa");
+    EXPECT_EQ(std::ranges::count(retenido.orden, "de-mas"), 0);
+}
+
+// A view's calls wait only as long as the document that sent them: when the view commits
+// another one or closes, those not yet read are dropped unread at once, and so is the answer of
+// the one being read; the next document's calls are its own.
+TEST(Puente, LasLlamadasDeUnDocumentoQueLaVistaDejaSeSueltanSinLeerse) {
+    for (const bool cerrar : {false, true}) {
+        SCOPED_TRACE(cerrar ? "cerrada" : "otro documento");
+        Paginas p;
+        LectorRetenido retenido(p.app);
+        std::vector<std::future<Resultado>> del_documento;
+        del_documento.push_back(p.app.enviar_mensaje("producto-crm", llamada_a("a0")));
+        retenido.esperar_la_primera();
+        for (const char* c : {"a1", "a2", "a3"})
+            del_documento.push_back(p.app.enviar_mensaje("producto-crm", llamada_a(c)));
+        p.app.hilo_principal().esperar_vacio();
+        auto vista = p.app.vista_en_memoria("producto-crm");
+        if (cerrar)
+            ASSERT_TRUE(vista->cerrar());
+        else
+            vista->fijar_direccion("https://crm.quenlora.example/otra");
+        // Dropped while the reader still holds the first call.
+        for (std::size_t i = 1; i < del_documento.size(); ++i) {
+            ASSERT_EQ(del_documento[i].wait_for(prueba::limite), std::future_status::ready);
+            EXPECT_THROW(del_documento[i].get(), std::future_error) << "contestada";
+        }
+        auto del_siguiente = p.app.enviar_mensaje("producto-crm", llamada_a("b"));
+        retenido.abrir();
+        ASSERT_EQ(del_documento[0].wait_for(prueba::limite), std::future_status::ready);
+        EXPECT_THROW(del_documento[0].get(), std::future_error) << "contestada";
+        EXPECT_EQ(prueba::obtener(del_siguiente),
+                  cerrar ? rechazo("no hay vista producto-crm") : Resultado(Json("producto-crm")));
+        std::lock_guard l(retenido.m);
+        const std::vector<std::string> leidas =
+            cerrar ? std::vector<std::string>{"a0"} : std::vector<std::string>{"a0", "b"};
+        EXPECT_EQ(retenido.orden, leidas);
+    }
 }
 
 TEST(Puente, UnMensajeSeLeeFueraDelHiloPrincipalYSuOrdenSeDespachaEnEl) {

@@ -398,6 +398,8 @@ void VistaWebGtk::al_destruir(GtkWidget*, void* datos) {
         if (yo->cerrada_) return;
         yo->cerrada_ = true;
     }
+    // Its document's calls that still wait, and their answers, go nowhere now.
+    yo->documento_.cerrar();
     yo->app_.olvidar_vista(*yo);
 }
 

@@ -64,7 +64,10 @@ VistaWeb::Hecho VistaWebEnMemoria::enfocar() {
 
 VistaWeb::Hecho VistaWebEnMemoria::cerrar() {
     auto h = operar("cerrar", [&] { cerrada_ = true; });
-    if (h) al_terminar_(*this);
+    if (h) {
+        documento_.cerrar();
+        al_terminar_(*this);
+    }
     return h;
 }
 
