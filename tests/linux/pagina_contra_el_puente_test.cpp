@@ -20,6 +20,13 @@
 namespace quenlora::prueba {
 namespace {
 
+// The longest gap a case may leave in the main loop, over the control's gap taken in the same
+// run: 100 ms more, or as much again as the control's own gap where a loaded machine already
+// stretches that. A page that holds the loop holds it for seconds, far past either.
+std::int64_t tope_sobre(std::int64_t control_ms) {
+    return control_ms + std::max<std::int64_t>(100, control_ms);
+}
+
 // A beat every 10 ms on the program's main loop; it keeps the longest gap between two beats
 // since it was last read.
 class Latido {
@@ -156,10 +163,6 @@ parent.postMessage('marco listo ' + caso(), '*');
     };
     std::vector<Medida> medidas;
     std::int64_t control_ms = 10;
-    // The gap a case may add to the control's: 100 ms, or as much again as the control's own
-    // gap where a loaded machine already stretches that (a page that holds the loop holds it
-    // for seconds, far past either).
-    const auto tope = [&] { return control_ms + std::max<std::int64_t>(100, control_ms); };
     const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
         confiar_en(app, sitio);
         confiar_en(app, ajeno);
@@ -218,7 +221,7 @@ parent.postMessage('marco listo ' + caso(), '*');
                 Medida m;
                 una_vez(caso, en_el_marco, m);
                 if (vez == 0 || m.peor_ms < mejor.peor_ms) mejor = m;
-                if (mejor.peor_ms <= tope()) break;
+                if (mejor.peor_ms <= tope_sobre(control_ms)) break;
             }
             medidas.push_back(std::move(mejor));
         };
@@ -243,7 +246,7 @@ parent.postMessage('marco listo ' + caso(), '*');
     ASSERT_EQ(medidas.size(), 9u);
     for (const auto& m : medidas) {
         SCOPED_TRACE(m.caso);
-        EXPECT_LE(m.peor_ms, tope());
+        EXPECT_LE(m.peor_ms, tope_sobre(control_ms));
         EXPECT_TRUE(m.otra_contesto);
         // The program's answer to the page's own call: the grants refuse a product of another
         // host every command, and say so.
@@ -367,7 +370,7 @@ TEST(PaginaContraElPuente, UnDetalleQueNoEsTextoNoLlegaAlProgramaNiDetieneElBucl
             // A gap that other processes caused does not come back on the next run; one the
             // bridge causes does, so the best of three runs counts (posting counts in any).
             Medida mejor = una_vez(caso);
-            for (int vez = 1; vez < 3 && mejor.peor_ms > control_ms + 100; ++vez) {
+            for (int vez = 1; vez < 3 && mejor.peor_ms > tope_sobre(control_ms); ++vez) {
                 Medida m = una_vez(caso);
                 mejor.enviados += m.enviados;
                 mejor.peor_ms = std::min(mejor.peor_ms, m.peor_ms);
@@ -383,7 +386,7 @@ TEST(PaginaContraElPuente, UnDetalleQueNoEsTextoNoLlegaAlProgramaNiDetieneElBucl
     for (const auto& m : medidas) {
         SCOPED_TRACE(m.caso);
         EXPECT_EQ(m.enviados, 0);
-        EXPECT_LE(m.peor_ms, control_ms + 100);
+        EXPECT_LE(m.peor_ms, tope_sobre(control_ms));
     }
 }
 
