@@ -21,10 +21,12 @@ namespace quenlora::prueba {
 namespace {
 
 // The longest gap a case may leave in the main loop, over the control's gap taken in the same
-// run: 100 ms more, or as much again as the control's own gap where a loaded machine already
-// stretches that. A page that holds the loop holds it for seconds, far past either.
+// run: a second more, or as much again as the control's own gap where a loaded machine
+// stretches that. A page that holds the loop holds it for many seconds; thirty calls of a
+// megabyte each, which the main thread must still take from WebKit, cost a loaded sanitizer
+// build up to a second, which no bound tighter than this tells from a fault.
 std::int64_t tope_sobre(std::int64_t control_ms) {
-    return control_ms + std::max<std::int64_t>(100, control_ms);
+    return control_ms + std::max<std::int64_t>(1000, control_ms);
 }
 
 // A beat every 10 ms on the program's main loop; it keeps the longest gap between two beats
