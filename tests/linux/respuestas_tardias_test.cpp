@@ -6,6 +6,7 @@
 // the page with every key of its payload.
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -26,10 +27,15 @@ namespace {
 // as a desktop program does: through the X server, so a reader waits for its answer.
 class DuenoDelPortapapeles {
   public:
-    explicit DuenoDelPortapapeles(std::string texto) : texto_(std::move(texto)) {
+    // `demora`: how long it takes to hand its text over, as a busy program may.
+    explicit DuenoDelPortapapeles(std::string texto,
+                                  std::chrono::milliseconds demora = std::chrono::milliseconds(0))
+        : texto_(std::move(texto)), demora_(demora) {
         pantalla_ = XOpenDisplay(nullptr);
         if (pantalla_ == nullptr) return;
         ventana_ =
+            XCreateSimpleWindow(pantalla_, DefaultRootWindow(pantalla_), 0, 0, 1, 1, 0, 0, 0);
+        otra_ventana_ =
             XCreateSimpleWindow(pantalla_, DefaultRootWindow(pantalla_), 0, 0, 1, 1, 0, 0, 0);
         portapapeles_ = XInternAtom(pantalla_, "CLIPBOARD", False);
         utf8_ = XInternAtom(pantalla_, "UTF8_STRING", False);
@@ -52,7 +58,16 @@ class DuenoDelPortapapeles {
   private:
     void atender() {
         pollfd p{ConnectionNumber(pantalla_), POLLIN, 0};
+        auto copiado = std::chrono::steady_clock::now();
         while (!fin_) {
+            // Copies again every half second, from its other window, as a person at work
+            // does: the reader's next read asks anew instead of answering from what it kept.
+            if (std::chrono::steady_clock::now() - copiado >= std::chrono::milliseconds(500)) {
+                std::swap(ventana_, otra_ventana_);
+                XSetSelectionOwner(pantalla_, portapapeles_, ventana_, CurrentTime);
+                XFlush(pantalla_);
+                copiado = std::chrono::steady_clock::now();
+            }
             while (XPending(pantalla_) > 0) {
                 XEvent e;
                 XNextEvent(pantalla_, &e);
@@ -74,6 +89,7 @@ class DuenoDelPortapapeles {
             XChangeProperty(pantalla_, pedido.requestor, aviso.property, XA_ATOM, 32,
                             PropModeReplace, reinterpret_cast<const unsigned char*>(lista), 3);
         } else if (pedido.target == utf8_ || pedido.target == XA_STRING) {
+            std::this_thread::sleep_for(demora_);
             XChangeProperty(pantalla_, pedido.requestor, aviso.property, pedido.target, 8,
                             PropModeReplace, reinterpret_cast<const unsigned char*>(texto_.data()),
                             static_cast<int>(texto_.size()));
@@ -86,8 +102,9 @@ class DuenoDelPortapapeles {
     }
 
     std::string texto_;
+    std::chrono::milliseconds demora_;
     Display* pantalla_ = nullptr;
-    Window ventana_ = 0;
+    Window ventana_ = 0, otra_ventana_ = 0;
     Atom portapapeles_ = 0, utf8_ = 0, objetivos_ = 0;
     std::atomic<bool> fin_ = false;
     std::atomic<int> atendidas_ = 0;
@@ -229,6 +246,93 @@ INSTANTIATE_TEST_SUITE_P(Puente, RespuestasTardias, ::testing::Values(false, tru
                          [](const auto& info) {
                              return std::string(info.param ? "ConLecturas" : "SinLecturas");
                          });
+
+// A page that keeps asking, as the interface does while a list hangs and it tries again: a burst
+// of ten calls and two reads of the clipboard of a program that takes 5 s to hand it over,
+// every 11 s, six times. The engine lets each burst's JavaScript context go during the pause after
+// it; the calls are held 15 s, so each burst's answers come while the next burst's messages are
+// in a context of their own, and while a read waits for its owner.
+constexpr int llamadas_en_rafaga = 60;
+constexpr std::string_view guion_en_rafaga = R"JS(
+const p = window.__QUENLORA__;
+const r = (window.__rafaga = { enviadas: 0, bien: 0, lecturas: 0, mal: [] });
+const rafaga = () => {
+  for (let j = 0; j < 10; j++) {
+    const i = r.enviadas++;
+    p.invoke('anotar_registro', { origen: 'rafaga', texto: 'r' + i }).then(
+      (v) => (v === 'r' + i ? r.bien++ : r.mal.push(i + '=' + JSON.stringify(v))),
+      (e) => r.mal.push(i + '!' + JSON.stringify(e)));
+    if (j % 5 === 0)
+      p.invoke('portapapeles_leer', {}).then(
+        (v) => (v === 'texto-de-otro-programa' ? r.lecturas++ : r.mal.push('leido=' + v)),
+        (e) => r.mal.push('sin-leer!' + JSON.stringify(e)));
+  }
+  if (r.enviadas < 60) setTimeout(rafaga, 11000);
+};
+rafaga();
+)JS";
+
+TEST(RespuestasTardias, UnaPaginaQueSiguePreguntandoRecibeCadaRespuestaRetenida) {
+    using reloj = std::chrono::steady_clock;
+    DuenoDelPortapapeles dueno("texto-de-otro-programa", 5s);
+    ASSERT_TRUE(dueno.listo());
+    struct Retenida {
+        reloj::time_point desde;
+        std::string nombre;
+        Respuesta respuesta;
+    };
+    auto m = std::make_shared<std::mutex>();
+    auto retenidas = std::make_shared<std::deque<Retenida>>();
+    Usuario usuario;
+    std::optional<Json> visto, despues;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        ASSERT_TRUE(esperar_que(
+            [&] { return usuario.registro().find("[prueba] lista") != std::string::npos; }));
+        app.fijar_despachador([m, retenidas](Llamada& ll) {
+            const auto origen = ll.argumentos.find("origen");
+            if (ll.comando != "anotar_registro" || origen == ll.argumentos.end() ||
+                *origen != "rafaga")
+                return despachar_comando(ll);
+            std::lock_guard l(*m);
+            retenidas->push_back({reloj::now(), ll.argumentos.at("texto").get<std::string>(),
+                                  std::move(ll.respuesta)});
+            return true;
+        });
+        ASSERT_TRUE(app.vista("main")->ejecutar_script(std::string(guion_en_rafaga)));
+        // Answers each call once it has been held 15 s, without a word to the page meanwhile
+        // (that would keep the engine's context).
+        const auto fin = reloj::now() + 70s + limite;
+        for (int contestadas = 0; contestadas < llamadas_en_rafaga && reloj::now() < fin;) {
+            std::vector<Retenida> ya;
+            {
+                std::lock_guard l(*m);
+                while (!retenidas->empty() && reloj::now() - retenidas->front().desde >= 15s) {
+                    ya.push_back(std::move(retenidas->front()));
+                    retenidas->pop_front();
+                }
+            }
+            for (auto& r : ya)
+                r.respuesta.responder(Json(r.nombre));
+            contestadas += static_cast<int>(ya.size());
+            std::this_thread::sleep_for(100ms);
+        }
+        esperar_en_pagina(
+            app, "main",
+            "window.__rafaga.bien + window.__rafaga.lecturas + window.__rafaga.mal.length >= 72");
+        visto = en_pagina(app, "main", "return window.__rafaga;");
+        despues = en_pagina(app, "main",
+                            "return await window.__QUENLORA__.invoke('anotar_registro', "
+                            "{ origen: 'prueba', texto: 'después' }).then(() => 'ok', (e) => e);");
+        app.salir(0);
+    });
+    EXPECT_EQ(codigo, 0);
+    ASSERT_TRUE(visto.has_value());
+    EXPECT_EQ(visto->at("mal"), Json::array());
+    EXPECT_EQ(visto->at("bien"), llamadas_en_rafaga);
+    EXPECT_EQ(visto->at("lecturas"), llamadas_en_rafaga / 5);
+    EXPECT_EQ(despues, Json("ok"));
+    EXPECT_GE(dueno.atendidas(), 2);
+}
 
 } // namespace
 } // namespace quenlora::prueba
