@@ -19,6 +19,10 @@ fallar() {
   echo "FALLO en el paso $PASO: $*" >&2
   import -window root "$SALIDA/$PASO-fallo.png" 2>/dev/null
   if declare -F diagnostico >/dev/null; then diagnostico >&2 || true; fi
+  # What every failure needs: the windows and views as the program holds them, and its log.
+  echo "ventanas: $(ventanas 2>&1)" >&2
+  cp "$HOME/.local/share/com.quenlora.website/logs/quenlora.log" "$SALIDA/$PASO-fallo.log" 2>/dev/null &&
+    echo "registro del programa: $SALIDA/$PASO-fallo.log" >&2
   exit 1
 }
 

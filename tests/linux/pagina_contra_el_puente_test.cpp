@@ -20,11 +20,10 @@
 namespace quenlora::prueba {
 namespace {
 
-// The longest gap a case may leave in the main loop, over the control's gap taken in the same
+// The longest gap a case may leave in the main loop, over its control's gap taken in the same
 // run: a second more, or as much again as the control's own gap where a loaded machine
-// stretches that. A page that holds the loop holds it for many seconds; thirty calls of a
-// megabyte each, which the main thread must still take from WebKit, cost a loaded sanitizer
-// build up to a second, which no bound tighter than this tells from a fault.
+// stretches that. A page that holds the loop holds it for many seconds. What the main thread
+// must do in any case (take thirty megabytes from WebKit) is in the control of that case.
 std::int64_t tope_sobre(std::int64_t control_ms) {
     return control_ms + std::max<std::int64_t>(1000, control_ms);
 }
@@ -103,6 +102,12 @@ const correr = async (caso) => {
   } else if (caso === 'muchos') {
     for (let i = 0; i < 100000; i++)
       dispatchEvent(uno(i + ':{"comando":"anotar_registro","argumentos":{"texto":"' + i + '"}}'));
+  } else if (caso === 'grandes-sin-programa') {
+    // The same thirty megabytes to a handler of the test's that answers at once: what WebKit
+    // alone costs the main thread to hand them over.
+    const texto = mensajeDe(1024 * 1024 - 64);
+    const m = window.webkit.messageHandlers.prueba;
+    await Promise.all(Array.from({ length: 30 }, () => m.postMessage(texto).catch((e) => e)));
   } else if (caso === 'grandes') {
     // Thirty calls of the page's own object, each just under the bridge's limit.
     const api = window.__QUENLORA_INTERNO__;
@@ -160,11 +165,12 @@ parent.postMessage('marco listo ' + caso(), '*');
     struct Medida {
         std::string caso;
         std::int64_t peor_ms = 0;
+        std::int64_t tope_ms = 0;
         bool otra_contesto = false;
         std::optional<Json> propia;
     };
     std::vector<Medida> medidas;
-    std::int64_t control_ms = 10;
+    std::int64_t control_ms = 10, grandes_ms = 10;
     const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
         confiar_en(app, sitio);
         confiar_en(app, ajeno);
@@ -180,6 +186,25 @@ parent.postMessage('marco listo ' + caso(), '*');
         }
         ASSERT_TRUE(esperar_que([&] { return titulo_de(app, "producto-prueba") == "lista"; }));
         ASSERT_TRUE(esperar_que([&] { return titulo_de(app, "producto-otra") == "otra 0"; }));
+        // A handler of the test's own in the page's world, which answers every message at once.
+        ASSERT_TRUE(
+            app.en_hilo_principal_y_esperar([&] {
+                   auto vista = app.vista_gtk("producto-prueba");
+                   if (!vista) return false;
+                   auto* contenido = webkit_web_view_get_user_content_manager(vista->widget());
+                   g_signal_connect(contenido, "script-message-with-reply-received::prueba",
+                                    G_CALLBACK(+[](WebKitUserContentManager*, JSCValue*,
+                                                   WebKitScriptMessageReply* r, gpointer) {
+                                        webkit_script_message_reply_return_error_message(r, "no");
+                                        return TRUE;
+                                    }),
+                                    nullptr);
+                   return webkit_user_content_manager_register_script_message_handler_with_reply(
+                              contenido, "prueba", nullptr) != FALSE;
+               })
+                .value_or(false));
+        ASSERT_TRUE(
+            esperar_en_pagina(app, "producto-prueba", "!!window.webkit?.messageHandlers?.prueba"));
         Latido latido(app);
         int pulsaciones = 0;
 
@@ -217,38 +242,49 @@ parent.postMessage('marco listo ' + caso(), '*');
         // A gap that a busy machine alone caused (another test's processes taking the cores)
         // does not come back on the next run; one the bridge causes comes back every time, so a
         // case is run again, up to three times, and its best run counts.
-        auto correr = [&](const std::string& caso, bool en_el_marco) {
+        auto correr = [&](const std::string& caso, bool en_el_marco, std::int64_t base_ms) {
             Medida mejor;
             for (int vez = 0; vez < 3; ++vez) {
                 Medida m;
                 una_vez(caso, en_el_marco, m);
                 if (vez == 0 || m.peor_ms < mejor.peor_ms) mejor = m;
-                if (mejor.peor_ms <= tope_sobre(control_ms)) break;
+                if (mejor.peor_ms <= tope_sobre(base_ms)) break;
             }
+            mejor.tope_ms = tope_sobre(base_ms);
             medidas.push_back(std::move(mejor));
         };
+        // A control's worst gap of three runs.
+        auto control = [&](const std::string& caso) {
+            std::int64_t peor = 10;
+            for (int vez = 0; vez < 3; ++vez) {
+                Medida m;
+                una_vez(caso, false, m);
+                peor = std::max(peor, m.peor_ms);
+            }
+            return peor;
+        };
 
-        // The idle page's work without the bridge: run it thrice, its worst gap the bound.
-        for (int vez = 0; vez < 3; ++vez) {
-            Medida m;
-            una_vez("control", false, m);
-            control_ms = std::max(control_ms, m.peor_ms);
-        }
+        // The idle page's work without the bridge.
+        control_ms = control("control");
         for (const char* caso : {"objeto", "lista", "texto", "muchos"}) {
-            correr(caso, true);
-            correr(caso, false);
+            correr(caso, true, control_ms);
+            correr(caso, false, control_ms);
         }
-        correr("grandes", false);
+        // Thirty megabytes that the main thread must take from WebKit, measured against
+        // WebKit's own cost of handing them over on this machine now.
+        grandes_ms = std::max(control_ms, control("grandes-sin-programa"));
+        correr("grandes", false, grandes_ms);
         latido.parar(app);
         app.salir(0);
     });
 
     EXPECT_EQ(codigo, 0);
-    std::cout << "[latido] control: " << control_ms << " ms\n";
+    std::cout << "[latido] control: " << control_ms << " ms, sin el programa: " << grandes_ms
+              << " ms\n";
     ASSERT_EQ(medidas.size(), 9u);
     for (const auto& m : medidas) {
         SCOPED_TRACE(m.caso);
-        EXPECT_LE(m.peor_ms, tope_sobre(control_ms));
+        EXPECT_LE(m.peor_ms, m.tope_ms);
         EXPECT_TRUE(m.otra_contesto);
         // The program's answer to the page's own call: the grants refuse a product of another
         // host every command, and say so.

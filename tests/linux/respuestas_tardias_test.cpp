@@ -220,7 +220,9 @@ std::vector<std::string> retener_y_contestar(bool con_lecturas) {
     EXPECT_EQ(codigo, 0);
     EXPECT_EQ(despues, Json("ok"));
     // The owner was asked (the program keeps what it read until the owner changes).
-    if (con_lecturas) EXPECT_GE(dueno.atendidas(), 1);
+    if (con_lecturas) {
+        EXPECT_GE(dueno.atendidas(), 1);
+    }
     return notado;
 }
 
