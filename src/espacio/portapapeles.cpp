@@ -61,7 +61,9 @@ std::expected<std::string, ErrorApp> leer_portapapeles(Portapapeles& portapapele
             auto leido = con_reintentos([&] { return portapapeles.leer_texto(); });
             if (!leido) return std::unexpected(error_de(leido.error()));
             std::string texto = texto_admitido(std::move(*leido));
-            l.secuencia = portapapeles.numero_de_secuencia();
+            // Kept under the number from before the read: a copy made while the read waited
+            // changed it, so the next read asks the owner again.
+            l.secuencia = secuencia;
             l.texto = texto;
             return texto;
         });

@@ -35,6 +35,15 @@ TEST(Portapapeles, LoEscritoSeLeeYUnaLecturaSinCambiosNoTocaElPortapapeles) {
     EXPECT_EQ(portapapeles.lecturas(), lecturas);
 }
 
+TEST(Portapapeles, LoCopiadoMientrasEsperaUnaLecturaSeLeeEnLaSiguiente) {
+    prueba::ConEspacio c;
+    auto& portapapeles = c.app.portapapeles_en_memoria();
+    portapapeles.poner("antes");
+    portapapeles.poner_durante_la_lectura("después");
+    EXPECT_EQ(invocar(c.app, "portapapeles_leer"), Resultado(Json("antes")));
+    EXPECT_EQ(invocar(c.app, "portapapeles_leer"), Resultado(Json("después")));
+}
+
 TEST(Portapapeles, LoQueOtroProgramaDejaSeAdmiteSoloSiEsTextoValidoYCorto) {
     prueba::ConEspacio c;
     const struct {

@@ -35,7 +35,14 @@ std::expected<std::string, FalloPortapapeles> PortapapelesEnMemoria::leer_texto(
     std::lock_guard l(m_);
     ++lecturas_;
     if (fallo_lectura_) return std::unexpected(*fallo_lectura_);
-    return texto_;
+    std::string leido = texto_;
+    // Another program copies while this read waits for the owner's answer.
+    if (durante_la_lectura_) {
+        texto_ = std::move(*durante_la_lectura_);
+        durante_la_lectura_.reset();
+        ++secuencia_;
+    }
+    return leido;
 }
 
 std::expected<void, FalloPortapapeles> PortapapelesEnMemoria::escribir_texto(std::string_view texto,
@@ -52,6 +59,11 @@ void PortapapelesEnMemoria::poner(std::string texto) {
     std::lock_guard l(m_);
     texto_ = std::move(texto);
     ++secuencia_;
+}
+
+void PortapapelesEnMemoria::poner_durante_la_lectura(std::string texto) {
+    std::lock_guard l(m_);
+    durante_la_lectura_ = std::move(texto);
 }
 
 void PortapapelesEnMemoria::fallar_lectura(std::optional<FalloPortapapeles> fallo) {

@@ -55,6 +55,8 @@ class PortapapelesEnMemoria final : public Portapapeles {
 
     // What another program put on the clipboard; changes the sequence number.
     void poner(std::string texto);
+    // `texto` is put while the next read waits: that read answers what was there before.
+    void poner_durante_la_lectura(std::string texto);
     void fallar_lectura(std::optional<FalloPortapapeles> fallo);
     void fallar_escritura(std::optional<FalloPortapapeles> fallo);
     std::string texto() const;
@@ -68,6 +70,7 @@ class PortapapelesEnMemoria final : public Portapapeles {
     std::uint32_t secuencia_ = 1;
     int lecturas_ = 0;
     std::optional<FalloPortapapeles> fallo_lectura_, fallo_escritura_;
+    std::optional<std::string> durante_la_lectura_;
     std::vector<std::string> duenos_;
 };
 
