@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +156,38 @@ inline std::vector<std::string> lineas_de(const std::string& registro, std::stri
         if (auto pos = linea.find(marca); pos != std::string::npos)
             lineas.push_back(linea.substr(pos + marca.size()));
     return lineas;
+}
+
+// The web processes of WebKit running below this process (the sandbox may sit in between).
+inline std::set<pid_t> procesos_web() {
+    auto padre_de = [](pid_t pid) -> pid_t {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string linea;
+        std::getline(stat, linea);
+        const auto fin = linea.rfind(')');
+        if (fin == std::string::npos) return 0;
+        std::istringstream resto(linea.substr(fin + 2));
+        char estado = 0;
+        pid_t padre = 0;
+        resto >> estado >> padre;
+        return padre;
+    };
+    std::set<pid_t> r;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string nombre = e.path().filename().string();
+        if (nombre.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream linea_de_ordenes(e.path() / "cmdline");
+        std::string orden;
+        std::getline(linea_de_ordenes, orden, '\0');
+        if (!orden.ends_with("WebKitWebProcess")) continue;
+        const pid_t pid = std::stoi(nombre);
+        for (pid_t p = padre_de(pid); p > 1; p = padre_de(p))
+            if (p == ::getpid()) {
+                r.insert(pid);
+                break;
+            }
+    }
+    return r;
 }
 
 } // namespace quenlora::prueba

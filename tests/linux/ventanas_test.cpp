@@ -2,6 +2,8 @@
 // bridge, events and the browsing profile, each test a whole start-up of the program. Run on a
 // private X server and D-Bus session bus (tests/con-pantalla.sh).
 
+#include <signal.h>
+
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
@@ -301,6 +303,23 @@ TEST(ShellGtk, LaPaginaDeLaVentanaPrincipalNoSaleDelOrigenInterno) {
     EXPECT_EQ(titulo, "sigue");
     EXPECT_TRUE(direccion.starts_with(std::string(configuracion::origen_interno) + "/"))
         << direccion;
+}
+
+TEST(ShellGtk, LaVentanaCuyoProcesoWebTerminaVuelveACargarSuPagina) {
+    Usuario usuario;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        EXPECT_TRUE(esperar_que([&] { return cargas_de_la_pagina(usuario) == 1; }));
+        // The main window's page is the only one open, so these are its processes.
+        const auto procesos = procesos_web();
+        EXPECT_FALSE(procesos.empty()) << "no se encontró el proceso web de la ventana";
+        for (pid_t p : procesos)
+            ::kill(p, SIGKILL);
+        EXPECT_TRUE(esperar_que([&] { return cargas_de_la_pagina(usuario) == 2; }))
+            << "la ventana se quedó con la última imagen de una página que ya no existe";
+        EXPECT_TRUE(esperar_que([&] { return titulo_de(app, "main") != ""; }));
+        app.salir(0);
+    });
+    EXPECT_EQ(codigo, 0);
 }
 
 TEST(ShellGtk, LaExcepcionDeUnaTareaSeAnotaComoErrorEnElDiagnostico) {

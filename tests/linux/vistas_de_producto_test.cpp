@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <set>
@@ -360,38 +359,6 @@ document.title = 'informe:' + JSON.stringify({ global: '__QUENLORA__' in window,
         << en_caja;
     EXPECT_EQ(usuario.registro().find("[caja]"), std::string::npos);
     EXPECT_EQ(leer(en_otro), Json({{"global", false}, {"interno", false}})) << en_otro;
-}
-
-// The web processes of WebKit running below this process (the sandbox may sit in between).
-std::set<pid_t> procesos_web() {
-    auto padre_de = [](pid_t pid) -> pid_t {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string linea;
-        std::getline(stat, linea);
-        const auto fin = linea.rfind(')');
-        if (fin == std::string::npos) return 0;
-        std::istringstream resto(linea.substr(fin + 2));
-        char estado = 0;
-        pid_t padre = 0;
-        resto >> estado >> padre;
-        return padre;
-    };
-    std::set<pid_t> r;
-    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-        const std::string nombre = e.path().filename().string();
-        if (nombre.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream linea_de_ordenes(e.path() / "cmdline");
-        std::string orden;
-        std::getline(linea_de_ordenes, orden, '\0');
-        if (!orden.ends_with("WebKitWebProcess")) continue;
-        const pid_t pid = std::stoi(nombre);
-        for (pid_t p = padre_de(pid); p > 1; p = padre_de(p))
-            if (p == ::getpid()) {
-                r.insert(pid);
-                break;
-            }
-    }
-    return r;
 }
 
 // The visible text of a view's document, or "<sin respuesta>".

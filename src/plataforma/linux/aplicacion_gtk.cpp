@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include <glib-unix.h>
@@ -152,7 +155,22 @@ AplicacionGtk::crear_ventana_de_interfaz(DescripcionVentana descripcion, FormaDe
     if (descripcion.al_pedir_ventana)
         d.al_pedir_ventana = [al_pedir = std::move(descripcion.al_pedir_ventana)](
                                  const Navegacion& n) { al_pedir(n.direccion); };
+    // WebKit keeps a page's last frame on the screen when its web process ends (a crash of the
+    // engine or the graphics driver, or a kill): the window would look alive and take no click.
+    // The page is loaded again, once for each document that came since, so that a process
+    // that dies while the page loads is not started again for ever.
+    auto propia = std::make_shared<std::weak_ptr<VistaWebGtk>>();
+    auto recargada_en = std::make_shared<std::optional<std::uint64_t>>();
+    d.al_fallar = [propia, recargada_en](FalloDeVista fallo) {
+        auto vista = propia->lock();
+        if (fallo != FalloDeVista::proceso_terminado || !vista) return;
+        const std::uint64_t numero = vista->documento().emisor().numero;
+        if (*recargada_en == numero) return;
+        *recargada_en = numero;
+        vista->cargar();
+    };
     auto vista = std::make_shared<VistaWebGtk>(*this, ventana, std::move(d));
+    *propia = vista;
     ventana->poner_vista_propia(vista);
     registrar(std::shared_ptr<Ventana>(ventana));
     registrar(std::shared_ptr<VistaWeb>(vista));

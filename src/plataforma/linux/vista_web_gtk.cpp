@@ -9,6 +9,7 @@
 #include "contexto/configuracion.hpp"
 #include "nucleo/puente.hpp"
 #include "plataforma/linux/aplicacion_gtk.hpp"
+#include "plataforma/linux/diagnostico.hpp"
 #include "plataforma/linux/espera_asincrona.hpp"
 #include "plataforma/linux/mensajes_del_puente.hpp"
 #include "plataforma/linux/puente.hpp"
@@ -361,9 +362,15 @@ gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
     return FALSE;
 }
 
-void VistaWebGtk::al_terminar_proceso(WebKitWebView*, WebKitWebProcessTerminationReason,
+void VistaWebGtk::al_terminar_proceso(WebKitWebView*, WebKitWebProcessTerminationReason motivo,
                                       void* datos) {
     auto* yo = static_cast<VistaWebGtk*>(datos);
+    const char* por = motivo == WEBKIT_WEB_PROCESS_CRASHED ? "falló"
+                      : motivo == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                          ? "pasó su límite de memoria"
+                          : "lo terminó el programa";
+    anotar_diagnostico(G_LOG_LEVEL_WARNING, "el proceso web de la vista " +
+                                                yo->descripcion_.etiqueta + " terminó: " + por);
     if (yo->descripcion_.al_fallar) yo->descripcion_.al_fallar(FalloDeVista::proceso_terminado);
 }
 
