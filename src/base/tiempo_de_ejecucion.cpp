@@ -91,6 +91,7 @@ void GrupoDeHilos::bucle() {
     std::unique_lock l(m_);
     for (;;) {
         ++ociosos_;
+        quietud_.notify_all();
         cv_.wait(l, [&] { return !cola_.empty() || cerrando_; });
         --ociosos_;
         if (cola_.empty()) return;
@@ -123,6 +124,11 @@ std::size_t GrupoDeHilos::hilos() const {
 std::size_t GrupoDeHilos::en_cola() const {
     std::lock_guard l(m_);
     return cola_.size();
+}
+
+void GrupoDeHilos::esperar_quietud() const {
+    std::unique_lock l(m_);
+    quietud_.wait(l, [&] { return cola_.empty() && ociosos_ >= hilos_.size(); });
 }
 
 HilosPropios::HilosPropios(AlFallarUnaTarea al_fallar) : al_fallar_(std::move(al_fallar)) {}
@@ -269,6 +275,14 @@ std::size_t Temporizadores::pendientes() const {
 void Temporizadores::esperar_pendientes(std::size_t n) const {
     std::unique_lock l(m_);
     cambios_.wait(l, [&] { return cola_.size() >= n || cerrando_; });
+}
+
+void Temporizadores::esperar_vencidas() const {
+    std::unique_lock l(m_);
+    cambios_.wait(l, [&] {
+        return cerrando_ ||
+               (en_curso_ == 0 && (cola_.empty() || cola_.begin()->first > reloj_.ahora()));
+    });
 }
 
 // The blocking pool has no cap: each of its calls is awaited by a task or a thread that

@@ -54,6 +54,9 @@ class GrupoDeHilos {
     std::size_t hilos() const;
     // Tasks queued that no thread has taken yet.
     std::size_t en_cola() const;
+    // Blocks until no task is queued or running: a test that checks that what a timer
+    // launched changed nothing waits for it to have run first.
+    void esperar_quietud() const;
 
   private:
     void bucle();
@@ -63,6 +66,7 @@ class GrupoDeHilos {
     AlFallarUnaTarea al_fallar_;
     mutable std::mutex m_;
     std::condition_variable cv_;
+    mutable std::condition_variable quietud_;
     std::deque<Tarea> cola_;
     std::size_t ociosos_ = 0;
     bool cerrando_ = false;
@@ -120,6 +124,9 @@ class Temporizadores {
     // Blocks until at least `n` actions are pending: tests move the clock only after the
     // task they observe has set its timer.
     void esperar_pendientes(std::size_t n) const;
+    // Blocks until every action due by the clock's time has run: tests that moved the clock
+    // wait for what it set off.
+    void esperar_vencidas() const;
 
   private:
     void bucle();

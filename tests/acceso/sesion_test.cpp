@@ -292,10 +292,7 @@ TEST_F(Sesiones, UnaSalidaSinMarcaNiLlaveroLoDiceYElBorradoSeReintentaAlVolverEl
     app->credenciales_en_memoria().fallos().reparar("borrar");
     app->tiempo_de_ejecucion().temporizadores().esperar_pendientes(1);
     app->reloj_monotono().avanzar(esperas_de_borrado[0]);
-    const auto tope = std::chrono::steady_clock::now() + prueba::limite;
-    while (app->tiempo_de_ejecucion().temporizadores().pendientes() > 0 &&
-           std::chrono::steady_clock::now() < tope)
-        std::this_thread::sleep_for(1ms);
+    prueba::esperar_lo_vencido(app->tiempo_de_ejecucion());
     EXPECT_EQ(app->tiempo_de_ejecucion().temporizadores().pendientes(), 0u);
     EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-5");
 }

@@ -252,6 +252,25 @@ TEST(TiempoDeEjecucion, CancelarElTemporizadorQueSeEsperaNoDejaLaEsperaSinPlazo)
     EXPECT_TRUE(testigo.esperar());
 }
 
+TEST(TiempoDeEjecucion, SeEsperaALoQueElRelojMovidoDisparo) {
+    RelojMonotonoDePrueba reloj;
+    TiempoDeEjecucion tiempo(reloj);
+    std::atomic<int> hechas = 0;
+    for (auto espera : {5s, 10s})
+        tiempo.tras(espera, [&] {
+            std::this_thread::sleep_for(20ms);
+            ++hechas;
+        });
+    tiempo.temporizadores().esperar_vencidas();
+    tiempo.tareas().esperar_quietud();
+    EXPECT_EQ(hechas, 0);
+    reloj.avanzar(5s);
+    tiempo.temporizadores().esperar_vencidas();
+    tiempo.tareas().esperar_quietud();
+    EXPECT_EQ(hechas, 1);
+    EXPECT_EQ(tiempo.temporizadores().pendientes(), 1u);
+}
+
 TEST(TiempoDeEjecucion, ElRelojDelSistemaTambienDespierta) {
     RelojMonotonoDelSistema reloj;
     TiempoDeEjecucion tiempo(reloj);

@@ -188,7 +188,7 @@ TEST(AbrirProducto, ElTemporizadorDeUnaVistaAnteriorNoMuestraLaNueva) {
     EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(false));
     auto nueva = c.app.vista_en_memoria("producto-crm");
     c.app.reloj_monotono().avanzar(6s);
-    std::this_thread::sleep_for(100ms);
+    prueba::esperar_lo_vencido(c.app.tiempo_de_ejecucion());
     EXPECT_FALSE(nueva->visible()) << "el temporizador de la vista cerrada la mostró";
     c.app.reloj_monotono().avanzar(6s);
     const auto fin = std::chrono::steady_clock::now() + prueba::limite;
@@ -255,7 +255,7 @@ TEST(AbrirProducto, UnCertificadoRechazadoDejaLaCubiertaConSuMotivoSinRecargar) 
     EXPECT_EQ(recargas(*vista), 0u);
     // Not even the fallback timer shows the blank view.
     c.app.reloj_monotono().avanzar(12s);
-    std::this_thread::sleep_for(100ms);
+    prueba::esperar_lo_vencido(c.app.tiempo_de_ejecucion());
     EXPECT_FALSE(vista->visible());
 }
 
