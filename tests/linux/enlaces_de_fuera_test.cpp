@@ -205,12 +205,14 @@ addEventListener('load', () => setTimeout(() => {
         auto aperturas = app.estado<AperturasRecientes>();
         aperturas->reloj = &reloj;
         DescripcionVista d = vista_del_producto(app, sitio, {&fuera});
-        // How many times the view asked to follow the reachable link, so that the test knows
-        // when every click has been decided.
+        // How many times the view decided whether to follow the reachable link, so that the
+        // test knows when every click has been decided. Counted once decided: the decision reads
+        // the openings' clock, which the test moves on as soon as the count is reached.
         d.al_navegar = [&decididas, alcanzable = f + "/alcanzable",
                         de_la_vista = d.al_navegar](const Navegacion& n) {
+            auto decision = de_la_vista(n);
             if (n.direccion == alcanzable) ++decididas;
-            return de_la_vista(n);
+            return decision;
         };
         d.al_cargar = [&cargas, de_la_vista = d.al_cargar](const EventoCarga& e) {
             if (e.fase == FaseDeCarga::terminada) ++cargas;
