@@ -9,11 +9,19 @@
 #include <gtest/gtest.h>
 
 #include "apoyo/esperas.hpp"
+#include "base/tiempo_de_ejecucion.hpp"
 #include "nucleo/bandeja.hpp"
 #include "plataforma/llamada.hpp"
 #include "plataforma/memoria/aplicacion.hpp"
 
 namespace quenlora::prueba {
+
+// Once the test has moved the clock: every timer due has fired and what it launched has run, so
+// that a check that it changed nothing is not made before it ran.
+inline void esperar_lo_vencido(TiempoDeEjecucion& tiempo) {
+    tiempo.temporizadores().esperar_vencidas();
+    tiempo.tareas().esperar_quietud();
+}
 
 inline Resultado invocar(memoria::AplicacionEnMemoria& app, const std::string& comando,
                          Json argumentos = Json::object(), const std::string& vista = "main") {

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/tiempo_de_ejecucion.hpp"
-
 namespace quenlora::prueba {
 
 // Upper bound for anything a test waits for; reached only when something is broken, never by a
@@ -35,13 +33,6 @@ inline void esperar_a(const std::function<bool()>& condicion) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-}
-
-// Once the test has moved the clock: every timer due has fired and what it launched has run, so
-// that a check that it changed nothing is not made before it ran.
-inline void esperar_lo_vencido(TiempoDeEjecucion& tiempo) {
-    tiempo.temporizadores().esperar_vencidas();
-    tiempo.tareas().esperar_quietud();
 }
 
 } // namespace quenlora::prueba
