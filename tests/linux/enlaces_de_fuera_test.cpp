@@ -172,8 +172,8 @@ TEST(EnlacesDeFuera, SeAbrenFueraSinPedirseDesdeLaVistaYSoloPorLaPersona) {
                          R"(/por-script'">2</button>
 <button id="script-fuera" onclick="location.href = ')" +
                          f + R"(/por-script'">3</button>
-<button id="sesenta" onclick="for (let i = 0; i < 60; i++)
-  window.open(document.getElementById('alcanzable').href);">60</button>
+<button id="sesenta" onclick="setTimeout(() => { for (let i = 0; i < 60; i++)
+  window.open(document.getElementById('alcanzable').href); }, 300);">60</button>
 <a id="marca" href=")" + f +
                          R"(/marca">marca</a>
 <iframe src=")" + f + R"(/marco"></iframe>)"));
@@ -195,7 +195,7 @@ addEventListener('load', () => setTimeout(() => {
     fuera.responder("GET", "/redirige", redireccion);
 
     Usuario usuario;
-    std::atomic<int> cargas = 0, fallos = 0, decididas = 0;
+    std::atomic<int> cargas = 0, fallos = 0, decididas = 0, ventanas = 0;
     int cargas_en_inicio = -1;
     std::string titulo_en_inicio, direccion_en_inicio;
     std::size_t abiertas_por_diez = 0, abiertas_por_sesenta = 0, abiertas_antes_sin_persona = 0,
@@ -213,6 +213,11 @@ addEventListener('load', () => setTimeout(() => {
             auto decision = de_la_vista(n);
             if (n.direccion == alcanzable) ++decididas;
             return decision;
+        };
+        d.al_pedir_ventana = [&ventanas, alcanzable = f + "/alcanzable",
+                              de_la_vista = d.al_pedir_ventana](const Navegacion& n) {
+            de_la_vista(n);
+            if (n.direccion == alcanzable) ++ventanas;
         };
         d.al_cargar = [&cargas, de_la_vista = d.al_cargar](const EventoCarga& e) {
             if (e.fase == FaseDeCarga::terminada) ++cargas;
@@ -257,9 +262,13 @@ addEventListener('load', () => setTimeout(() => {
             clic_que_abre(id);
 
         // Many outside addresses asked for from one click open at most three, however long
-        // they take.
+        // they take. The page asks from a timer that its click started, still within the
+        // click's input; the mark is clicked only once all sixty requests have been decided,
+        // since a click of the person in between is a new input, with openings of its own.
         const std::size_t antes_de_sesenta = abridor.abiertas().size();
+        const int ventanas_antes = ventanas;
         clic("sesenta");
+        ASSERT_TRUE(esperar_que([&] { return ventanas >= ventanas_antes + 60; }));
         clic_en_la_marca();
         abiertas_por_sesenta = abridor.abiertas().size() - antes_de_sesenta - 1;
 
