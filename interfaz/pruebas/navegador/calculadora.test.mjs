@@ -121,4 +121,35 @@ describe('calculadora', () => {
       await pagina.close();
     });
   }
+
+  it('una tecla pulsada en cuanto se ven las teclas cuenta', async () => {
+    const { pagina, avisos } = await entorno.abrir(
+      '/index.html?utilidad=calculadora',
+      tabla('claro'),
+      {
+        // The key comes in the same turn as the keys first shown, before any other task of
+        // the page: as a person's key does when the window opens in front with the keyboard.
+        antes: (p) =>
+          p.addInitScript(() => {
+            const observador = new MutationObserver(() => {
+              if (!document.querySelector('[data-valor]')) return;
+              observador.disconnect();
+              document.body.dispatchEvent(
+                new KeyboardEvent('keydown', { key: '2', bubbles: true, cancelable: true }),
+              );
+            });
+            observador.observe(document, { childList: true, subtree: true });
+          }),
+      },
+    );
+    const valor = pagina.locator('[data-valor]');
+    await valor.waitFor();
+    await pagina.keyboard.press('3');
+    await pagina.waitForFunction(() =>
+      document.querySelector('[data-valor]').textContent.endsWith('3'),
+    );
+    assert.equal(await valor.textContent(), '23');
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
 });

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Copy, X } from 'lucide-react';
 import { invocar, ocultarVentana } from '../puente';
@@ -88,7 +88,10 @@ export default function Calculadora() {
 
   const pulsar = useCallback((tecla: Tecla) => fijarEstado((e) => pulsarTecla(e, tecla)), []);
 
-  useEffect(() => {
+  // Listening from the commit that shows the keys: the window opens in front with the keyboard,
+  // and a passive effect runs in a later task of the page, after a key typed at once may have
+  // come and gone.
+  useLayoutEffect(() => {
     if (estado.modo !== 'teclado') return undefined;
     const alTeclear = (evento: KeyboardEvent) => {
       if (evento.ctrlKey || evento.metaKey || evento.altKey || enCampo(evento.target)) return;
