@@ -357,8 +357,21 @@ std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion) {
     return responder_sesion_actual(app, sesion);
 }
 
-std::expected<void, ErrorApp> cerrar_sesion(Aplicacion& app, Sesion& sesion) {
+namespace {
+
+// The mark stands before the session is emptied, under the turn of the stored token: a renewal
+// that starts once the session is empty finds it and deletes the token instead of sending it,
+// so nothing can store a new token after the sign-out has deleted the old one.
+void vaciar_marcando(Aplicacion& app, Sesion& sesion) {
+    std::lock_guard turno(sesion.refresco);
+    (void)marcar_salida_pendiente(app);
     vaciar_sesion(sesion);
+}
+
+} // namespace
+
+std::expected<void, ErrorApp> cerrar_sesion(Aplicacion& app, Sesion& sesion) {
+    vaciar_marcando(app, sesion);
     app.anunciar(anuncio_sesion_cerrada, Json(true));
     auto r = borrar_refresco(app, sesion);
     if (r) return {};
@@ -371,7 +384,7 @@ std::expected<void, ErrorApp> cerrar_sesion(Aplicacion& app, Sesion& sesion) {
 
 void olvidar_sesion(Aplicacion& app) {
     auto sesion = app.estado<Sesion>();
-    if (sesion) vaciar_sesion(*sesion);
+    if (sesion) vaciar_marcando(app, *sesion);
     app.anunciar(anuncio_sesion_cerrada, Json(false));
     if (sesion)
         (void)borrar_refresco(app, *sesion);

@@ -461,6 +461,34 @@ TEST_F(Sesiones, UnaRenovacionEmpezadaAntesDeCerrarSesionNoGuardaNada) {
     EXPECT_EQ(peticiones_de_token().size(), 1u);
 }
 
+// Started while the sign-out runs, after the session is emptied and before the stored token is
+// deleted (here, from the sign-out's own announcement, as the mail watcher does).
+TEST_F(Sesiones, UnaRenovacionEmpezadaDuranteElCierreDeSesionNoGuardaNada) {
+    ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 600)));
+    guardar_refresco("refresco-1");
+    auto tardia = con_json(tokens_de_panel(afirmaciones_de_ana(), "acceso-2", "refresco-2"));
+    tardia.retener = prueba::Retencion::respuesta;
+    panel.encolar("POST", "/api/oidc/token", tardia);
+    std::future<Resultado> renovacion;
+    app->escuchar(std::string(anuncio_sesion_cerrada), [&](const Json&) {
+        renovacion = lanzar("sesion_actual");
+        // Until it is on its way to the panel, or has answered without it.
+        prueba::esperar_a([&] {
+            return !peticiones_de_token().empty() ||
+                   renovacion.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+    });
+
+    EXPECT_EQ(invocar("cerrar_sesion"), Resultado(Json(nullptr)));
+    panel.liberar();
+
+    EXPECT_EQ(prueba::obtener(renovacion), Resultado(Json(nullptr)));
+    EXPECT_EQ(prueba::refresco_guardado(*app), std::nullopt);
+    EXPECT_FALSE(sesion().acceso.copia());
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
+    EXPECT_EQ(peticiones_de_token().size(), 0u);
+}
+
 TEST_F(Sesiones, UnaRenovacionEmpezadaAntesDeOtroInicioNoLoPisa) {
     guardar_refresco("refresco-a");
     auto tardia = con_json(tokens_de_panel(afirmaciones_de_ana(), "acceso-a2", "refresco-a2"));
