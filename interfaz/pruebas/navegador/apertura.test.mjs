@@ -11,8 +11,8 @@ const entorno = prepararNavegador();
 const PRODUCTOS = [producto('crm', 'CRM', 'crm'), producto('tareas', 'Tareas', 'tareas')];
 const ANA = { email: 'ana.ruiz@quenlora.example', nombre: 'Ana Ruiz' };
 const RELOJ = { $rechazo: { kind: 'reloj', message: 'la hora no coincide' } };
-// The waits of the retries after an outage (src/estado/reintento.ts).
-const ESPERAS = [2000, 4000, 8000];
+// The longest wait between the retries after an outage (src/estado/reintento.ts).
+const ESPERA_MAYOR = 30_000;
 
 const dentro = (cambios = {}) => respuestasDeDentro(ANA, PRODUCTOS, cambios);
 
@@ -92,9 +92,11 @@ describe('abrir un producto cuando el panel o el reloj lo impiden', () => {
 
     // Asked again by itself, with the growing waits of an outage (their exact lengths are the
     // unit tests' matter: this page's clock also flows on its own).
-    for (const espera of ESPERAS.slice(0, 2)) {
+    // The clock also flows on its own: retries may have gone before the count, and the next
+    // one is then a longer wait away. Moving on by the longest wait reaches it either way.
+    for (let vez = 0; vez < 2; vez++) {
       const antes = await cuantas(pagina, 'abrir_producto');
-      await pagina.clock.runFor(espera);
+      await pagina.clock.runFor(ESPERA_MAYOR);
       await esperarMas(pagina, 'abrir_producto', antes);
       await pagina.getByText(ES.login.errores.reloj).waitFor();
     }
@@ -112,12 +114,13 @@ describe('abrir un producto cuando el panel o el reloj lo impiden', () => {
     // Back on the product, the clock is put right: it opens with no click.
     await abrirDesdeInicio(pagina, 'CRM');
     await pagina.getByText(ES.login.errores.reloj).waitFor();
-    await pagina.evaluate((p) => {
+    // Counted with the change of answers, so that a retry that goes on its own after it counts.
+    const antes = await pagina.evaluate((p) => {
       window.__respuestas.abrir_producto = false;
       window.__respuestas.productos_de_la_persona = p;
+      return window.__llamadas.filter((l) => l.clave === 'abrir_producto').length;
     }, PRODUCTOS);
-    const antes = await cuantas(pagina, 'abrir_producto');
-    await pagina.clock.runFor(30_000);
+    await pagina.clock.runFor(ESPERA_MAYOR);
     await esperarMas(pagina, 'abrir_producto', antes);
     await escuchando(pagina, 'producto-listo');
     await pagina.evaluate(() => window.__emitir('producto-listo', 'crm'));
