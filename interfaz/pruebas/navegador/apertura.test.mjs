@@ -91,9 +91,9 @@ describe('abrir un producto cuando el panel o el reloj lo impiden', () => {
     await capturar(pagina, 'apertura-reloj-cubierta.png');
 
     // Asked again by itself, with the growing waits of an outage (their exact lengths are the
-    // unit tests' matter: this page's clock also flows on its own).
-    // The clock also flows on its own: retries may have gone before the count, and the next
-    // one is then a longer wait away. Moving on by the longest wait reaches it either way.
+    // unit tests' matter). This page's clock also flows on its own: retries may have gone
+    // before the count, and the next one is then a longer wait away. Moving on by the longest
+    // wait reaches it either way.
     for (let vez = 0; vez < 2; vez++) {
       const antes = await cuantas(pagina, 'abrir_producto');
       await pagina.clock.runFor(ESPERA_MAYOR);
