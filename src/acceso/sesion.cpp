@@ -21,6 +21,10 @@ using namespace std::chrono_literals;
 // An access token is used from memory only while it has more than this left.
 constexpr auto margen_de_validez = 30s;
 
+// Past this, a difference between how far this computer's clock and the runtime's moved says
+// that the clock was set (or that the computer slept, which the runtime's clock does not count).
+constexpr auto salto_de_reloj = 1s;
+
 RelojMonotono::Instante ahora_monotono(Aplicacion& app) {
     return app.tiempo_de_ejecucion().reloj().ahora();
 }
@@ -185,6 +189,30 @@ bool salida_sin_terminar(Aplicacion& app, Sesion& sesion) {
     return true;
 }
 
+// A renewal cannot mend this computer's clock, and each one spends a refresh token: after one
+// was refused for the clock, the session asks for no other until the clock has been set since.
+bool reloj_igual_de_mal(Aplicacion& app, Sesion& sesion, std::uint64_t epoca) {
+    const auto rechazado = sesion.reloj_rechazado.copia();
+    if (!rechazado || rechazado->epoca != epoca) return false;
+    using std::chrono::nanoseconds;
+    const auto pared =
+        std::chrono::duration_cast<nanoseconds>(app.reloj().ahora() - rechazado->pared);
+    const auto monotono =
+        std::chrono::duration_cast<nanoseconds>(ahora_monotono(app) - rechazado->monotono);
+    return std::chrono::abs(pared - monotono) <= salto_de_reloj;
+}
+
+void anotar_reloj(Aplicacion& app, Sesion& sesion,
+                  const std::expected<std::optional<Persona>, ErrorApp>& renovada,
+                  std::uint64_t epoca) {
+    sesion.reloj_rechazado.con([&](std::optional<RelojRechazado>& rechazado) {
+        if (!renovada && renovada.error().tipo == TipoError::reloj)
+            rechazado = RelojRechazado{app.reloj().ahora(), ahora_monotono(app), epoca};
+        else
+            rechazado.reset();
+    });
+}
+
 } // namespace
 
 RelojMonotono::Instante caducidad(RelojMonotono::Instante ahora, std::uint64_t segundos) {
@@ -213,6 +241,7 @@ std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, 
     // The renewal that held the turn (or a sign-in) may have left a fresh session.
     if (auto persona = persona_con_token_vigente(app, sesion)) return persona;
     if (salida_sin_terminar(app, sesion)) return std::nullopt;
+    if (reloj_igual_de_mal(app, sesion, epoca)) return std::unexpected(ErrorApp::reloj());
 
     auto guardado = leer_credencial(app.credenciales(), entrada_refresco);
     if (!guardado) return std::unexpected(guardado.error());
@@ -232,7 +261,9 @@ std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, 
         terminar_sesion_sin_renovacion(app, sesion, epoca);
         return std::nullopt;
     }
-    return guardar(app, sesion, *tokens, epoca);
+    auto renovada = guardar(app, sesion, *tokens, epoca);
+    anotar_reloj(app, sesion, renovada, epoca);
+    return renovada;
 }
 
 std::expected<bool, ErrorApp> comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion) {

@@ -58,7 +58,9 @@ std::expected<Persona, ErrorApp> guardar_tokens(Aplicacion& app, Sesion& sesion,
 // (it is then deleted); a session still in memory then ends at once, as a sign-out that every
 // page hears ("sesion-caducada"), with the notice "caducada" for the welcome screen. Any other
 // failure changes nothing. When a sign-in or a sign-out came while the renewal ran, nothing is
-// stored and the session that change left is answered (none after a sign-out).
+// stored and the session that change left is answered (none after a sign-out). After a renewal
+// whose tokens this computer's clock refused ("reloj"), the same session answers "reloj" without
+// asking the panel until the clock has been set (or the computer has slept) since.
 std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, Sesion& sesion);
 
 // True when the person must pass the verification before the stored refresh token may be

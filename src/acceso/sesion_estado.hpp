@@ -2,6 +2,7 @@
 // What the program knows about the signed-in person while it runs.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <future>
@@ -39,6 +40,14 @@ struct RespuestaAdelantada {
     bool desbloqueada = false;
 };
 
+// When a renewal was refused for this computer's clock: the time by that clock and by the
+// runtime's, and the session's epoch then.
+struct RelojRechazado {
+    std::chrono::system_clock::time_point pared;
+    RelojMonotono::Instante monotono;
+    std::uint64_t epoca = 0;
+};
+
 // Managed state, registered first at start-up, empty.
 struct Sesion {
     // Held only to copy or replace the state, never across a request, the credential store
@@ -63,6 +72,9 @@ struct Sesion {
     // that allows it (no change of session since the renewal began; the store still holds the
     // refused token), so that no other writer slips in between the two.
     std::mutex refresco;
+    // The last renewal, when this computer's clock refused its tokens; none after one that
+    // was not refused for it. Written under `renovacion`.
+    Protegido<std::optional<RelojRechazado>> reloj_rechazado;
     // Taken by the first `sesion_actual`, never by a later one.
     Protegido<std::optional<std::shared_future<RespuestaAdelantada>>> adelantada;
 };

@@ -33,8 +33,9 @@ std::expected<EntradaDeProducto, ErrorApp> entrada_de_producto(Aplicacion& app, 
             return EntradaDeProducto{*correo, std::nullopt};
 
     // A failed ticket never stops a product from opening: it opens at its own address.
+    bool renovada = false;
     auto propia = [&](ErrorApp por_que) {
-        return EntradaDeProducto{direccion->href(), std::move(por_que)};
+        return EntradaDeProducto{direccion->href(), std::move(por_que), renovada};
     };
     auto cliente = app.cliente_http();
     if (!cliente) return propia(ErrorApp::interno(cliente.error()));
@@ -52,6 +53,7 @@ std::expected<EntradaDeProducto, ErrorApp> entrada_de_producto(Aplicacion& app, 
         descartar_token_de_acceso(sesion, *token);
         auto renovado = token_de_acceso_vigente(app, sesion);
         if (!renovado) return std::unexpected(renovado.error());
+        renovada = true;
         respuesta = pedir(*renovado);
     }
     if (!respuesta) return propia(ErrorApp::red(respuesta.error().texto));
@@ -65,7 +67,7 @@ std::expected<EntradaDeProducto, ErrorApp> entrada_de_producto(Aplicacion& app, 
     auto entrada =
         url_de_entrada_con_ticket(panel, *ticket, url_de_vuelta_al_panel(producto.url, panel));
     if (!entrada) return std::unexpected(entrada.error());
-    return EntradaDeProducto{std::move(*entrada), std::nullopt};
+    return EntradaDeProducto{std::move(*entrada), std::nullopt, renovada};
 }
 
 std::expected<std::string, ErrorApp> url_de_entrada_producto(Aplicacion& app, Sesion& sesion,

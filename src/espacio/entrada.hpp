@@ -25,10 +25,11 @@ PeticionHttp peticion_de_ticket(std::string_view panel, std::string_view token);
 
 // Where a product is entered, and, when the ticket could not be had for a reason other than
 // the panel's refusal (no answer, time-out, another status, a bad body), why: `direccion` is
-// then the product's own address.
+// then the product's own address. `renovada` says that a 401 made the session renew on the way.
 struct EntradaDeProducto {
     std::string direccion;
     std::optional<ErrorApp> sin_ticket;
+    bool renovada = false;
 };
 
 // Only an unusable product address, a refused access token, a 401 from the ticket endpoint

@@ -42,8 +42,11 @@ FuenteDeProductos fuente_de_productos(Aplicacion& app) {
         auto entrada = entrada_de_producto(app, *sesion, *producto);
         if (!entrada) return std::unexpected(entrada.error());
         if (entrada->sin_ticket) {
-            // Only a bounce the panel answered counts against the view's re-entries.
-            if (auto reentradas = app.estado<ReentradasRecientes>())
+            // A bounce the panel did not answer does not count against the view's re-entries,
+            // unless it renewed the session on the way: else a page that keeps sending its view
+            // to "/entrar" would have a refresh token spent at each bounce, with no limit.
+            if (auto reentradas = app.estado<ReentradasRecientes>();
+                reentradas && !entrada->renovada)
                 devolver_reentrada(*reentradas, clave);
             return std::unexpected(*entrada->sin_ticket);
         }

@@ -33,6 +33,16 @@ class Sesiones : public prueba::ConPanel {
     std::expected<std::string, ErrorApp> vigente() {
         return token_de_acceso_vigente(*app, sesion());
     }
+    // The panel's clock reads 2026-12-15 12:00 UTC; its tokens, issued then, are good for an
+    // hour. Answers that time.
+    std::chrono::system_clock::time_point responder_tokens_a_la_hora_del_panel() {
+        Json afirmaciones = afirmaciones_de_ana();
+        afirmaciones["iat"] = 1797336000;
+        afirmaciones["exp"] = 1797336000 + 3600;
+        panel.responder("POST", "/api/oidc/token",
+                        con_json(tokens_de_panel(afirmaciones, "acceso-2", "refresco-2")));
+        return std::chrono::system_clock::time_point(1797336000s);
+    }
     void esperar_adelantada_lista() {
         prueba::esperar_a([&] {
             auto a = sesion().adelantada.copia();
@@ -361,13 +371,7 @@ TEST_F(Sesiones, UnPanelCaidoAMitadDeSesionNoLaCierraNiBorraElRefresco) {
 // A token the panel has just issued is fresh: a clock far from the panel's keeps the session
 // and says so, and the session is back as soon as the clock is right.
 TEST_F(Sesiones, UnRelojMalPuestoGuardaLaSesionYSeRecuperaAlCorregirlo) {
-    // The panel's clock reads 2026-12-15 12:00 UTC; its tokens are good for an hour.
-    const auto hora_del_panel = std::chrono::system_clock::time_point(1797336000s);
-    Json afirmaciones = afirmaciones_de_ana();
-    afirmaciones["iat"] = 1797336000;
-    afirmaciones["exp"] = 1797336000 + 3600;
-    panel.responder("POST", "/api/oidc/token",
-                    con_json(tokens_de_panel(afirmaciones, "acceso-2", "refresco-2")));
+    const auto hora_del_panel = responder_tokens_a_la_hora_del_panel();
     auto poner_reloj = [&](std::chrono::seconds desfase) {
         app->reloj_de_pared().fijar(hora_del_panel + desfase);
     };
@@ -400,6 +404,35 @@ TEST_F(Sesiones, UnRelojMalPuestoGuardaLaSesionYSeRecuperaAlCorregirlo) {
     EXPECT_TRUE(cierres_anunciados(*app).empty());
     EXPECT_TRUE(app->emisiones().empty());
     EXPECT_EQ(invocar("aviso_de_sesion"), Resultado(Json(nullptr)));
+}
+
+// Each automatic retry of a product's cover asks for an access token twice (the product, then
+// its list). A renewal cannot mend a clock: while this computer's clock stays as wrong as it was,
+// the retries wait for it without spending a refresh token each.
+TEST_F(Sesiones, MientrasElRelojSigaIgualDeMalLosReintentosNoRenuevan) {
+    const auto hora_del_panel = responder_tokens_a_la_hora_del_panel();
+    auto renovaciones = [&] { return peticiones_de_token().size(); };
+    // Time passes for both clocks alike.
+    auto pasar = [&](std::chrono::seconds tiempo) {
+        app->reloj_monotono().avanzar(tiempo);
+        app->reloj_de_pared().avanzar(tiempo);
+    };
+    guardar_refresco("refresco-1");
+    app->reloj_de_pared().fijar(hora_del_panel + 2h);
+    const std::chrono::seconds esperas[] = {0s, 2s, 4s, 8s, 16s, 30s, 30s};
+    for (const auto espera : esperas) {
+        pasar(espera);
+        EXPECT_EQ(vigente(), std::unexpected(ErrorApp::reloj()));
+        EXPECT_EQ(vigente(), std::unexpected(ErrorApp::reloj()));
+    }
+    EXPECT_EQ(renovaciones(), 1u);
+    EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-2");
+
+    // Put right, the clock lets the next retry renew, and only that one.
+    app->reloj_de_pared().fijar(hora_del_panel + 5s);
+    EXPECT_EQ(vigente(), "acceso-2");
+    EXPECT_EQ(vigente(), "acceso-2");
+    EXPECT_EQ(renovaciones(), 2u);
 }
 
 // --- Races between renewals, sign-ins and sign-outs ---

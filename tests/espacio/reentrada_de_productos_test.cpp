@@ -48,6 +48,16 @@ struct Reentrada : ::testing::Test, prueba::ConPanel {
         reentrar_en_producto(app, fuente_de_productos(app), "crm",
                              admitir_reentrada(*reentradas, "crm", app.reloj_monotono().ahora()));
     }
+    // The panel's answer to a renewal: an ID token with these claims, "acceso-2" for an hour
+    // or for `segundos`, and `refresco` when given.
+    static prueba::RespuestaDePrueba
+    tokens(const Json& afirmaciones, std::optional<std::string> refresco, int segundos = 3600) {
+        Json cuerpo = {{"id_token", prueba::token_de_identidad_sin_firmar(afirmaciones)},
+                       {"access_token", "acceso-2"},
+                       {"expires_in", segundos}};
+        if (refresco) cuerpo["refresh_token"] = *refresco;
+        return prueba::con_cuerpo(200, json::compacto(cuerpo));
+    }
     bool cargado() {
         return productos.vistas.con([](EstadoDeVistas& v) { return v.cargados.contains("crm"); });
     }
@@ -187,12 +197,7 @@ TEST_F(Reentrada, LaCubiertaOyeSiElPanelRechazoElTicketOSiElRelojEstaMal) {
                                {"exp", 1'000'000 - 7200 + 45},
                                {"email", "ana@example.com"},
                                {"name", "Ana"}};
-    panel.encolar("POST", "/api/oidc/token",
-                  prueba::con_cuerpo(
-                      200, json::compacto(Json{
-                               {"id_token", prueba::token_de_identidad_sin_firmar(afirmaciones)},
-                               {"access_token", "acceso-2"},
-                               {"expires_in", 45}})));
+    panel.encolar("POST", "/api/oidc/token", tokens(afirmaciones, std::nullopt, 45));
     (void)app.credenciales_en_memoria().guardar(servicio_del_llavero, entrada_refresco,
                                                 "refresco-1");
     app.estado<Sesion>()->acceso.con(
@@ -212,6 +217,32 @@ TEST_F(Reentrada, SoloLosRebotesQueElPanelContestoLlevanAlAvisoDeReentrada) {
     EXPECT_TRUE(app.estado<Sesion>()->acceso.copia());
     // The third bounce the panel answered within the minute is one too many.
     rebotar();
+    EXPECT_EQ(app.estado<AvisoDeSesion>()->aviso.copia(), (Aviso{"reentrada", "CRM"}));
+    EXPECT_FALSE(app.estado<Sesion>()->acceso.copia());
+}
+
+// A page that keeps sending its view to "/entrar" while the panel refuses the access token in
+// memory and then fails the ticket asked with the renewed one.
+TEST_F(Reentrada, LosRebotesQueRenovaronCuentanYNoCompranUnaRenovacionCadaUno) {
+    app.estados().gestionar(reentradas);
+    (void)app.credenciales_en_memoria().guardar(servicio_del_llavero, entrada_refresco,
+                                                "refresco-1");
+    const Json afirmaciones = {{"aud", "quenlora-app"},
+                               {"exp", 4102444800},
+                               {"email", "ana@example.com"},
+                               {"name", "Ana"}};
+    panel.responder("POST", "/api/oidc/token", tokens(afirmaciones, "refresco-2"));
+    for (int vez = 0; vez < 10; ++vez) {
+        panel.encolar("POST", "/api/oidc/ticket", prueba::con_cuerpo(401, ""));
+        panel.encolar("POST", "/api/oidc/ticket", prueba::con_cuerpo(502, ""));
+        app.reloj_monotono().avanzar(1s);
+        rebotar();
+    }
+    std::size_t renovaciones = 0;
+    for (const auto& p : panel.peticiones())
+        renovaciones += p.ruta == "/api/oidc/token" ? 1 : 0;
+    EXPECT_EQ(renovaciones, reentradas_por_ventana);
+    // The bounce past the limit ends the session as any bounce too many does.
     EXPECT_EQ(app.estado<AvisoDeSesion>()->aviso.copia(), (Aviso{"reentrada", "CRM"}));
     EXPECT_FALSE(app.estado<Sesion>()->acceso.copia());
 }

@@ -148,9 +148,13 @@ describe('abrir un producto cuando el panel o el reloj lo impiden', () => {
         tipo: 'panel',
       }),
     );
-    await pagina.getByText(ES.producto.noAbierto.replace('{{nombre}}', 'Tareas')).waitFor();
-    assert.equal(await cubierta(pagina).getAttribute('data-estado'), 'noAbierto');
+    await pagina.getByText(ES.producto.rechazado.replace('{{nombre}}', 'Tareas')).waitFor();
+    assert.equal(await cubierta(pagina).getAttribute('data-estado'), 'rechazado');
     assert.equal(await pagina.getByText(/no responde/).count(), 0);
+    // Its own words and sign: not the outage's, which say to wait a few seconds.
+    assert.equal(await pagina.getByText(ES.producto.sinPanelAyuda).count(), 0);
+    assert.equal(await cubierta(pagina).locator('.lucide-cloud-off').count(), 0);
+    assert.equal(await cubierta(pagina).locator('.lucide-ban').count(), 1);
     await capturar(pagina, 'apertura-403-ticket-rechazado.png');
     const antes = await cuantas(pagina, 'abrir_producto');
     await pagina.clock.runFor(120_000);

@@ -1,5 +1,6 @@
 import { useTranslation } from 'react-i18next';
 import {
+  Ban,
   ClockAlert,
   CloudOff,
   Hourglass,
@@ -75,6 +76,7 @@ export function CubiertaDeProducto({
         {(estado === 'conexion' || estado === 'sinPanel' || estado === 'noAbierto') && (
           <CloudOff className="size-8 text-warn" aria-hidden="true" />
         )}
+        {estado === 'rechazado' && <Ban className="size-8 text-warn" aria-hidden="true" />}
         {estado === 'reloj' && <ClockAlert className="size-8 text-warn" aria-hidden="true" />}
         <p className="max-w-md text-center font-medium text-balance">
           {estado === 'cargando' && t('producto.abriendo', { nombre: producto.nombre })}
@@ -87,6 +89,7 @@ export function CubiertaDeProducto({
           {estado === 'sinPanel' && t('producto.sinPanel', { nombre: producto.nombre })}
           {(estado === 'noAbierto' || estado === 'reloj') &&
             t('producto.noAbierto', { nombre: producto.nombre })}
+          {estado === 'rechazado' && t('producto.rechazado', { nombre: producto.nombre })}
         </p>
         {(estado === 'cargando' || estado === 'caido') && <BarraIndeterminada />}
         {estado === 'lento' && (
@@ -106,6 +109,12 @@ export function CubiertaDeProducto({
         )}
         {(estado === 'sinPanel' || estado === 'noAbierto') && (
           <Reintentar ayuda={t('producto.sinPanelAyuda')} alReintentar={alReintentar} />
+        )}
+        {estado === 'rechazado' && (
+          <Reintentar
+            ayuda={t('producto.rechazadoAyuda', { nombre: producto.nombre })}
+            alReintentar={alReintentar}
+          />
         )}
         {estado === 'reloj' && (
           <Reintentar ayuda={t('login.errores.reloj')} alReintentar={alReintentar} />

@@ -367,7 +367,7 @@ describe('cubierta de carga', () => {
     ['un certificado rechazado', { motivo: 'certificado' }, 'certificado'],
     ['un proceso que cae una y otra vez', { motivo: 'proceso' }, 'caidoDeNuevo'],
     ['una apertura que el panel rechaza', { kind: 'forbidden' }, 'noAbierto'],
-    ['un ticket que el panel rechaza', { motivo: 'rechazo', tipo: 'panel' }, 'noAbierto'],
+    ['un ticket que el panel rechaza', { motivo: 'rechazo', tipo: 'panel' }, 'rechazado'],
   ])('%s espera a la persona: no se reintenta solo', async (_caso, fallo, estado) => {
     await abrirEn('/p/crm');
     if ('kind' in fallo)
@@ -382,7 +382,7 @@ describe('cubierta de carga', () => {
     expect(falso.de('recargar_producto')).toHaveLength(0);
   });
 
-  it('un ticket rechazado no se dice como «no responde»; «Reintentar» lo abre de nuevo', async () => {
+  it('un ticket rechazado se dice con sus propias palabras, no como una caída; «Reintentar» lo abre de nuevo', async () => {
     await abrirEn('/p/crm');
     await hacer(() => falso.pendiente('abrir_producto').resolver(false));
     await hacer(() =>
@@ -393,8 +393,13 @@ describe('cubierta de carga', () => {
         tipo: 'panel',
       }),
     );
-    expect(cubierta()?.textContent).toContain('No se pudo abrir CRM.');
+    expect(cubierta()?.getAttribute('data-estado')).toBe('rechazado');
+    expect(cubierta()?.textContent).toContain('Quenlora no ha dejado abrir CRM.');
     expect(cubierta()?.textContent).not.toContain('no responde');
+    expect(cubierta()?.textContent).not.toContain('Vuelve a intentarlo en unos segundos.');
+    // Not the outage's cloud either.
+    expect(cubierta()?.querySelector('.lucide-cloud-off')).toBeNull();
+    expect(cubierta()?.querySelector('.lucide-ban')).not.toBeNull();
     await hacer(() => cubierta()!.querySelector('button')!.click());
     expect(falso.de('abrir_producto')).toHaveLength(2);
     // By hand, a new attempt: its own loading words.

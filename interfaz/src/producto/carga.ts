@@ -34,6 +34,7 @@ export type EstadoDeCubierta =
   | 'conexion'
   | 'sinPanel'
   | 'noAbierto'
+  | 'rechazado'
   | 'reloj';
 
 /** The interruption of `clave` that an event's payload reports, or null for any other payload. */
@@ -100,7 +101,7 @@ export function estadoDeCubierta(
     case 'entrada':
       return enLinea ? 'sinPanel' : 'sinConexion';
     case 'rechazo':
-      return 'noAbierto';
+      return 'rechazado';
     case 'proceso':
       return interrupcion.recarga ? 'caido' : 'caidoDeNuevo';
     default:
