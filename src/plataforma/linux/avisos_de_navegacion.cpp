@@ -54,7 +54,7 @@ void AvisosDeNavegacion::olvidar_viejos(Instante ahora) {
 }
 
 void AvisosDeNavegacion::anotar(std::string_view aviso, Instante ahora) {
-    Aviso anotado{.cuando = ahora};
+    Aviso anotado{.direccion = {}, .resumen = std::nullopt, .cuando = ahora};
     if (aviso.starts_with(aviso_entero)) {
         anotado.direccion = sin_fragmento(aviso.substr(aviso_entero.size()));
     } else if (aviso.starts_with(aviso_cortado)) {
