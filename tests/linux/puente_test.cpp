@@ -1,8 +1,11 @@
 // The WebKit side of the bridge: the scripts the shell injects or evaluates, and the origin by
 // which a view follows its committed document.
 
+#include <regex>
+
 #include <gtest/gtest.h>
 
+#include "plataforma/linux/avisos_de_navegacion.hpp"
 #include "plataforma/linux/mensajes_del_puente.hpp"
 
 namespace quenlora::escritorio {
@@ -28,6 +31,25 @@ TEST(Puente, LosScriptsDeLosDosMundosLlevanSusValoresComoTextosJson) {
     // The page's world holds nothing of the program's: no handler, no delivery function.
     EXPECT_EQ(pagina.find("messageHandlers"), std::string::npos);
     EXPECT_EQ(pagina.find("__quenlora_entrega__"), std::string::npos);
+}
+
+// The navigation start script writes its notices with the very marks the shell reads them by:
+// each mark comes once, as the value filled in, and nothing is left to fill.
+TEST(Puente, ElScriptDeNavegacionAvisaConLasMarcasQueElProgramaLee) {
+    const std::string script = script_de_navegacion();
+    const auto literal = [](std::string_view valor) { return Json(std::string(valor)).dump(); };
+    for (const auto& [linea, marca] :
+         {std::pair{"const marcaEntera = " + literal(aviso_entero) + ";", aviso_entero},
+          std::pair{"const marcaCortada = " + literal(aviso_cortado) + ";", aviso_cortado}}) {
+        EXPECT_NE(script.find(linea), std::string::npos) << linea;
+        EXPECT_EQ(script.find(marca), script.rfind(marca)) << marca << " escrita otra vez";
+    }
+    EXPECT_NE(script.find("const maximo = Number(" +
+                          literal(std::to_string(maximo_direccion_avisada)) + ");"),
+              std::string::npos);
+    EXPECT_NE(script.find("manejadores[" + literal(manejador_de_navegacion) + "]"),
+              std::string::npos);
+    EXPECT_FALSE(std::regex_search(script, std::regex(R"("@[A-Z_]+@")")));
 }
 
 TEST(Puente, LaEntregaDeUnEventoLlamaAlMundoDelPrograma) {

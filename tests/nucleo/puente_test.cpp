@@ -212,39 +212,56 @@ TEST(Puente, UnMensajeMalFormadoNoLlegaANada) {
 }
 
 // A reader whose reading waits at a gate the test opens, and which notes the order in which it
-// took the calls (by their command name) before it reads each one as the bridge does.
-struct LectorRetenido {
-    std::mutex m;
-    std::condition_variable cv;
-    bool abierta = false;
-    int retenidas = 0;
-    std::vector<std::string> orden;
-    std::shared_ptr<LectorDelPuente> lector;
-
+// took the calls (by their command name) before it reads each one as the bridge does. The gate
+// opens too when the test ends, however it ends: a failed assertion must fail the test, not
+// leave the runtime waiting for a held reader as the application closes.
+class LectorRetenido {
+  public:
     explicit LectorRetenido(Aplicacion& app) {
-        lector = std::make_shared<LectorDelPuente>([this](Aplicacion&, std::shared_ptr<VistaWeb> v,
-                                                          DocumentoEmisor, std::string texto,
-                                                          Respuesta r) {
-            {
-                std::unique_lock l(m);
-                ++retenidas;
-                cv.notify_all();
-                cv.wait(l, [&] { return abierta; });
-                orden.push_back(Json::parse(texto).at("comando").get<std::string>());
-            }
-            r.responder(Json(v->etiqueta()));
-        });
+        auto lector = std::make_shared<LectorDelPuente>(
+            [puerta = puerta_](Aplicacion&, std::shared_ptr<VistaWeb> v, DocumentoEmisor,
+                               std::string texto, Respuesta r) {
+                {
+                    std::unique_lock l(puerta->m);
+                    ++puerta->retenidas;
+                    puerta->cv.notify_all();
+                    puerta->cv.wait(l, [&] { return puerta->abierta; });
+                    puerta->orden.push_back(Json::parse(texto).at("comando").get<std::string>());
+                }
+                r.responder(Json(v->etiqueta()));
+            });
         EXPECT_TRUE(app.estados().gestionar(lector));
     }
+    ~LectorRetenido() { abrir(); }
+    LectorRetenido(const LectorRetenido&) = delete;
+    LectorRetenido& operator=(const LectorRetenido&) = delete;
+
     void esperar_la_primera() {
-        std::unique_lock l(m);
-        ASSERT_TRUE(cv.wait_for(l, prueba::limite, [&] { return retenidas > 0; }));
+        std::unique_lock l(puerta_->m);
+        ASSERT_TRUE(
+            puerta_->cv.wait_for(l, prueba::limite, [&] { return puerta_->retenidas > 0; }));
     }
     void abrir() {
-        std::lock_guard l(m);
-        abierta = true;
-        cv.notify_all();
+        std::lock_guard l(puerta_->m);
+        puerta_->abierta = true;
+        puerta_->cv.notify_all();
     }
+    // The calls read so far, in the order they were taken.
+    std::vector<std::string> orden() {
+        std::lock_guard l(puerta_->m);
+        return puerta_->orden;
+    }
+
+  private:
+    struct Puerta {
+        std::mutex m;
+        std::condition_variable cv;
+        bool abierta = false;
+        int retenidas = 0;
+        std::vector<std::string> orden;
+    };
+    // Shared with the reader, which may still be reading once the test has let go of this.
+    std::shared_ptr<Puerta> puerta_ = std::make_shared<Puerta>();
 };
 
 std::string llamada_a(std::string_view comando) {
@@ -264,19 +281,22 @@ TEST(Puente, LasLlamadasDeUnaVistaQueSeAmontonanSeRechazanSinFrenarALasDemas) {
     auto de_otra = p.app.enviar_mensaje("producto-crm", llamada_a("b"));
     // Refused at once, while every earlier call still waits.
     EXPECT_EQ(prueba::obtener(de_mas), rechazo(texto_puente_saturado));
+    // The other view's call in its line too before the reader goes on, or the reader could
+    // take the first view's next calls before it came.
+    p.app.hilo_principal().esperar_vacio();
     retenido.abrir();
     for (auto& f : de_la_pagina)
         EXPECT_EQ(prueba::obtener(f), Resultado(Json("main")));
     EXPECT_EQ(prueba::obtener(de_otra), Resultado(Json("producto-crm")));
     // Each view's calls in the order they came; the other view's call is read in its turn,
     // second, not behind the whole line of the first.
-    std::lock_guard l(retenido.m);
-    ASSERT_EQ(retenido.orden.size(), LectorDelPuente::maximo_en_espera + 2);
-    EXPECT_EQ(retenido.orden[0], "a0");
-    EXPECT_EQ(retenido.orden[1], "a1");
-    EXPECT_EQ(retenido.orden[2], "b");
-    for (std::size_t i = 3; i < retenido.orden.size(); ++i)
-        EXPECT_EQ(retenido.orden[i], "a" + std::to_string(i - 1));
+    const auto orden = retenido.orden();
+    ASSERT_EQ(orden.size(), LectorDelPuente::maximo_en_espera + 2);
+    EXPECT_EQ(orden[0], "a0");
+    EXPECT_EQ(orden[1], "a1");
+    EXPECT_EQ(orden[2], "b");
+    for (std::size_t i = 3; i < orden.size(); ++i)
+        EXPECT_EQ(orden[i], "a" + std::to_string(i - 1));
 }
 
 // A call of exactly `bytes` bytes of text.
@@ -314,9 +334,9 @@ TEST(Puente, LoQueEsperaUnaVistaTieneUnTopeDeBytesQueSeAdmiteHastaElUltimo) {
     retenido.abrir();
     for (auto& f : admitidas)
         EXPECT_EQ(prueba::obtener(f), Resultado(Json("main")));
-    std::lock_guard l(retenido.m);
-    EXPECT_EQ(retenido.orden.back(), "justa");
-    EXPECT_EQ(std::ranges::count(retenido.orden, "de-mas"), 0);
+    const auto orden = retenido.orden();
+    EXPECT_EQ(orden.back(), "justa");
+    EXPECT_EQ(std::ranges::count(orden, "de-mas"), 0);
 }
 
 // A view's calls wait only as long as the document that sent them: when the view commits
@@ -349,10 +369,9 @@ TEST(Puente, LasLlamadasDeUnDocumentoQueLaVistaDejaSeSueltanSinLeerse) {
         EXPECT_THROW(del_documento[0].get(), std::future_error) << "contestada";
         EXPECT_EQ(prueba::obtener(del_siguiente),
                   cerrar ? rechazo("no hay vista producto-crm") : Resultado(Json("producto-crm")));
-        std::lock_guard l(retenido.m);
         const std::vector<std::string> leidas =
             cerrar ? std::vector<std::string>{"a0"} : std::vector<std::string>{"a0", "b"};
-        EXPECT_EQ(retenido.orden, leidas);
+        EXPECT_EQ(retenido.orden(), leidas);
     }
 }
 

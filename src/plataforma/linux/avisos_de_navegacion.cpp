@@ -43,8 +43,11 @@ std::optional<std::array<unsigned char, 32>> resumen_en_hex(std::string_view tex
 
 std::string script_de_navegacion() {
     const std::string maximo = std::to_string(maximo_direccion_avisada);
-    return quenlora::puente::rellenar_plantilla(
-        plantilla_de_navegacion, {{"@MAXIMO@", maximo}, {"@MANEJADOR@", manejador_de_navegacion}});
+    return quenlora::puente::rellenar_plantilla(plantilla_de_navegacion,
+                                                {{"@MAXIMO@", maximo},
+                                                 {"@MANEJADOR@", manejador_de_navegacion},
+                                                 {"@AVISO_ENTERO@", aviso_entero},
+                                                 {"@AVISO_CORTADO@", aviso_cortado}});
 }
 
 void AvisosDeNavegacion::olvidar_viejos(Instante ahora) {
@@ -54,7 +57,7 @@ void AvisosDeNavegacion::olvidar_viejos(Instante ahora) {
 }
 
 void AvisosDeNavegacion::anotar(std::string_view aviso, Instante ahora) {
-    Aviso anotado{.cuando = ahora};
+    Aviso anotado{.direccion = {}, .resumen = std::nullopt, .cuando = ahora};
     if (aviso.starts_with(aviso_entero)) {
         anotado.direccion = sin_fragmento(aviso.substr(aviso_entero.size()));
     } else if (aviso.starts_with(aviso_cortado)) {

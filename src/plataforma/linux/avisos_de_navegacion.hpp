@@ -20,7 +20,8 @@ inline constexpr std::string_view manejador_de_navegacion = "quenloraNavegacion"
 // The longest address a notice carries, in UTF-16 units: far above a link of a product page,
 // and it bounds what the notices kept can hold. A notice carries the address after
 // `aviso_entero`, or, for a longer one, the hexadecimal SHA-256 of its UTF-8 after
-// `aviso_cortado`; neither mark is part of any address.
+// `aviso_cortado`; neither mark is part of any address. The start script writes its notices
+// with these marks, filled in when it is made.
 inline constexpr std::size_t maximo_direccion_avisada = 8192;
 inline constexpr std::string_view aviso_entero = "entera:";
 inline constexpr std::string_view aviso_cortado = "cortada:";

@@ -9,6 +9,8 @@
 (() => {
   'use strict';
   const maximo = Number("@MAXIMO@");
+  const marcaEntera = "@AVISO_ENTERO@";
+  const marcaCortada = "@AVISO_CORTADO@";
   const manejadores = window.webkit && window.webkit.messageHandlers;
   const manejador = manejadores && manejadores["@MANEJADOR@"];
   if (!manejador) return;
@@ -64,15 +66,17 @@
     return Array.from(h, (x) => x.toString(16).padStart(8, '0')).join('');
   };
 
-  // A notice names the address whole ("entera:" and the address without its fragment), or, for
-  // one longer than the shell keeps, by the SHA-256 of that ("cortada:" and the digest), so that
-  // a long link is still decided as the top document's and no other address passes for it.
+  // A notice names the address whole (its mark and the address without its fragment), or, for
+  // one longer than the shell keeps, by the SHA-256 of that (the other mark and the digest), so
+  // that a long link is still decided as the top document's and no other address passes for it.
   const avisar = (destino) => {
     const direccion = String(destino);
     const almohadilla = direccion.indexOf('#');
     const sinFragmento = almohadilla < 0 ? direccion : direccion.slice(0, almohadilla);
     const aviso =
-      sinFragmento.length > maximo ? 'cortada:' + sha256(sinFragmento) : 'entera:' + sinFragmento;
+      sinFragmento.length > maximo
+        ? marcaCortada + sha256(sinFragmento)
+        : marcaEntera + sinFragmento;
     try {
       manejador.postMessage(aviso);
     } catch (fallo) {
