@@ -25,12 +25,29 @@ const BLOQUEADO =
   'que desbloquear el llavero): Cannot create an item in a locked collection';
 
 it.each([
-  [{ kind: 'interno', message: SIN_SERVICIO }, 'llavero'],
-  [{ kind: 'interno', message: BLOQUEADO }, 'llaveroCerrado'],
-  // Whatever else the store says, it answered.
-  [{ kind: 'interno', message: 'error interno: llavero: denegado' }, 'llaveroCerrado'],
+  [{ kind: 'interno', message: SIN_SERVICIO, cause: 'sin_almacen' }, 'llavero'],
+  [{ kind: 'interno', message: BLOQUEADO, cause: 'almacen_cerrado' }, 'llaveroCerrado'],
+  // The cause decides, whatever the words say.
+  [
+    { kind: 'interno', message: 'error interno: llavero: denegado', cause: 'almacen_cerrado' },
+    'llaveroCerrado',
+  ],
+  [{ kind: 'interno', message: BLOQUEADO, cause: 'sin_almacen' }, 'llavero'],
+  [
+    {
+      kind: 'interno',
+      message: 'error interno: no se pudo abrir el navegador: x',
+      cause: 'navegador',
+    },
+    'navegador',
+  ],
+  // Without a cause the words are not read.
+  [{ kind: 'interno', message: SIN_SERVICIO }, 'interno'],
+  [{ kind: 'interno', message: BLOQUEADO }, 'interno'],
   [{ kind: 'interno', message: 'error interno: ajustes: disco lleno' }, 'interno'],
-  [{ kind: 'red', message: 'error interno: llavero: no es de este tipo' }, 'red'],
+  [{ kind: 'interno', cause: 'toString' }, 'interno'],
+  [{ kind: 'interno', cause: 7 }, 'interno'],
+  [{ kind: 'red', message: 'no se pudo llegar al panel', cause: 'almacen_cerrado' }, 'red'],
   ['error interno: llavero: sin registro', 'interno'],
   [null, 'interno'],
 ])('tipoDeErrorDeSesion(%j) es %s', (rechazo, tipo) => {

@@ -10,26 +10,27 @@ export function tipoDeError(rechazo: unknown): string {
   return 'interno';
 }
 
-/** How the native side's message of a secret-store failure begins. */
-const FALLO_DEL_LLAVERO = 'error interno: llavero: ';
-/** How the store's description begins when no secret store answered at all. */
-const SIN_ALMACEN = 'ningún almacén de secretos responde';
-
 /** The kinds of a failure of the secret store, which the session is kept in. */
 export const FALLOS_DEL_LLAVERO: ReadonlySet<string> = new Set(['llavero', 'llaveroCerrado']);
 
 /**
- * The kind of a rejected session step, with a failure of the secret store told apart by its
- * cause: "llavero" when no store answers on this desktop, so no sign-in can last until one is
- * started; "llaveroCerrado" when the store answered and did not do it (locked, its prompt to
- * unlock dismissed, or refusing), which unlocking it and trying again mends.
+ * The session's kind for each `cause` that the native side gives an "interno" failure of this
+ * desktop: "llavero" when no secret store answers, so no sign-in can last until one is started;
+ * "llaveroCerrado" when the store answered and did not do it (locked, its prompt to unlock
+ * dismissed, or refusing), which unlocking it and trying again mends; "navegador" when the
+ * default browser could not be opened for the sign-in.
  */
+const TIPO_POR_CAUSA: Readonly<Record<string, string>> = {
+  sin_almacen: 'llavero',
+  almacen_cerrado: 'llaveroCerrado',
+  navegador: 'navegador',
+};
+
+/** The kind of a rejected session step, with a failure of this desktop told apart by its cause. */
 export function tipoDeErrorDeSesion(rechazo: unknown): string {
   const tipo = tipoDeError(rechazo);
-  const mensaje = (rechazo as { message?: unknown } | null)?.message;
-  if (tipo === 'interno' && typeof mensaje === 'string' && mensaje.startsWith(FALLO_DEL_LLAVERO))
-    return mensaje.slice(FALLO_DEL_LLAVERO.length).startsWith(SIN_ALMACEN)
-      ? 'llavero'
-      : 'llaveroCerrado';
+  const causa = (rechazo as { cause?: unknown } | null)?.cause;
+  if (tipo === 'interno' && typeof causa === 'string' && Object.hasOwn(TIPO_POR_CAUSA, causa))
+    return TIPO_POR_CAUSA[causa];
   return tipo;
 }

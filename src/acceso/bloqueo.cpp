@@ -40,8 +40,9 @@ std::expected<Json, ErrorApp> fijar_bloqueo(Aplicacion& app, const Ventana* vent
         if (activar || !sin_verificador || !autenticada_hace_poco(app, sesion))
             return std::unexpected(verificada.error());
     }
-    auto hecho = activar ? guardar_credencial(app.credenciales(), entrada_bloqueo, "1")
-                         : borrar_credencial(app.credenciales(), entrada_bloqueo);
+    auto hecho =
+        activar ? guardar_credencial(app.credenciales(), entrada_bloqueo, "1")
+                : borrar_credencial(app.credenciales(), entrada_bloqueo, Desbloqueo::preguntando);
     if (!hecho) return std::unexpected(hecho.error());
     return Json(activar);
 }

@@ -16,12 +16,12 @@
 namespace quenlora {
 namespace {
 
-// A secret store that fails keeps everybody from signing in, and the screen has room for the
-// cause only: the store's own description goes to the terminal and to the log, where whoever
-// sets the desktop up looks.
-std::expected<Json, ErrorApp> anotando_fallo_del_llavero(Aplicacion& app, std::string_view orden,
-                                                         std::expected<Json, ErrorApp> r) {
-    if (r || !es_fallo_del_llavero(r.error())) return r;
+// A failure of the desktop (a secret store that fails, a browser that cannot be opened) keeps
+// everybody from signing in, and the screen has room for the cause only: the desktop's own
+// description goes to the terminal and to the log, where whoever sets the desktop up looks.
+std::expected<Json, ErrorApp> anotando_fallo_del_escritorio(Aplicacion& app, std::string_view orden,
+                                                            std::expected<Json, ErrorApp> r) {
+    if (r || r.error().causa == Causa::ninguna) return r;
     const std::string linea = std::string(orden) + ": " + describir_error_app(r.error());
     std::clog << "quenlora: " << linea << '\n';
     // A line that cannot be written is lost, as the page's are.
@@ -91,8 +91,8 @@ std::vector<Fila> filas_de_acceso() {
             auto persona =
                 entrar_por_navegador(*ll.aplicacion, textos, *s, otra_cuenta.value_or(false));
             if (!persona)
-                return anotando_fallo_del_llavero(*ll.aplicacion, "login_quenlora",
-                                                  std::unexpected(persona.error()));
+                return anotando_fallo_del_escritorio(*ll.aplicacion, "login_quenlora",
+                                                     std::unexpected(persona.error()));
             return serializar_persona(*persona);
         },
         Registro<TextosDeVuelta>{"textos", "TextosDeVuelta", textos_desde_json},
@@ -100,8 +100,8 @@ std::vector<Fila> filas_de_acceso() {
     filas.push_back(fila(
         "sesion_actual", M::asincrono, E::error_app,
         [](Llamada& ll, const std::shared_ptr<Sesion>& s) {
-            return anotando_fallo_del_llavero(*ll.aplicacion, "sesion_actual",
-                                              sesion_actual(*ll.aplicacion, *s));
+            return anotando_fallo_del_escritorio(*ll.aplicacion, "sesion_actual",
+                                                 sesion_actual(*ll.aplicacion, *s));
         },
         sesion));
     return filas;

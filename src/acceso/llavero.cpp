@@ -5,15 +5,15 @@ namespace {
 
 constexpr std::string_view prefijo = "llavero: ";
 
+// The store's description begins with its cause; any other words came from a store that
+// answered.
 ErrorApp fallo_del_llavero(const std::string& descripcion) {
-    return ErrorApp::interno(std::string(prefijo) + descripcion);
+    const Causa causa =
+        descripcion.starts_with(sin_almacen) ? Causa::sin_almacen : Causa::almacen_cerrado;
+    return ErrorApp::interno(std::string(prefijo) + descripcion, causa);
 }
 
 } // namespace
-
-bool es_fallo_del_llavero(const ErrorApp& error) {
-    return error.tipo == TipoError::interno && error.texto.starts_with(prefijo);
-}
 
 std::expected<std::optional<std::string>, ErrorApp> leer_credencial(Credenciales& llavero,
                                                                     std::string_view entrada) {
@@ -29,8 +29,15 @@ std::expected<void, ErrorApp> guardar_credencial(Credenciales& llavero, std::str
     return {};
 }
 
-std::expected<void, ErrorApp> borrar_credencial(Credenciales& llavero, std::string_view entrada) {
-    auto r = llavero.borrar(servicio_del_llavero, entrada);
+std::expected<void, ErrorApp> borrar_credencial(Credenciales& llavero, std::string_view entrada,
+                                                Desbloqueo desbloqueo) {
+    auto r = llavero.borrar(servicio_del_llavero, entrada, desbloqueo);
+    if (!r) return std::unexpected(fallo_del_llavero(r.error()));
+    return {};
+}
+
+std::expected<void, ErrorApp> comprobar_escritura(Credenciales& llavero, Desbloqueo desbloqueo) {
+    auto r = llavero.comprobar_escritura(desbloqueo);
     if (!r) return std::unexpected(fallo_del_llavero(r.error()));
     return {};
 }

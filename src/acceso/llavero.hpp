@@ -1,7 +1,8 @@
 #pragma once
 // The values that survive a restart outside the settings files: entries of the user's secret
 // store under the application's identifier. A store failure other than a missing entry comes
-// back as "interno" with the text "llavero: " and the store's description.
+// back as "interno" with the text "llavero: " and the store's description, and its cause
+// (`sin_almacen` or `almacen_cerrado`) for the screens.
 
 #include <expected>
 #include <optional>
@@ -26,10 +27,11 @@ std::expected<std::optional<std::string>, ErrorApp> leer_credencial(Credenciales
 // Creates the entry or replaces its value.
 std::expected<void, ErrorApp> guardar_credencial(Credenciales& llavero, std::string_view entrada,
                                                  std::string_view valor);
-// Succeeds also when the entry did not exist.
-std::expected<void, ErrorApp> borrar_credencial(Credenciales& llavero, std::string_view entrada);
-
-// Whether the error is a store failure as the three above answer it.
-bool es_fallo_del_llavero(const ErrorApp& error);
+// Succeeds only when no copy is left, also when the entry did not exist. `preguntando` only on
+// the person's own action.
+std::expected<void, ErrorApp> borrar_credencial(Credenciales& llavero, std::string_view entrada,
+                                                Desbloqueo desbloqueo);
+// Fails as above when a new entry could not be written now because the store is locked.
+std::expected<void, ErrorApp> comprobar_escritura(Credenciales& llavero, Desbloqueo desbloqueo);
 
 } // namespace quenlora

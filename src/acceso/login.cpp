@@ -144,9 +144,14 @@ std::expected<Persona, ErrorApp> entrar_por_navegador(Aplicacion& app, const Tex
     const auto inicio = app.reloj().ahora();
     // The session is kept in the secret store: with none answering, or one locked whose prompt
     // the person dismissed, no sign-in could last, and they are told now, not after the whole
-    // sign-in in the browser.
+    // sign-in in the browser. A locked store that holds nothing of ours yet reads as empty, so
+    // where the token will be written is looked at too; the person's click may bring the
+    // store's prompt to unlock it.
     if (auto almacen = leer_credencial(app.credenciales(), entrada_refresco); !almacen)
         return std::unexpected(almacen.error());
+    if (auto escritura = comprobar_escritura(app.credenciales(), Desbloqueo::preguntando);
+        !escritura)
+        return std::unexpected(escritura.error());
     const auto cerrado = comprobar_bloqueo_al_abrir(app, sesion);
     const bool reciente = !cerrado || *cerrado;
     auto escucha = EscuchaLocal::abrir();
@@ -163,8 +168,8 @@ std::expected<Persona, ErrorApp> entrar_por_navegador(Aplicacion& app, const Tex
                                          desafio, otra_cuenta, reciente);
     if (!direccion) return std::unexpected(direccion.error());
     if (auto abierto = app.abridor().abrir_direccion(*direccion); !abierto)
-        return std::unexpected(
-            ErrorApp::interno("no se pudo abrir el navegador: " + abierto.error()));
+        return std::unexpected(ErrorApp::interno(
+            "no se pudo abrir el navegador: " + abierto.error(), Causa::navegador));
 
     auto codigo = esperar_al_navegador(app, sesion, *escucha, estado, textos);
     if (!codigo) return std::unexpected(codigo.error());

@@ -97,7 +97,7 @@ void borrar_refresco_rechazado(Aplicacion& app, Sesion& sesion, const std::strin
     std::lock_guard turno(sesion.refresco);
     auto actual = leer_credencial(app.credenciales(), entrada_refresco);
     if (actual && *actual && **actual == rechazado)
-        (void)borrar_credencial(app.credenciales(), entrada_refresco);
+        (void)borrar_credencial(app.credenciales(), entrada_refresco, Desbloqueo::sin_preguntar);
 }
 
 // Under the session's lock, like every change of session. The proof of a fresh sign-in goes
@@ -132,23 +132,25 @@ void terminar_sesion_sin_renovacion(Aplicacion& app, Sesion& sesion, std::uint64
 }
 
 // The mark goes first, so that a secret store that fails (or a crash) can never leave a token
-// that the next start would resume; it is lifted once the token is gone. A failure says
-// whether the mark stands.
+// that the next start would resume; it is lifted once no copy of the token is left. A failure
+// says whether the mark stands. The store may prompt to unlock only on the person's own action.
 struct BorradoFallido {
     ErrorApp error;
     bool marcada = false;
 };
 
-std::expected<void, BorradoFallido> borrar_refresco_marcando(Aplicacion& app) {
+std::expected<void, BorradoFallido> borrar_refresco_marcando(Aplicacion& app,
+                                                             Desbloqueo desbloqueo) {
     const bool marcada = marcar_salida_pendiente(app).has_value();
-    auto r = borrar_credencial(app.credenciales(), entrada_refresco);
+    auto r = borrar_credencial(app.credenciales(), entrada_refresco, desbloqueo);
     if (!r) return std::unexpected(BorradoFallido{r.error(), marcada || hay_salida_pendiente(app)});
     quitar_salida_pendiente(app);
     return {};
 }
 
 // While the program runs, a deletion the secret store refused is tried again, less often each
-// time, until it goes through or a new session (a sign-in) makes it moot.
+// time, until it goes through or a new session (a sign-in) makes it moot. Nobody asked for
+// these: a locked store is never made to prompt by them, however long it stays locked.
 void reintentar_borrado(Aplicacion& app, std::weak_ptr<Sesion> debil, std::uint64_t epoca,
                         std::size_t intento) {
     const auto espera = esperas_de_borrado[std::min(intento, esperas_de_borrado.size() - 1)];
@@ -158,19 +160,20 @@ void reintentar_borrado(Aplicacion& app, std::weak_ptr<Sesion> debil, std::uint6
         {
             std::lock_guard turno(sesion->refresco);
             if (sesion->epoca.load() != epoca) return;
-            if (borrar_refresco_marcando(app)) return;
+            if (borrar_refresco_marcando(app, Desbloqueo::sin_preguntar)) return;
         }
         reintentar_borrado(app, debil, epoca, intento + 1);
     });
 }
 
-std::expected<void, BorradoFallido> borrar_refresco(Aplicacion& app, Sesion& sesion) {
+std::expected<void, BorradoFallido> borrar_refresco(Aplicacion& app, Sesion& sesion,
+                                                    Desbloqueo desbloqueo) {
     std::uint64_t epoca = 0;
     std::expected<void, BorradoFallido> r;
     {
         std::lock_guard turno(sesion.refresco);
         epoca = sesion.epoca.load();
-        r = borrar_refresco_marcando(app);
+        r = borrar_refresco_marcando(app, desbloqueo);
     }
     if (!r)
         if (auto gestionada = app.estado<Sesion>(); gestionada.get() == &sesion)
@@ -185,7 +188,7 @@ bool salida_sin_terminar(Aplicacion& app, Sesion& sesion) {
     // its new token deleted here.
     std::lock_guard turno(sesion.refresco);
     if (!hay_salida_pendiente(app)) return false;
-    (void)borrar_refresco_marcando(app);
+    (void)borrar_refresco_marcando(app, Desbloqueo::sin_preguntar);
     return true;
 }
 
@@ -404,7 +407,7 @@ void vaciar_marcando(Aplicacion& app, Sesion& sesion) {
 std::expected<void, ErrorApp> cerrar_sesion(Aplicacion& app, Sesion& sesion) {
     vaciar_marcando(app, sesion);
     app.anunciar(anuncio_sesion_cerrada, Json(true));
-    auto r = borrar_refresco(app, sesion);
+    auto r = borrar_refresco(app, sesion, Desbloqueo::preguntando);
     if (r) return {};
     // Without the mark the next start would resume the session: the person must hear so.
     if (!r.error().marcada)
@@ -417,10 +420,11 @@ void olvidar_sesion(Aplicacion& app) {
     auto sesion = app.estado<Sesion>();
     if (sesion) vaciar_marcando(app, *sesion);
     app.anunciar(anuncio_sesion_cerrada, Json(false));
+    // Not asked for by the person at this moment: no prompt.
     if (sesion)
-        (void)borrar_refresco(app, *sesion);
+        (void)borrar_refresco(app, *sesion, Desbloqueo::sin_preguntar);
     else
-        (void)borrar_refresco_marcando(app);
+        (void)borrar_refresco_marcando(app, Desbloqueo::sin_preguntar);
 }
 
 void cerrar_sesion_tras_baja(Aplicacion& app) {

@@ -50,10 +50,25 @@ std::string describir_error_app(const ErrorApp& e) {
     return "error interno: " + e.texto;
 }
 
+std::string_view nombre_causa(Causa causa) {
+    switch (causa) {
+    case Causa::sin_almacen:
+        return "sin_almacen";
+    case Causa::almacen_cerrado:
+        return "almacen_cerrado";
+    case Causa::navegador:
+        return "navegador";
+    case Causa::ninguna:
+        break;
+    }
+    return {};
+}
+
 Json serializar_error_app(const ErrorApp& e) {
     Json j = Json::object();
     j["kind"] = nombre_tipo(e.tipo);
     j["message"] = describir_error_app(e);
+    if (e.causa != Causa::ninguna) j["cause"] = nombre_causa(e.causa);
     return j;
 }
 

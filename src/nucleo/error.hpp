@@ -26,25 +26,38 @@ enum class TipoError : std::uint8_t {
     reloj,
 };
 
+// What the person can do about an "interno" failure, for the screens to tell without reading
+// the Spanish detail: `sin_almacen`, no secret store answers on this desktop (starting one is
+// the way on); `almacen_cerrado`, the store answered and did not do it, locked or refusing
+// (unlocking it and trying again is); `navegador`, the default browser could not be opened.
+enum class Causa : std::uint8_t { ninguna, sin_almacen, almacen_cerrado, navegador };
+
 struct ErrorApp {
     TipoError tipo = TipoError::interno;
     std::string texto;              // panel: the body; red: transport text; interno: the detail
     std::uint16_t status = 0;       // panel only
     std::uint64_t milisegundos = 0; // timeout only
+    Causa causa = Causa::ninguna;   // interno only
 
-    static ErrorApp unauthorized() { return {TipoError::unauthorized, {}, 0, 0}; }
+    static ErrorApp unauthorized() { return {TipoError::unauthorized, {}, 0, 0, Causa::ninguna}; }
     static ErrorApp panel(std::uint16_t status, std::string cuerpo) {
-        return {TipoError::panel, std::move(cuerpo), status, 0};
+        return {TipoError::panel, std::move(cuerpo), status, 0, Causa::ninguna};
     }
-    static ErrorApp red(std::string texto) { return {TipoError::red, std::move(texto), 0, 0}; }
-    static ErrorApp cancelado() { return {TipoError::cancelado, {}, 0, 0}; }
-    static ErrorApp bloqueada() { return {TipoError::bloqueada, {}, 0, 0}; }
-    static ErrorApp sin_verificacion() { return {TipoError::sin_verificacion, {}, 0, 0}; }
-    static ErrorApp timeout(std::uint64_t ms) { return {TipoError::timeout, {}, 0, ms}; }
-    static ErrorApp interno(std::string detalle) {
-        return {TipoError::interno, std::move(detalle), 0, 0};
+    static ErrorApp red(std::string texto) {
+        return {TipoError::red, std::move(texto), 0, 0, Causa::ninguna};
     }
-    static ErrorApp reloj() { return {TipoError::reloj, {}, 0, 0}; }
+    static ErrorApp cancelado() { return {TipoError::cancelado, {}, 0, 0, Causa::ninguna}; }
+    static ErrorApp bloqueada() { return {TipoError::bloqueada, {}, 0, 0, Causa::ninguna}; }
+    static ErrorApp sin_verificacion() {
+        return {TipoError::sin_verificacion, {}, 0, 0, Causa::ninguna};
+    }
+    static ErrorApp timeout(std::uint64_t ms) {
+        return {TipoError::timeout, {}, 0, ms, Causa::ninguna};
+    }
+    static ErrorApp interno(std::string detalle, Causa causa = Causa::ninguna) {
+        return {TipoError::interno, std::move(detalle), 0, 0, causa};
+    }
+    static ErrorApp reloj() { return {TipoError::reloj, {}, 0, 0, Causa::ninguna}; }
 
     bool operator==(const ErrorApp&) const = default;
 };
@@ -55,7 +68,10 @@ std::string_view nombre_tipo(TipoError tipo);
 // The Spanish message with the error's data filled in.
 std::string describir_error_app(const ErrorApp& error);
 
-// {"kind": ..., "message": ...}, exactly these two members in this order.
+// The cause's wire text ("sin_almacen", ...); empty for none.
+std::string_view nombre_causa(Causa causa);
+
+// {"kind": ..., "message": ...} in this order, then "cause" for an error that has one.
 Json serializar_error_app(const ErrorApp& error);
 
 } // namespace quenlora

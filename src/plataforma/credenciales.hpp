@@ -20,6 +20,10 @@ inline constexpr std::string_view almacen_cerrado =
     "el almacén de secretos está bloqueado o rechazó la operación (hay que desbloquear el "
     "llavero)";
 
+// Whether a call may show the store's own prompt to unlock it: only on the person's own action
+// (the start, a click). Work that goes on by itself, such as a retry, never brings a prompt.
+enum class Desbloqueo : bool { sin_preguntar, preguntando };
+
 class Credenciales {
   public:
     virtual ~Credenciales() = default;
@@ -30,9 +34,13 @@ class Credenciales {
     // Creates the entry or replaces its value; a failed write leaves the old value.
     virtual std::expected<void, std::string>
     guardar(std::string_view servicio, std::string_view entrada, std::string_view valor) = 0;
-    // Succeeds also when the entry did not exist.
-    virtual std::expected<void, std::string> borrar(std::string_view servicio,
-                                                    std::string_view entrada) = 0;
+    // Succeeds only when no copy of the entry is left, also when it did not exist; a copy that
+    // stays locked is a failure beginning with `almacen_cerrado`.
+    virtual std::expected<void, std::string>
+    borrar(std::string_view servicio, std::string_view entrada, Desbloqueo desbloqueo) = 0;
+    // Whether `guardar` can write now: a failure beginning with `almacen_cerrado` when the place
+    // it writes to is locked and stays so; a store with no such place yet is not locked.
+    virtual std::expected<void, std::string> comprobar_escritura(Desbloqueo desbloqueo) = 0;
 };
 
 } // namespace quenlora

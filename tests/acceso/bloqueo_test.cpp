@@ -104,7 +104,7 @@ TEST_F(Bloqueo, UnLlaveroQueFallaNoCambiaElInterruptor) {
     app->credenciales_en_memoria().fallos().fallar("guardar", "colección bloqueada");
     EXPECT_EQ(
         json::compacto(invocar("fijar_bloqueo", {{"activar", true}, {"mensaje", "m"}}).error()),
-        R"({"kind":"interno","message":"error interno: llavero: colección bloqueada"})");
+        R"({"kind":"interno","message":"error interno: llavero: colección bloqueada","cause":"almacen_cerrado"})");
     EXPECT_EQ(interruptor(), std::nullopt);
     // Reading the switch never fails: it reads as off.
     fijar_interruptor("1");

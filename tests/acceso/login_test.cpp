@@ -144,14 +144,72 @@ TEST_F(Login, UnInicioCompletoContestaLaPersonaYGuardaElRefresco) {
     EXPECT_FALSE(std::filesystem::exists(*app->carpetas().registros / "quenlora.log"));
 }
 
+// What the store says when no Secret Service answers: its cause first.
+const std::string sin_servicio = std::string(sin_almacen) +
+                                 ": The name org.freedesktop.secrets was not provided by any "
+                                 ".service files";
+
 TEST_F(Login, UnInicioQueElLlaveroNoGuardaSeContestaYQuedaEnElRegistro) {
-    app->credenciales_en_memoria().fallos().fallar("guardar", "sin servicio de secretos");
+    app->credenciales_en_memoria().fallos().fallar("guardar", sin_servicio);
     EXPECT_EQ(iniciar_sesion("refresco-1"),
-              prueba::rechazo(ErrorApp::interno("llavero: sin servicio de secretos")));
+              prueba::rechazo(ErrorApp::interno("llavero: " + sin_servicio, Causa::sin_almacen)));
     EXPECT_FALSE(sesion().acceso.copia());
     EXPECT_EQ(prueba::lineas_del_registro(*app),
-              std::vector<std::string>{
-                  "[sesion] login_quenlora: error interno: llavero: sin servicio de secretos"});
+              std::vector<std::string>{"[sesion] login_quenlora: error interno: llavero: " +
+                                       sin_servicio});
+}
+
+// A failure of this desktop that keeps the person from signing in is answered at once, before
+// any browser opens when it can be known before, with its cause for the screen, and the
+// desktop's own words go to the log.
+TEST_F(Login, UnFalloDelEscritorioSeContestaConSuCausaYSusPalabrasQuedanEnElRegistro) {
+    // GIO's own words on a desktop with no program for "https:".
+    const std::string sin_programa = "No se ha registrado ninguna aplicación para manejar este "
+                                     "archivo";
+    const std::string bloqueado =
+        std::string(almacen_cerrado) + ": el llavero donde se guarda la sesión sigue bloqueado";
+    const struct {
+        std::string_view caso, operacion;
+        std::string fallo, detalle;
+        std::string_view causa;
+        bool navegador_pedido;
+    } casos[] = {
+        {"sin llavero", "leer", sin_servicio, "llavero: " + sin_servicio, "sin_almacen", false},
+        // Nothing stored, so the reading finds nothing: where the token goes is locked.
+        {"llavero bloqueado", "comprobar_escritura", bloqueado, "llavero: " + bloqueado,
+         "almacen_cerrado", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        reiniciar();
+        app->credenciales_en_memoria().fallos().fallar(std::string(c.operacion), c.fallo);
+        auto login = empezar();
+        const Resultado r = prueba::obtener(login);
+        --empezados_;
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), (Json{{"kind", "interno"},
+                                   {"message", "error interno: " + c.detalle},
+                                   {"cause", c.causa}}));
+        EXPECT_TRUE(app->abridor_en_memoria().bitacora().operaciones().empty());
+        EXPECT_EQ(prueba::lineas_del_registro(*app).back(),
+                  "[sesion] login_quenlora: error interno: " + c.detalle);
+    }
+    // The click may bring the store's prompt to unlock it; nothing else does here.
+    EXPECT_EQ(app->credenciales_en_memoria().desbloqueos().back(),
+              std::make_pair(std::string("comprobar_escritura"), Desbloqueo::preguntando));
+
+    reiniciar();
+    app->abridor_en_memoria().fallos().fallar("abrir_direccion", sin_programa);
+    auto login = empezar();
+    const Resultado r = prueba::obtener(login);
+    ASSERT_FALSE(r);
+    const std::string detalle = "no se pudo abrir el navegador: " + sin_programa;
+    EXPECT_EQ(r.error(), (Json{{"kind", "interno"},
+                               {"message", "error interno: " + detalle},
+                               {"cause", "navegador"}}));
+    EXPECT_EQ(prueba::lineas_del_registro(*app).back(),
+              "[sesion] login_quenlora: error interno: " + detalle);
+    EXPECT_TRUE(panel.peticiones().empty());
 }
 
 TEST_F(Login, SinLlaveroQueLeaSeContestaEnSeguidaSinAbrirElNavegador) {
@@ -170,10 +228,10 @@ TEST_F(Login, SinLlaveroQueLeaSeContestaEnSeguidaSinAbrirElNavegador) {
         SCOPED_TRACE(c.caso);
         reiniciar();
         c.preparar();
-        app->credenciales_en_memoria().fallos().fallar("leer", "sin servicio de secretos");
+        app->credenciales_en_memoria().fallos().fallar("leer", sin_servicio);
         auto login = empezar();
-        EXPECT_EQ(prueba::obtener(login),
-                  prueba::rechazo(ErrorApp::interno("llavero: sin servicio de secretos")));
+        EXPECT_EQ(prueba::obtener(login), prueba::rechazo(ErrorApp::interno(
+                                              "llavero: " + sin_servicio, Causa::sin_almacen)));
         EXPECT_TRUE(app->abridor_en_memoria().bitacora().operaciones().empty());
         --empezados_;
     }
@@ -503,9 +561,9 @@ TEST_F(Login, ElOyenteSoloEscuchaEn127001YSusSocketsSeCierranAlEjecutar) {
 
 TEST_F(Login, SinNavegadorOConUnPanelQueNoEsUrlNoSeEspera) {
     app->abridor_en_memoria().fallos().fallar("abrir_direccion", "no hay navegador");
-    EXPECT_EQ(
-        prueba::obtener(*std::make_unique<std::future<Resultado>>(empezar())),
-        prueba::rechazo(ErrorApp::interno("no se pudo abrir el navegador: no hay navegador")));
+    EXPECT_EQ(prueba::obtener(*std::make_unique<std::future<Resultado>>(empezar())),
+              prueba::rechazo(ErrorApp::interno("no se pudo abrir el navegador: no hay navegador",
+                                                Causa::navegador)));
     // A panel address that does not parse (the environment's is never one: it then counts as
     // absent) is refused before anything opens.
     auto direccion = url_de_autorizacion("https://panel ejemplo", "r", "e", "n", "d", false);

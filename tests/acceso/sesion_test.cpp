@@ -99,17 +99,19 @@ TEST_F(Sesiones, ElLlaveroQueFallaSeContestaComoInterno) {
         if (interruptor) fijar_interruptor(*interruptor);
         EXPECT_EQ(
             json::compacto(invocar("sesion_actual").error()),
-            R"({"kind":"interno","message":"error interno: llavero: sin servicio de secretos"})");
+            R"({"kind":"interno","message":"error interno: llavero: sin servicio de secretos","cause":"almacen_cerrado"})");
     }
     EXPECT_TRUE(panel.peticiones().empty());
-    (void)app->credenciales_en_memoria().borrar(servicio_del_llavero, entrada_bloqueo);
+    (void)app->credenciales_en_memoria().borrar(servicio_del_llavero, entrada_bloqueo,
+                                                Desbloqueo::preguntando);
 
     // A refresh token that cannot be written leaves the session as it was.
     app->credenciales_en_memoria().fallos().reparar("leer");
     guardar_refresco("refresco-1");
     app->credenciales_en_memoria().fallos().fallar("guardar", "bloqueado");
     responder_tokens("acceso-2", "refresco-2");
-    EXPECT_EQ(invocar("sesion_actual"), prueba::rechazo(ErrorApp::interno("llavero: bloqueado")));
+    EXPECT_EQ(invocar("sesion_actual"),
+              prueba::rechazo(ErrorApp::interno("llavero: bloqueado", Causa::almacen_cerrado)));
     EXPECT_FALSE(sesion().acceso.copia());
     EXPECT_FALSE(sesion().desbloqueada.load());
     EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-1");
@@ -204,10 +206,27 @@ TEST_F(Sesiones, CerrarSesionVaciaLaSesionLoAnunciaYBorraElRefresco) {
 TEST_F(Sesiones, CerrarSesionConElLlaveroRotoLimpiaIgualYLoDice) {
     ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 600)));
     app->credenciales_en_memoria().fallos().fallar("borrar", "denegado");
-    EXPECT_EQ(json::compacto(invocar("cerrar_sesion").error()),
-              R"({"kind":"interno","message":"error interno: llavero: denegado"})");
+    EXPECT_EQ(
+        json::compacto(invocar("cerrar_sesion").error()),
+        R"({"kind":"interno","message":"error interno: llavero: denegado","cause":"almacen_cerrado"})");
     EXPECT_FALSE(sesion().acceso.copia());
     EXPECT_EQ(cierres_anunciados(*app), std::vector<Json>{Json(true)});
+
+    // The person's click may bring the store's prompt to unlock it; the retries that follow by
+    // themselves never do, however many there are.
+    const auto& llavero = app->credenciales_en_memoria();
+    for (std::size_t i = 0; i < esperas_de_borrado.size() + 1; ++i) {
+        app->tiempo_de_ejecucion().temporizadores().esperar_pendientes(1);
+        app->reloj_monotono().avanzar(
+            esperas_de_borrado[std::min(i, esperas_de_borrado.size() - 1)]);
+        prueba::esperar_a([&] { return llavero.desbloqueos().size() >= i + 2; });
+    }
+    const auto desbloqueos = llavero.desbloqueos();
+    ASSERT_EQ(desbloqueos.size(), esperas_de_borrado.size() + 2);
+    EXPECT_EQ(desbloqueos.front(), std::make_pair(std::string("borrar"), Desbloqueo::preguntando));
+    for (std::size_t i = 1; i < desbloqueos.size(); ++i)
+        EXPECT_EQ(desbloqueos[i], std::make_pair(std::string("borrar"), Desbloqueo::sin_preguntar))
+            << i;
 }
 
 TEST_F(Sesiones, UnaSalidaQueElLlaveroNoCompletoNoSeDeshaceAlVolverAArrancar) {
@@ -584,9 +603,12 @@ class LlaveroConGancho final : public Credenciales {
                                              std::string_view valor) override {
         return guardadas_.guardar(servicio, entrada, valor);
     }
-    std::expected<void, std::string> borrar(std::string_view servicio,
-                                            std::string_view entrada) override {
-        return guardadas_.borrar(servicio, entrada);
+    std::expected<void, std::string> borrar(std::string_view servicio, std::string_view entrada,
+                                            Desbloqueo desbloqueo) override {
+        return guardadas_.borrar(servicio, entrada, desbloqueo);
+    }
+    std::expected<void, std::string> comprobar_escritura(Desbloqueo desbloqueo) override {
+        return guardadas_.comprobar_escritura(desbloqueo);
     }
 
   private:

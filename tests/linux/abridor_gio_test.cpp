@@ -1,6 +1,8 @@
 // What the desktop takes a downloaded file for, by GIO's guess from its name and content, and
 // whether the download policy lets it be opened: a program stays a program whatever its name.
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -47,6 +49,22 @@ TEST(AbridorGio, UnProgramaSeReconocePorSuContenidoSeLlameComoSeLlame) {
         std::filesystem::remove(ruta);
     }
     EXPECT_EQ(abridor.tipo_de_contenido(carpeta.ruta() / "no-existe"), std::nullopt);
+}
+
+// A desktop with no program for "https:" (nothing in the person's or the system's application
+// folders): the browser cannot be opened, and GIO says why in words that go to the log.
+TEST(AbridorGio, SinProgramaParaHttpsNoAbreYDiceElPorQue) {
+    prueba::CarpetaTemporal carpeta;
+    for (const char* variable :
+         {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
+        const auto vacia = carpeta.ruta() / variable;
+        std::filesystem::create_directories(vacia);
+        ASSERT_EQ(::setenv(variable, vacia.c_str(), 1), 0);
+    }
+    ::unsetenv("GTK_USE_PORTAL");
+    auto r = AbridorGio().abrir_direccion("https://127.0.0.1:9/oidc/authorize?state=x");
+    ASSERT_FALSE(r);
+    EXPECT_FALSE(r.error().empty());
 }
 
 } // namespace

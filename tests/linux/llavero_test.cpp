@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -73,8 +74,8 @@ TEST(LlaveroReal, GuardaLeeYBorraLasEntradasDeLaApp) {
     // The keyring keeps its items encrypted on disk.
     EXPECT_FALSE(algun_archivo_contiene(secreto));
 
-    EXPECT_TRUE(borrar_credencial(llavero, entrada_refresco));
-    EXPECT_TRUE(borrar_credencial(llavero, entrada_refresco));
+    EXPECT_TRUE(borrar_credencial(llavero, entrada_refresco, Desbloqueo::preguntando));
+    EXPECT_TRUE(borrar_credencial(llavero, entrada_refresco, Desbloqueo::sin_preguntar));
     EXPECT_EQ(leido(llavero, entrada_refresco), std::nullopt);
     EXPECT_EQ(leido(llavero, entrada_bloqueo), "1");
 }
@@ -84,14 +85,14 @@ TEST(LlaveroReal, UnValorConUnByteNuloSeRechazaSinCambiarElGuardado) {
     ASSERT_TRUE(llavero.guardar("com.quenlora.website", "prueba-nulo", "antes"));
     EXPECT_FALSE(llavero.guardar("com.quenlora.website", "prueba-nulo", std::string("a\0b", 3)));
     EXPECT_EQ(llavero.leer("com.quenlora.website", "prueba-nulo").value(), "antes");
-    EXPECT_TRUE(llavero.borrar("com.quenlora.website", "prueba-nulo"));
+    EXPECT_TRUE(llavero.borrar("com.quenlora.website", "prueba-nulo", Desbloqueo::preguntando));
 }
 
 TEST(LlaveroSinServicio, CadaOperacionFallaComoErrorDelLlavero) {
     CredencialesLibsecret llavero;
     auto leido = leer_credencial(llavero, entrada_refresco);
     auto guardado = guardar_credencial(llavero, entrada_refresco, secreto);
-    auto borrado = borrar_credencial(llavero, entrada_refresco);
+    auto borrado = borrar_credencial(llavero, entrada_refresco, Desbloqueo::preguntando);
     // The description says the cause first, then libsecret's own words.
     const std::string causa = "llavero: " + std::string(sin_almacen) + ": ";
     for (const ErrorApp& e : {leido.error(), guardado.error(), borrado.error()}) {
@@ -180,9 +181,12 @@ class LlaveroQueCuentaBorrados final : public Credenciales {
                                              std::string_view valor) override {
         return real_.guardar(servicio, entrada, valor);
     }
-    std::expected<void, std::string> borrar(std::string_view servicio,
-                                            std::string_view entrada) override {
-        auto r = real_.borrar(servicio, entrada);
+    std::expected<void, std::string> comprobar_escritura(Desbloqueo desbloqueo) override {
+        return real_.comprobar_escritura(desbloqueo);
+    }
+    std::expected<void, std::string> borrar(std::string_view servicio, std::string_view entrada,
+                                            Desbloqueo desbloqueo) override {
+        auto r = real_.borrar(servicio, entrada, desbloqueo);
         {
             std::lock_guard l(m_);
             hechos_.push_back(r.has_value());
@@ -205,6 +209,17 @@ class LlaveroQueCuentaBorrados final : public Credenciales {
     std::condition_variable cambio_;
     std::vector<bool> hechos_;
 };
+
+// A run of the program on the real store with Ana signed in, its deletions counted.
+std::shared_ptr<LlaveroQueCuentaBorrados> con_sesion_contando_borrados(ProgramaSobreElLlavero& p) {
+    auto contado = std::make_shared<LlaveroQueCuentaBorrados>();
+    p.destino = contado;
+    p.arrancar();
+    const Tokens tokens{prueba::token_de_identidad_sin_firmar(prueba::afirmaciones_de_ana()),
+                        "acceso-1", secreto, 600};
+    EXPECT_TRUE(guardar_tokens(*p.app, *p.app->estado<Sesion>(), tokens));
+    return contado;
+}
 
 // The test's own connection to the session bus, apart from the one the store shares, to see
 // who owns the Secret Service's name and to stop and start the keyring daemon behind it.
@@ -234,9 +249,9 @@ class ServicioDeSecretos {
     // Locks the keyring "login", as a desktop does after a while or on demand. The test's bus
     // starts nothing, so no prompter can ever show the keyring's prompt to unlock it: the
     // daemon completes each prompt as dismissed, at once, as a person dismissing it would.
-    void bloquear() {
+    void bloquear(const char* ruta = login) {
         ASSERT_NE(bus_, nullptr);
-        const gchar* const coleccion[] = {"/org/freedesktop/secrets/collection/login"};
+        const gchar* const coleccion[] = {ruta};
         GError* error = nullptr;
         GVariant* r = g_dbus_connection_call_sync(
             bus_, nombre, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock",
@@ -270,19 +285,147 @@ class ServicioDeSecretos {
         prueba::esperar_a([&] { return dueno().has_value(); });
     }
 
+    // A second keyring, unlocked, made as the keyring's own tools do it (with its password
+    // given, so that no prompt is needed); answers its object path.
+    std::string crear_coleccion(const char* etiqueta) {
+        GVariant* propiedades =
+            g_variant_new_parsed("{'org.freedesktop.Secret.Collection.Label': <%s>}", etiqueta);
+        GVariant* r = llamar(
+            "/org/freedesktop/secrets", "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+            "CreateWithMasterPassword", g_variant_new("(@a{sv}@(oayays))", propiedades, clave()),
+            G_VARIANT_TYPE("(o)"));
+        if (r == nullptr) return {};
+        const gchar* ruta = nullptr;
+        g_variant_get(r, "(&o)", &ruta);
+        std::string texto = ruta;
+        g_variant_unref(r);
+        return texto;
+    }
+
+    // Makes the keyring at `ruta` the one new entries go to, as a person may choose.
+    void fijar_predeterminada(const char* ruta) {
+        GVariant* r = llamar("/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
+                             "SetAlias", g_variant_new("(so)", "default", ruta), nullptr);
+        ASSERT_NE(r, nullptr);
+        g_variant_unref(r);
+    }
+
+    // The person unlocks the keyring at `ruta` by typing its password.
+    void desbloquear(const std::string& ruta) {
+        GVariant* r = llamar("/org/freedesktop/secrets",
+                             "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+                             "UnlockWithMasterPassword",
+                             g_variant_new("(o@(oayays))", ruta.c_str(), clave()), nullptr);
+        ASSERT_NE(r, nullptr);
+        g_variant_unref(r);
+    }
+
+    static constexpr const char* login = "/org/freedesktop/secrets/collection/login";
+
   private:
+    GVariant* llamar(const char* ruta, const char* interfaz, const char* metodo,
+                     GVariant* argumentos, const GVariantType* respuesta) {
+        GError* error = nullptr;
+        GVariant* r =
+            g_dbus_connection_call_sync(bus_, nombre, ruta, interfaz, metodo, argumentos, respuesta,
+                                        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+        if (r == nullptr) {
+            ADD_FAILURE() << metodo << ": " << error->message;
+            g_error_free(error);
+        }
+        return r;
+    }
+
+    // The keyrings' password as the Secret Service carries a secret: in the clear, within a
+    // "plain" session of this connection.
+    GVariant* clave() {
+        if (sesion_.empty()) {
+            GVariant* r = llamar(
+                "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "OpenSession",
+                g_variant_new("(s@v)", "plain", g_variant_new_variant(g_variant_new_string(""))),
+                G_VARIANT_TYPE("(vo)"));
+            if (r == nullptr) return nullptr;
+            GVariant* salida = nullptr;
+            const gchar* ruta = nullptr;
+            g_variant_get(r, "(v&o)", &salida, &ruta);
+            sesion_ = ruta;
+            g_variant_unref(salida);
+            g_variant_unref(r);
+        }
+        const std::string_view texto = "clave-de-prueba";
+        return g_variant_new(
+            "(o@ay@ays)", sesion_.c_str(), g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
+            g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, texto.data(), texto.size(), 1),
+            "text/plain");
+    }
+
     static constexpr const char* nombre = "org.freedesktop.secrets";
     GDBusConnection* bus_ = nullptr;
+    std::string sesion_;
+};
+
+// Counts the prompts that the keyring is asked to show (calls of a Secret Service prompt's
+// "Prompt"), as a monitor of the test's bus sees them, whoever asks.
+class AvisosDelLlavero {
+  public:
+    AvisosDelLlavero() : bus_(prueba::conexion_propia_al_bus_de_sesion()) {
+        if (bus_ == nullptr) {
+            ADD_FAILURE() << "sin bus de sesión";
+            return;
+        }
+        const gchar* reglas[] = {
+            "type='method_call',interface='org.freedesktop.Secret.Prompt',member='Prompt'",
+            nullptr};
+        GError* error = nullptr;
+        GVariant* r = g_dbus_connection_call_sync(
+            bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus.Monitoring", "BecomeMonitor", g_variant_new("(^asu)", reglas, 0u),
+            nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+        if (r == nullptr) {
+            ADD_FAILURE() << error->message;
+            g_error_free(error);
+            return;
+        }
+        g_variant_unref(r);
+        // Only now, so that the answer to the call above gets through; the test does nothing
+        // with the keyring before this returns, so no prompt can come in between.
+        filtro_ = g_dbus_connection_add_filter(bus_, &AvisosDelLlavero::mirar, this, nullptr);
+    }
+    ~AvisosDelLlavero() {
+        if (bus_ == nullptr) return;
+        if (filtro_ != 0) g_dbus_connection_remove_filter(bus_, filtro_);
+        g_dbus_connection_close_sync(bus_, nullptr, nullptr);
+        g_object_unref(bus_);
+    }
+    AvisosDelLlavero(const AvisosDelLlavero&) = delete;
+    AvisosDelLlavero& operator=(const AvisosDelLlavero&) = delete;
+
+    int cuantos() const { return vistos_.load(); }
+
+  private:
+    static GDBusMessage* mirar(GDBusConnection*, GDBusMessage* mensaje, gboolean entrante,
+                               gpointer datos) {
+        auto* yo = static_cast<AvisosDelLlavero*>(datos);
+        if (entrante &&
+            g_dbus_message_get_message_type(mensaje) == G_DBUS_MESSAGE_TYPE_METHOD_CALL &&
+            g_strcmp0(g_dbus_message_get_member(mensaje), "Prompt") == 0)
+            ++yo->vistos_;
+        // A monitor answers nothing: what it sees is only looked at.
+        if (entrante) {
+            g_object_unref(mensaje);
+            return nullptr;
+        }
+        return mensaje;
+    }
+
+    GDBusConnection* bus_ = nullptr;
+    guint filtro_ = 0;
+    std::atomic<int> vistos_{0};
 };
 
 TEST(LlaveroQueVuelve, ElBorradoReintentadoLlegaAlServicioDeSecretosQueArrancaDespues) {
     ProgramaSobreElLlavero p;
-    auto contado = std::make_shared<LlaveroQueCuentaBorrados>();
-    p.destino = contado;
-    p.arrancar();
-    const Tokens tokens{prueba::token_de_identidad_sin_firmar(prueba::afirmaciones_de_ana()),
-                        "acceso-1", secreto, 600};
-    ASSERT_TRUE(guardar_tokens(*p.app, *p.app->estado<Sesion>(), tokens));
+    auto contado = con_sesion_contando_borrados(p);
 
     // The keyring daemon dies under the running program: the sign-out cannot delete.
     ServicioDeSecretos servicio;
@@ -313,7 +456,7 @@ TEST(LlaveroBloqueado, CadaOperacionDiceQueHayQueDesbloquearloYNoSeTomaPorVacio)
 
     // An entry that does not exist needs no unlocking: there is nothing to tell.
     EXPECT_EQ(llavero.leer("otra.app", entrada_refresco).value(), std::nullopt);
-    EXPECT_TRUE(llavero.borrar("otra.app", entrada_refresco));
+    EXPECT_TRUE(llavero.borrar("otra.app", entrada_refresco, Desbloqueo::preguntando));
 
     // The prompt dismissed: the stored entry is not taken for a missing one, the deletion is
     // not taken for done, and the new entry is not written.
@@ -322,7 +465,7 @@ TEST(LlaveroBloqueado, CadaOperacionDiceQueHayQueDesbloquearloYNoSeTomaPorVacio)
     const std::pair<std::string_view, std::expected<void, ErrorApp>> casos[] = {
         {"leer", lectura ? std::expected<void, ErrorApp>() : std::unexpected(lectura.error())},
         {"guardar", guardar_credencial(llavero, entrada_bloqueo, "1")},
-        {"borrar", borrar_credencial(llavero, entrada_refresco)},
+        {"borrar", borrar_credencial(llavero, entrada_refresco, Desbloqueo::preguntando)},
     };
     for (const auto& [caso, r] : casos) {
         ASSERT_FALSE(r) << caso;
@@ -346,6 +489,76 @@ TEST(LlaveroBloqueado, CadaOperacionDiceQueHayQueDesbloquearloYNoSeTomaPorVacio)
     servicio.arrancar();
     EXPECT_EQ(leido(llavero, entrada_refresco), secreto);
     EXPECT_EQ(leido(llavero, entrada_bloqueo), std::nullopt);
+}
+
+TEST(LlaveroBloqueadoSinNada, EntrarLoDiceAntesDeAbrirElNavegador) {
+    ServicioDeSecretos servicio;
+    servicio.bloquear();
+    AvisosDelLlavero avisos;
+    ProgramaSobreElLlavero p;
+    p.arrancar();
+
+    // Nothing of the program is stored, so reading finds nothing: where the token would go is
+    // locked all the same, and the click's prompt to unlock it is dismissed (no prompter here).
+    const Resultado r = p.entrar();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error()["kind"], "interno");
+    EXPECT_EQ(r.error()["cause"], "almacen_cerrado");
+    EXPECT_TRUE(r.error()["message"].get<std::string>().starts_with(
+        "error interno: llavero: " + std::string(almacen_cerrado) + ": "))
+        << r.error();
+    EXPECT_TRUE(p.app->abridor_en_memoria().bitacora().operaciones().empty());
+    prueba::esperar_a([&] { return avisos.cuantos() == 1; });
+
+    // Once the person unlocks it, nothing stands in the way.
+    servicio.desbloquear(ServicioDeSecretos::login);
+    EXPECT_TRUE(p.llavero->comprobar_escritura(Desbloqueo::sin_preguntar));
+}
+
+TEST(LlaveroEnDosColecciones, UnaSalidaSoloSeDaPorHechaCuandoNoQuedaNingunaCopia) {
+    ServicioDeSecretos servicio;
+    const std::string otra = servicio.crear_coleccion("otra");
+    ASSERT_FALSE(otra.empty());
+    // A copy of the refresh token in another keyring, written while that one was the default.
+    servicio.fijar_predeterminada(otra.c_str());
+    CredencialesLibsecret llavero;
+    ASSERT_TRUE(guardar_credencial(llavero, entrada_refresco, "copia"));
+    servicio.fijar_predeterminada(ServicioDeSecretos::login);
+
+    ProgramaSobreElLlavero p;
+    auto contado = con_sesion_contando_borrados(p);
+    servicio.bloquear(otra.c_str());
+    AvisosDelLlavero avisos;
+
+    // The copy in the open keyring goes; the locked one stays, so the sign-out is not done,
+    // and the person is told that the keyring is locked.
+    const Resultado salida = p.invocar("cerrar_sesion");
+    ASSERT_FALSE(salida);
+    EXPECT_EQ(salida.error()["cause"], "almacen_cerrado");
+    EXPECT_TRUE(hay_salida_pendiente(*p.app));
+    EXPECT_EQ(contado->esperar_borrados(1), std::vector<bool>{false});
+    // The click may prompt (dismissed here).
+    prueba::esperar_a([&] { return avisos.cuantos() == 1; });
+
+    // The retries go on while it stays locked, without a prompt: the next prompt seen is the
+    // one of the person's next click.
+    for (std::size_t i = 0; i < 2; ++i) {
+        p.app->tiempo_de_ejecucion().temporizadores().esperar_pendientes(1);
+        p.app->reloj_monotono().avanzar(esperas_de_borrado[i]);
+        EXPECT_EQ(contado->esperar_borrados(2 + i), std::vector<bool>(2 + i, false));
+    }
+    EXPECT_FALSE(p.invocar("cerrar_sesion"));
+    prueba::esperar_a([&] { return avisos.cuantos() >= 2; });
+    EXPECT_EQ(avisos.cuantos(), 2);
+
+    // The person unlocks the other keyring: the next retry deletes the last copy, and only
+    // then is the sign-out done.
+    servicio.desbloquear(otra);
+    p.app->tiempo_de_ejecucion().temporizadores().esperar_pendientes(2);
+    p.app->reloj_monotono().avanzar(esperas_de_borrado[0]);
+    prueba::esperar_a([&] { return !hay_salida_pendiente(*p.app); });
+    EXPECT_EQ(leido(*p.llavero, entrada_refresco), std::nullopt);
+    EXPECT_EQ(avisos.cuantos(), 2);
 }
 
 } // namespace

@@ -30,6 +30,13 @@ TEST(ErrorApp, CadaTipoSeEscribeConSuTextoYMensaje) {
          R"j({"kind":"interno","message":"error interno: Permission denied (os error 13)"})j"},
         {ErrorApp::reloj(),
          R"j({"kind":"reloj","message":"la hora de este equipo no coincide con la del panel"})j"},
+        // A failure of this desktop carries what the person can do about it after its words.
+        {ErrorApp::interno("llavero: x", Causa::sin_almacen),
+         R"({"kind":"interno","message":"error interno: llavero: x","cause":"sin_almacen"})"},
+        {ErrorApp::interno("llavero: y", Causa::almacen_cerrado),
+         R"({"kind":"interno","message":"error interno: llavero: y","cause":"almacen_cerrado"})"},
+        {ErrorApp::interno("no se pudo abrir el navegador: z", Causa::navegador),
+         R"j({"kind":"interno","message":"error interno: no se pudo abrir el navegador: z","cause":"navegador"})j"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(json::compacto(serializar_error_app(c.error)), c.json);

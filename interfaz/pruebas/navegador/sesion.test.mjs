@@ -345,7 +345,11 @@ describe('menú de cuenta', () => {
       sesion_actual: ANA,
       bloqueo_estado: { disponible: false, activo: false },
       cerrar_sesion: {
-        $rechazo: { kind: 'interno', message: 'error interno: llavero: sin servicio' },
+        $rechazo: {
+          kind: 'interno',
+          message: 'error interno: llavero: ningún almacén de secretos responde (…)',
+          cause: 'sin_almacen',
+        },
       },
     });
     const { pagina, avisos } = await entorno.abrir('/', tabla);
@@ -413,6 +417,7 @@ const LLAVERO_CERRADO = {
     message:
       'error interno: llavero: el almacén de secretos está bloqueado o rechazó la operación ' +
       '(hay que desbloquear el llavero): la entrada sigue bloqueada (…)',
+    cause: 'almacen_cerrado',
   },
 };
 const SIN_LLAVERO = {
@@ -421,6 +426,7 @@ const SIN_LLAVERO = {
     message:
       'error interno: llavero: ningún almacén de secretos responde en este escritorio (…): ' +
       'The name org.freedesktop.secrets was not provided by any .service files',
+    cause: 'sin_almacen',
   },
 };
 
@@ -443,6 +449,49 @@ describe('un llavero bloqueado', () => {
     await pagina.getByRole('heading', { name: SALUDO }).waitFor();
     assert.equal((await llamadasDe(pagina, 'sesion_actual')).length, 2);
     assert.equal((await llamadasDe(pagina, 'login_quenlora')).length, 0);
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+
+  it('con nada guardado, entrar lo dice en seguida, sin navegador, y vuelve a intentarlo', async () => {
+    const { pagina, avisos } = await entorno.abrir(
+      '/',
+      sinSesion({ login_quenlora: LLAVERO_CERRADO }),
+    );
+    await pagina.getByRole('button', { name: ES.home.signIn }).click();
+    const aviso = pagina.getByRole('alert');
+    await aviso.waitFor();
+    assert.equal(await aviso.textContent(), ES.login.errores.llaveroCerrado);
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}bienvenida-entrar-llavero-bloqueado.png` });
+
+    // Unlocked when its prompt comes again: the sign-in goes on to the browser.
+    await cambiarRespuestas(pagina, { login_quenlora: { $pendiente: true } });
+    await pagina.getByRole('button', { name: ES.login.reintentarLlavero }).click();
+    await pagina.getByRole('button', { name: ES.login.esperando }).waitFor();
+    assert.equal((await llamadasDe(pagina, 'login_quenlora')).length, 2);
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+
+  it('una salida que deja una copia en un llavero bloqueado dice que hay que desbloquearlo', async () => {
+    const tabla = sinSesion({
+      sesion_actual: ANA,
+      bloqueo_estado: { disponible: false, activo: false },
+      cerrar_sesion: LLAVERO_CERRADO,
+    });
+    const { pagina, avisos } = await entorno.abrir('/', tabla);
+    await pagina.getByRole('button', { name: ES.nav.account }).click();
+    await pagina.getByRole('menu').getByRole('menuitem', { name: ES.login.salir }).click();
+    await pagina.getByRole('heading', { name: ES.bienvenida.titulo }).waitFor();
+    const aviso = pagina.getByRole('alert');
+    assert.equal(await aviso.textContent(), ES.login.errores.salidaLlaveroCerrado);
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}salida-llavero-bloqueado.png` });
+    await cambiarRespuestas(pagina, { cerrar_sesion: null });
+    await pagina.getByRole('button', { name: ES.login.reintentarSalida }).click();
+    await aviso.waitFor({ state: 'detached' });
+    assert.equal((await llamadasDe(pagina, 'cerrar_sesion')).length, 2);
     assert.deepEqual(avisos, []);
     await pagina.close();
   });
@@ -497,6 +546,30 @@ describe('un llavero bloqueado', () => {
     assert.equal(await interruptor.getAttribute('aria-checked'), 'false');
     await quieta(pagina);
     await pagina.screenshot({ path: `${CAPTURAS}menu-llavero-bloqueado.png` });
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+});
+
+describe('un navegador que no se abre', () => {
+  it('entrar dice que no se pudo abrir el navegador, no el fallo genérico', async () => {
+    const sinNavegador = {
+      $rechazo: {
+        kind: 'interno',
+        message: 'error interno: no se pudo abrir el navegador: Operation not supported',
+        cause: 'navegador',
+      },
+    };
+    const { pagina, avisos } = await entorno.abrir(
+      '/',
+      sinSesion({ login_quenlora: sinNavegador }),
+    );
+    await pagina.getByRole('button', { name: ES.home.signIn }).click();
+    const aviso = pagina.getByRole('alert');
+    await aviso.waitFor();
+    assert.equal(await aviso.textContent(), ES.login.errores.navegador);
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}bienvenida-sin-navegador.png` });
     assert.deepEqual(avisos, []);
     await pagina.close();
   });

@@ -23,6 +23,7 @@ const FALLO_DEL_LLAVERO = {
   message:
     'error interno: llavero: ningún almacén de secretos responde en este escritorio (…): ' +
     'The name org.freedesktop.secrets was not provided by any .service files',
+  cause: 'sin_almacen',
 };
 /** The same when the store answered but its collection stays locked (its prompt dismissed). */
 const LLAVERO_CERRADO = {
@@ -30,6 +31,7 @@ const LLAVERO_CERRADO = {
   message:
     'error interno: llavero: el almacén de secretos está bloqueado o rechazó la operación (…): ' +
     'la entrada sigue bloqueada (…)',
+  cause: 'almacen_cerrado',
 };
 const FORZAR = 'qrl.forzarCuenta';
 
@@ -193,6 +195,22 @@ describe('tabla de transiciones de la sesión', () => {
       ['login_quenlora'],
     ],
     [
+      'fuera → entrar, el navegador no se abre y se dice',
+      { estado: 'fuera' },
+      entrar,
+      {
+        login_quenlora: {
+          rechazo: {
+            kind: 'interno',
+            message: 'error interno: no se pudo abrir el navegador: Operation not supported',
+            cause: 'navegador',
+          },
+        },
+      },
+      { estado: 'fuera', error: 'navegador' },
+      ['login_quenlora'],
+    ],
+    [
       'fuera → entrar, cancelado no deja mensaje',
       { estado: 'fuera', error: 'red' },
       entrar,
@@ -302,6 +320,14 @@ describe('tabla de transiciones de la sesión', () => {
       salir,
       { cerrar_sesion: { rechazo: error('interno') } },
       { estado: 'fuera', persona: null, error: 'salida' },
+      ['cerrar_sesion'],
+    ],
+    [
+      'dentro → salir, el llavero bloqueado no borra la sesión y se dice',
+      DENTRO,
+      salir,
+      { cerrar_sesion: { rechazo: LLAVERO_CERRADO } },
+      { estado: 'fuera', persona: null, error: 'salidaLlaveroCerrado' },
       ['cerrar_sesion'],
     ],
     [
@@ -633,6 +659,16 @@ describe('mensaje de la pantalla de bienvenida', () => {
       'salida',
       null,
       'No se pudo cerrar la sesión del todo: el llavero del sistema no responde. La sesión no se volverá a abrir sola.',
+    ],
+    [
+      'salidaLlaveroCerrado',
+      null,
+      'No se pudo cerrar la sesión del todo: el llavero del sistema está bloqueado. Desbloquéalo y vuelve a cerrar sesión. La sesión no se volverá a abrir sola.',
+    ],
+    [
+      'navegador',
+      null,
+      'No se pudo abrir el navegador para entrar. Comprueba que este equipo tiene un navegador predeterminado y vuelve a intentarlo.',
     ],
     ['caducada', '', 'Tu sesión ha caducado. Vuelve a entrar y seguirás donde estabas.'],
     [

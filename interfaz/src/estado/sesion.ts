@@ -23,6 +23,14 @@ export { ESPERAS_DE_REINTENTO_MS } from './reintento';
 export const SALIDA_INCOMPLETA = 'salida';
 /** The same, when not even the note that keeps the next start from resuming it was written. */
 export const SALIDA_SIN_MARCA = 'salidaSinMarca';
+/** The same, with the note written, when the keyring is locked: unlocking it is the way on. */
+export const SALIDA_LLAVERO_CERRADO = 'salidaLlaveroCerrado';
+/** The errors of a sign-out that did not finish, which a new sign-out may finish. */
+export const SALIDAS_INCOMPLETAS: ReadonlySet<string> = new Set([
+  SALIDA_INCOMPLETA,
+  SALIDA_SIN_MARCA,
+  SALIDA_LLAVERO_CERRADO,
+]);
 
 /**
  * The kinds of a stored session that the panel did not give back yet: it is asked again. A
@@ -230,19 +238,24 @@ export function crearAlmacenDeSesion() {
         // The native side has forgotten the person either way; a failure means the stored
         // session is not deleted yet (it will not be resumed), which the person is told, with a
         // way to try again.
+        let tipo = 'interno';
         const hecha = await invocar('cerrar_sesion', {}).then(
           () => true,
-          () => false,
+          (rechazo: unknown) => {
+            tipo = tipoDeErrorDeSesion(rechazo);
+            return false;
+          },
         );
         // Only after the native clean-up, which clears this page's storage too.
         forzarCuenta();
         const sinMarca = get().error === SALIDA_SIN_MARCA;
-        set({
-          persona: null,
-          estado: 'fuera',
-          error: hecha ? null : sinMarca ? SALIDA_SIN_MARCA : SALIDA_INCOMPLETA,
-          detalle: null,
-        });
+        // Without the note the person must hear that the session may reopen, whatever the cause.
+        const incompleta = sinMarca
+          ? SALIDA_SIN_MARCA
+          : tipo === 'llaveroCerrado'
+            ? SALIDA_LLAVERO_CERRADO
+            : SALIDA_INCOMPLETA;
+        set({ persona: null, estado: 'fuera', error: hecha ? null : incompleta, detalle: null });
       },
     };
   });

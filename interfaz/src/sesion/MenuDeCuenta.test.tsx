@@ -96,21 +96,25 @@ describe('menú de cuenta', () => {
     [
       'ningún llavero responde',
       'error interno: llavero: ningún almacén de secretos responde en este escritorio (…): …',
+      'sin_almacen',
       'No se pudo cambiar: ningún llavero responde en este escritorio. Pon en marcha GNOME Keyring (u otro servicio de secretos) y vuelve a intentarlo.',
     ],
     [
       'el llavero está bloqueado',
       'error interno: llavero: el almacén de secretos está bloqueado o rechazó la operación (…): …',
+      'almacen_cerrado',
       'No se pudo cambiar: el llavero del sistema está bloqueado, o no lo permitió. Desbloquéalo cuando te lo pida y vuelve a intentarlo.',
     ],
   ])(
     'si %s el menú lo dice, y el interruptor vuelve a intentarlo',
-    async (_caso, mensaje, texto) => {
+    async (_caso, mensaje, causa, texto) => {
       falso.automaticas.set('bloqueo_estado', () => ({ disponible: true, activo: false }));
       await pulsar(boton());
       await pulsar(interruptor()!);
       await act(async () => {
-        falso.pendiente('fijar_bloqueo').rechazar({ kind: 'interno', message: mensaje });
+        falso
+          .pendiente('fijar_bloqueo')
+          .rechazar({ kind: 'interno', message: mensaje, cause: causa });
         await vaciarCola();
       });
       const aviso = () => pintado.contenedor.querySelector('[role="menu"] [role="alert"]');

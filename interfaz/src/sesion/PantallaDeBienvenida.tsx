@@ -4,7 +4,7 @@ import { ArrowRight, LoaderCircle } from 'lucide-react';
 import { BOTON_DE_MARCA, BOTON_ENLACE } from '../botones';
 import { entrada } from '../animacion/entrada';
 import { FALLOS_DEL_LLAVERO } from '../errores';
-import { SALIDA_INCOMPLETA, SALIDA_SIN_MARCA, useSesion } from '../estado/sesion';
+import { SALIDAS_INCOMPLETAS, useSesion } from '../estado/sesion';
 import { FondoAnimado } from '../FondoAnimado';
 import { Escaparate } from '../panel/Escaparate';
 import { useTomarPrimeraPantalla } from '../primera/useTomarPrimeraPantalla';
@@ -119,7 +119,7 @@ export function PantallaDeBienvenida() {
                 {t('login.reintentarLlavero')}
               </button>
             )}
-            {(error === SALIDA_INCOMPLETA || error === SALIDA_SIN_MARCA) && (
+            {error !== null && SALIDAS_INCOMPLETAS.has(error) && (
               <button type="button" className={BOTON_ENLACE} onClick={() => void salir()}>
                 {t('login.reintentarSalida')}
               </button>

@@ -63,32 +63,73 @@ std::string describir(GError* error, std::string_view si_no_dice) {
     return texto;
 }
 
-// Whether an item of the entry is locked, after asking the service to unlock the locked ones
-// through its prompt when `desbloquear`. libsecret answers a lookup of a locked item whose
-// prompt was dismissed, and a deletion of one, as if the entry did not exist: this tells them
-// apart. The error is libsecret's.
-std::expected<bool, GError*> queda_bloqueada(const std::string& servicio,
-                                             const std::string& entrada, bool desbloquear) {
+// How many items of the entry there are, and how many of them locked, after asking the service
+// to unlock the locked ones through its prompt when `desbloqueo` allows it. libsecret answers a
+// lookup of a locked item whose prompt was dismissed, and a deletion of one, as if the entry did
+// not exist: this tells them apart. The error is libsecret's.
+struct Copias {
+    int todas = 0;
+    int bloqueadas = 0;
+};
+
+std::expected<Copias, GError*> copias(const std::string& servicio, const std::string& entrada,
+                                      Desbloqueo desbloqueo) {
     GHashTable* atributos = secret_attributes_build(esquema(), "service", servicio.c_str(),
                                                     "account", entrada.c_str(), nullptr);
     const auto banderas = static_cast<SecretSearchFlags>(
-        SECRET_SEARCH_ALL | (desbloquear ? SECRET_SEARCH_UNLOCK : SECRET_SEARCH_NONE));
+        SECRET_SEARCH_ALL |
+        (desbloqueo == Desbloqueo::preguntando ? SECRET_SEARCH_UNLOCK : SECRET_SEARCH_NONE));
     GError* error = nullptr;
     GList* items =
         secret_service_search_sync(nullptr, esquema(), atributos, banderas, nullptr, &error);
     g_hash_table_unref(atributos);
     if (error != nullptr) return std::unexpected(error);
-    bool bloqueada = false;
-    for (GList* i = items; i != nullptr; i = i->next)
-        bloqueada = bloqueada || secret_item_get_locked(SECRET_ITEM(i->data)) != FALSE;
+    Copias c;
+    for (GList* i = items; i != nullptr; i = i->next) {
+        ++c.todas;
+        if (secret_item_get_locked(SECRET_ITEM(i->data)) != FALSE) ++c.bloqueadas;
+    }
     g_list_free_full(items, g_object_unref);
-    return bloqueada;
+    return c;
 }
 
-// The words after `almacen_cerrado` for an entry that stayed locked.
-constexpr std::string_view sigue_bloqueada =
-    "la entrada sigue bloqueada (se cerró el aviso para desbloquear el llavero, o no se pudo "
-    "mostrar)";
+// The words after `almacen_cerrado` for an entry that stayed locked, by whether the person was
+// asked to unlock it.
+std::string_view sigue_bloqueada(Desbloqueo desbloqueo) {
+    return desbloqueo == Desbloqueo::preguntando
+               ? "la entrada sigue bloqueada (se cerró el aviso para desbloquear el llavero, o "
+                 "no se pudo mostrar)"
+               : "la entrada está en un llavero bloqueado";
+}
+
+// Deletes every unlocked copy of the entry; libsecret leaves the locked ones without a word.
+std::expected<void, std::string> borrar_las_abiertas(const std::string& s, const std::string& e) {
+    GError* error = nullptr;
+    (void)secret_password_clear_sync(esquema(), nullptr, &error, "service", s.c_str(), "account",
+                                     e.c_str(), nullptr);
+    if (error != nullptr) return std::unexpected(describir(error, ""));
+    return {};
+}
+
+// Whether the D-Bus object `ruta` of the service, a collection, is locked now, asked of the
+// service itself: libsecret's own objects learn of a change only on a main loop that may not
+// run.
+std::expected<bool, GError*> coleccion_bloqueada(SecretService* servicio, const char* ruta) {
+    GError* error = nullptr;
+    GVariant* r = g_dbus_connection_call_sync(
+        g_dbus_proxy_get_connection(G_DBUS_PROXY(servicio)),
+        g_dbus_proxy_get_name(G_DBUS_PROXY(servicio)), ruta, "org.freedesktop.DBus.Properties",
+        "Get", g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"),
+        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    if (r == nullptr) return std::unexpected(error);
+    GVariant* valor = nullptr;
+    g_variant_get(r, "(v)", &valor);
+    const bool bloqueada = g_variant_is_of_type(valor, G_VARIANT_TYPE_BOOLEAN) &&
+                           g_variant_get_boolean(valor) != FALSE;
+    g_variant_unref(valor);
+    g_variant_unref(r);
+    return bloqueada;
+}
 
 } // namespace
 
@@ -104,9 +145,10 @@ CredencialesLibsecret::leer(std::string_view servicio, std::string_view entrada)
     }
     if (valor == nullptr) {
         // The lookup has already shown the prompt once: the item is only looked at now.
-        auto bloqueada = queda_bloqueada(s, e, false);
-        if (!bloqueada) return std::unexpected(describir(bloqueada.error(), ""));
-        if (*bloqueada) return std::unexpected(describir(nullptr, sigue_bloqueada));
+        auto quedan = copias(s, e, Desbloqueo::sin_preguntar);
+        if (!quedan) return std::unexpected(describir(quedan.error(), ""));
+        if (quedan->bloqueadas > 0)
+            return std::unexpected(describir(nullptr, sigue_bloqueada(Desbloqueo::preguntando)));
         return std::optional<std::string>();
     }
     std::string texto(valor);
@@ -133,23 +175,61 @@ std::expected<void, std::string> CredencialesLibsecret::guardar(std::string_view
 }
 
 std::expected<void, std::string> CredencialesLibsecret::borrar(std::string_view servicio,
-                                                               std::string_view entrada) {
+                                                               std::string_view entrada,
+                                                               Desbloqueo desbloqueo) {
     const std::string s(servicio), e(entrada);
-    GError* error = nullptr;
-    // False without an error means that nothing was deleted: no such entry, or only a locked one,
-    // which the service leaves in place without a word.
-    const gboolean hecho = secret_password_clear_sync(esquema(), nullptr, &error, "service",
-                                                      s.c_str(), "account", e.c_str(), nullptr);
-    if (error != nullptr) return std::unexpected(describir(error, ""));
-    if (hecho) return {};
-    auto bloqueada = queda_bloqueada(s, e, true);
-    if (!bloqueada) return std::unexpected(describir(bloqueada.error(), ""));
-    if (*bloqueada) return std::unexpected(describir(nullptr, sigue_bloqueada));
-    // Unlocked by the person just now, or there was nothing to delete.
-    (void)secret_password_clear_sync(esquema(), nullptr, &error, "service", s.c_str(), "account",
-                                     e.c_str(), nullptr);
-    if (error != nullptr) return std::unexpected(describir(error, ""));
+    if (auto r = borrar_las_abiertas(s, e); !r) return r;
+    auto quedan = copias(s, e, desbloqueo);
+    if (!quedan) return std::unexpected(describir(quedan.error(), ""));
+    if (quedan->todas == 0) return {};
+    if (quedan->bloqueadas > 0)
+        return std::unexpected(describir(nullptr, sigue_bloqueada(desbloqueo)));
+    // The person unlocked them just now: they go too, and the deletion is done only when no
+    // copy is left, in whichever collection it was.
+    if (auto r = borrar_las_abiertas(s, e); !r) return r;
+    quedan = copias(s, e, Desbloqueo::sin_preguntar);
+    if (!quedan) return std::unexpected(describir(quedan.error(), ""));
+    if (quedan->bloqueadas > 0)
+        return std::unexpected(describir(nullptr, sigue_bloqueada(desbloqueo)));
+    if (quedan->todas > 0)
+        return std::unexpected(describir(nullptr, "quedan copias de la entrada sin borrar"));
     return {};
+}
+
+std::expected<void, std::string> CredencialesLibsecret::comprobar_escritura(Desbloqueo desbloqueo) {
+    GError* error = nullptr;
+    SecretService* servicio = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (servicio == nullptr) return std::unexpected(describir(error, ""));
+    // Where `guardar` writes: the collection behind the default alias, if there is one yet (a
+    // store without one makes it when the first entry is written).
+    SecretCollection* coleccion = secret_collection_for_alias_sync(
+        servicio, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    std::expected<void, std::string> r;
+    if (error != nullptr) {
+        r = std::unexpected(describir(error, ""));
+    } else if (coleccion != nullptr) {
+        const char* ruta = g_dbus_proxy_get_object_path(G_DBUS_PROXY(coleccion));
+        auto bloqueada = coleccion_bloqueada(servicio, ruta);
+        if (bloqueada && *bloqueada && desbloqueo == Desbloqueo::preguntando) {
+            GList lista{coleccion, nullptr, nullptr};
+            (void)secret_service_unlock_sync(servicio, &lista, nullptr, nullptr, &error);
+            if (error != nullptr)
+                bloqueada = std::unexpected(error);
+            else
+                bloqueada = coleccion_bloqueada(servicio, ruta);
+        }
+        if (!bloqueada)
+            r = std::unexpected(describir(bloqueada.error(), ""));
+        else if (*bloqueada)
+            r = std::unexpected(describir(
+                nullptr, desbloqueo == Desbloqueo::preguntando
+                             ? "el llavero donde se guarda la sesión sigue bloqueado (se cerró el "
+                               "aviso para desbloquearlo, o no se pudo mostrar)"
+                             : "el llavero donde se guarda la sesión está bloqueado"));
+    }
+    if (coleccion != nullptr) g_object_unref(coleccion);
+    g_object_unref(servicio);
+    return r;
 }
 
 } // namespace quenlora::escritorio

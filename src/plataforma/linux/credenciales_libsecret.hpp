@@ -3,8 +3,8 @@
 // reached through libsecret. Each entry is one item of the default collection, found by the
 // attributes "service" and "account". With no service reachable every operation fails with
 // its description; nothing is ever kept in a plain file instead. An entry in a locked collection
-// is unlocked through the service's own prompt; one that stays locked is a failure, never a
-// missing entry.
+// is unlocked through the service's own prompt where the caller allows it; one that stays locked
+// is a failure, never a missing entry.
 
 #include <string_view>
 
@@ -18,8 +18,9 @@ class CredencialesLibsecret final : public Credenciales {
                                                                 std::string_view entrada) override;
     std::expected<void, std::string> guardar(std::string_view servicio, std::string_view entrada,
                                              std::string_view valor) override;
-    std::expected<void, std::string> borrar(std::string_view servicio,
-                                            std::string_view entrada) override;
+    std::expected<void, std::string> borrar(std::string_view servicio, std::string_view entrada,
+                                            Desbloqueo desbloqueo) override;
+    std::expected<void, std::string> comprobar_escritura(Desbloqueo desbloqueo) override;
 };
 
 } // namespace quenlora::escritorio

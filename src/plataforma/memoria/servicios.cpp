@@ -116,12 +116,31 @@ std::expected<void, std::string> CredencialesEnMemoria::guardar(std::string_view
 }
 
 std::expected<void, std::string> CredencialesEnMemoria::borrar(std::string_view servicio,
-                                                               std::string_view entrada) {
-    if (auto real = reenvio()) return real->borrar(servicio, entrada);
+                                                               std::string_view entrada,
+                                                               Desbloqueo desbloqueo) {
+    {
+        std::lock_guard l(m_);
+        desbloqueos_.emplace_back("borrar", desbloqueo);
+    }
+    if (auto real = reenvio()) return real->borrar(servicio, entrada, desbloqueo);
     if (auto f = fallos_.comprobar("borrar"); !f) return f;
     std::lock_guard l(m_);
     entradas_.erase({std::string(servicio), std::string(entrada)});
     return {};
+}
+
+std::expected<void, std::string> CredencialesEnMemoria::comprobar_escritura(Desbloqueo desbloqueo) {
+    {
+        std::lock_guard l(m_);
+        desbloqueos_.emplace_back("comprobar_escritura", desbloqueo);
+    }
+    if (auto real = reenvio()) return real->comprobar_escritura(desbloqueo);
+    return fallos_.comprobar("comprobar_escritura");
+}
+
+std::vector<std::pair<std::string, Desbloqueo>> CredencialesEnMemoria::desbloqueos() const {
+    std::lock_guard l(m_);
+    return desbloqueos_;
 }
 
 int CredencialesEnMemoria::lecturas() const {

@@ -74,16 +74,21 @@ class PortapapelesEnMemoria final : public Portapapeles {
     std::vector<std::string> duenos_;
 };
 
-// Entries keyed by (service, entry). Fails "leer", "guardar" or "borrar" when told to.
+// Entries keyed by (service, entry). Fails "leer", "guardar", "borrar" or "comprobar_escritura"
+// when told to.
 class CredencialesEnMemoria final : public Credenciales {
   public:
     std::expected<std::optional<std::string>, std::string> leer(std::string_view servicio,
                                                                 std::string_view entrada) override;
     std::expected<void, std::string> guardar(std::string_view servicio, std::string_view entrada,
                                              std::string_view valor) override;
-    std::expected<void, std::string> borrar(std::string_view servicio,
-                                            std::string_view entrada) override;
+    std::expected<void, std::string> borrar(std::string_view servicio, std::string_view entrada,
+                                            Desbloqueo desbloqueo) override;
+    std::expected<void, std::string> comprobar_escritura(Desbloqueo desbloqueo) override;
     Fallos& fallos() { return fallos_; }
+    // Each call that may unlock the store ("borrar", "comprobar_escritura"), with whether it
+    // allowed the store's prompt, in call order.
+    std::vector<std::pair<std::string, Desbloqueo>> desbloqueos() const;
     std::map<std::pair<std::string, std::string>, std::string> entradas() const;
     // How many entries were read, failed reads included.
     int lecturas() const;
@@ -98,6 +103,7 @@ class CredencialesEnMemoria final : public Credenciales {
     std::shared_ptr<Credenciales> real_;
     std::map<std::pair<std::string, std::string>, std::string> entradas_;
     int lecturas_ = 0;
+    std::vector<std::pair<std::string, Desbloqueo>> desbloqueos_;
 };
 
 // Answers what the test set; keeps each prompt's message and parent window label.
