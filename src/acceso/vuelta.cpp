@@ -20,7 +20,7 @@ Veredicto seguir(std::string_view estado) {
 
 Veredicto sin_codigo(const TextosDeVuelta& textos) {
     return {Veredicto::Fin::cancelado,
-            respuesta_al_navegador(ok, pagina_de_vuelta(textos.error, "")),
+            respuesta_al_navegador(ok, pagina_de_texto(textos.error, "")),
             {}};
 }
 
@@ -32,40 +32,6 @@ std::expected<TextosDeVuelta, std::string> textos_desde_json(const Json& valor) 
         std::make_tuple(&TextosDeVuelta::titulo, &TextosDeVuelta::cuerpo, &TextosDeVuelta::error);
     return json::leer_segun_esquema<TextosDeVuelta>(valor, "TextosDeVuelta", campos, miembros,
                                                     json::NombrarCampo::no);
-}
-
-std::string escapar_html(std::string_view texto) {
-    std::string salida;
-    salida.reserve(texto.size());
-    for (char c : texto) {
-        switch (c) {
-        case '&':
-            salida += "&amp;";
-            break;
-        case '<':
-            salida += "&lt;";
-            break;
-        case '>':
-            salida += "&gt;";
-            break;
-        case '"':
-            salida += "&quot;";
-            break;
-        default:
-            salida += c;
-        }
-    }
-    return salida;
-}
-
-std::string pagina_de_vuelta(std::string_view titulo, std::string_view parrafo) {
-    const std::string t = escapar_html(titulo);
-    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + t +
-           "</title><meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
-           "</head><body style=\"font-family:system-ui,sans-serif;display:grid;"
-           "place-items:center;min-height:90vh;margin:0\"><div style=\"text-align:center;"
-           "max-width:28rem;padding:1rem\"><h1 style=\"font-size:1.4rem\">" +
-           t + "</h1><p style=\"color:#555\">" + escapar_html(parrafo) + "</p></div></body></html>";
 }
 
 std::string respuesta_al_navegador(std::string_view estado, std::string_view pagina) {
@@ -108,7 +74,7 @@ Veredicto juzgar_peticion(std::string_view cabeza, std::string_view estado,
     auto codigo = pares.find("code");
     if (codigo == pares.end() || codigo->second.empty()) return sin_codigo(textos);
     return {Veredicto::Fin::codigo,
-            respuesta_al_navegador(ok, pagina_de_vuelta(textos.titulo, textos.cuerpo)),
+            respuesta_al_navegador(ok, pagina_de_texto(textos.titulo, textos.cuerpo)),
             codigo->second};
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/json.hpp"
+#include "base/pagina_de_texto.hpp"
 
 namespace quenlora {
 
@@ -20,12 +21,6 @@ struct TextosDeVuelta {
 
 // An object with the three keys, or an array of the three texts in order.
 std::expected<TextosDeVuelta, std::string> textos_desde_json(const Json& valor);
-
-// "&", "<", ">" and the double quote as entities; nothing else (the single quote stays).
-std::string escapar_html(std::string_view texto);
-
-// The whole page, with `titulo` as title and heading and `parrafo` below it, both escaped.
-std::string pagina_de_vuelta(std::string_view titulo, std::string_view parrafo);
 
 // One HTTP/1.1 response that closes the connection: `estado` is "200 OK", "400 Bad Request"
 // or "404 Not Found".

@@ -75,6 +75,18 @@ void preparar_app(Aplicacion& app, const ServiciosDeArranque& servicios) {
             if (auto monitor = app.estado<Monitor>()) monitor->aviso.despertar();
     });
 
+    // The interface's page that comes back after its web process ended starts at its home
+    // route, with no product over it, and numbers its requests afresh.
+    app.escuchar(std::string(anuncio_interfaz_interrumpida), [&app](const Json& carga) {
+        auto productos = app.estado<Productos>();
+        if (!productos || !carga.is_object()) return;
+        const auto documento = carga.find("documento");
+        if (carga.value("etiqueta", "") != configuracion::etiqueta_principal ||
+            documento == carga.end() || !documento->is_number_unsigned())
+            return;
+        al_interrumpirse_la_interfaz(app, *productos, documento->get<std::uint64_t>());
+    });
+
     // A Monitor registered before stays; the new one is dropped.
     app.estados().gestionar(std::make_shared<Monitor>());
 

@@ -125,7 +125,7 @@ std::expected<bool, ErrorApp> abrir_producto(Aplicacion& app, Ventana& ventana, 
     if (!producto) return std::unexpected(producto.error());
 
     productos.fijar_zona(p.zona);
-    (void)productos.fijar_oculto(false, p.secuencia);
+    (void)productos.fijar_oculto(false, p.secuencia, p.documento);
     // The product opens all the same; the person hears that it will not be remembered.
     if (!guardar_ultimo_producto(app, p.clave)) avisar_guardado_fallido(app, "ultimo-producto");
     if (auto anterior = productos.fijar_activo(p.clave))

@@ -48,6 +48,8 @@ struct PeticionDeApertura {
     std::string agente;
     std::optional<std::string> ruta;
     std::optional<std::uint64_t> secuencia;
+    // The interface's document that asked, by which its `secuencia` is judged.
+    std::uint64_t documento = 0;
 };
 
 // The command body: true when the view existed with its page ready and is shown now; false

@@ -46,9 +46,9 @@ std::vector<Fila> filas_del_espacio() {
            std::optional<std::uint64_t> secuencia, const std::shared_ptr<Ventana>& ventana,
            const std::shared_ptr<Sesion>& sesion,
            const std::shared_ptr<Productos>& productos) -> std::expected<Json, ErrorApp> {
-            auto abierto = abrir_producto(*ll.aplicacion, *ventana, *sesion, *productos,
-                                          ganchos_de_navegacion(),
-                                          {clave, zona, oscuro, agente, ruta, secuencia});
+            auto abierto = abrir_producto(
+                *ll.aplicacion, *ventana, *sesion, *productos, ganchos_de_navegacion(),
+                {clave, zona, oscuro, agente, ruta, secuencia, ll.documento.numero});
             if (!abierto) return std::unexpected(abierto.error());
             return Json(*abierto);
         },
@@ -114,7 +114,7 @@ std::vector<Fila> filas_del_espacio() {
         "ocultar_producto", M::sincrono, E::error_app,
         [](Llamada& ll, std::optional<std::uint64_t> secuencia,
            const std::shared_ptr<Productos>& productos) {
-            return ocultar_producto(*ll.aplicacion, *productos, secuencia);
+            return ocultar_producto(*ll.aplicacion, *productos, secuencia, ll.documento.numero);
         },
         EnteroOpcional{"secuencia"}, Gestionado<Productos>{"productos"}));
     filas.push_back(fila(

@@ -87,15 +87,6 @@ bool esperar_aviso(Monitor& monitor, TiempoDeEjecucion& tiempo) {
     }
 }
 
-std::string texto_de(const Json& tabla, std::initializer_list<const char*> ruta) {
-    const Json* nodo = &tabla;
-    for (const char* clave : ruta) {
-        if (!nodo->is_object() || !nodo->contains(clave)) return {};
-        nodo = &(*nodo)[clave];
-    }
-    return nodo->is_string() ? nodo->get<std::string>() : std::string();
-}
-
 } // namespace
 
 DestinoCorreo destino_del_correo() {
@@ -170,13 +161,9 @@ void notificar_no_leidos(Aplicacion& app, std::uint64_t total) {
     if (!idiomas.empty()) idioma = idiomas.front();
     Json tabla = cargar_traducciones(idioma, tablas_integradas());
     std::string titulo = texto_de(tabla, {"producto", "nombre", "correo"});
-    std::string cuerpo =
-        texto_de(tabla, {"producto", "correo", total == 1 ? "noLeidos_one" : "noLeidos_other"});
-    const std::string marca = "{{count}}";
-    const std::string cifra = std::to_string(total);
-    for (auto p = cuerpo.find(marca); p != std::string::npos;
-         p = cuerpo.find(marca, p + cifra.size()))
-        cuerpo.replace(p, marca.size(), cifra);
+    const std::string cuerpo = con_valor(
+        texto_de(tabla, {"producto", "correo", total == 1 ? "noLeidos_one" : "noLeidos_other"}),
+        "{{count}}", std::to_string(total));
     (void)app.notificaciones().mostrar(titulo, cuerpo);
 }
 

@@ -44,11 +44,17 @@ std::expected<void, ErrorApp> recargar_producto(Aplicacion& app, Productos& prod
 }
 
 std::expected<void, ErrorApp> ocultar_producto(Aplicacion& app, Productos& productos,
-                                               std::optional<std::uint64_t> secuencia) {
-    if (!productos.fijar_oculto(true, secuencia)) return {};
+                                               std::optional<std::uint64_t> secuencia,
+                                               std::uint64_t documento) {
+    if (!productos.fijar_oculto(true, secuencia, documento)) return {};
     auto vista = vista_activa(app, productos);
     if (!vista) return {};
     return como_error_app(vista->ocultar());
+}
+
+void al_interrumpirse_la_interfaz(Aplicacion& app, Productos& productos, std::uint64_t documento) {
+    productos.dejar_atras_el_documento(documento);
+    if (auto vista = vista_activa(app, productos)) (void)vista->ocultar();
 }
 
 void zoom_producto(Aplicacion& app, Productos& productos, double zoom) {

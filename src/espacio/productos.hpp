@@ -29,9 +29,14 @@ bool es_vista_de_producto(std::string_view etiqueta);
 // Command bodies.
 std::expected<void, ErrorApp> atras_producto(Aplicacion& app, Productos& productos);
 std::expected<void, ErrorApp> recargar_producto(Aplicacion& app, Productos& productos);
-// Records the hidden mark even when no view is active; a stale request hides nothing.
+// Records the hidden mark even when no view is active; a stale request hides nothing (the
+// number is judged within the interface's document `documento` that sent it).
 std::expected<void, ErrorApp> ocultar_producto(Aplicacion& app, Productos& productos,
-                                               std::optional<std::uint64_t> secuencia);
+                                               std::optional<std::uint64_t> secuencia,
+                                               std::uint64_t documento = 0);
+// The interface's document `documento` is over (its web process ended): the product area is
+// hidden, and no request of that document shows it again. A failure to hide is ignored.
+void al_interrumpirse_la_interfaz(Aplicacion& app, Productos& productos, std::uint64_t documento);
 // Keeps the factor (not a finite number: 1.0; else within 0.5 to 2.0) for views made later and
 // sets it on every product view, hidden and inactive ones too; failures are ignored.
 void zoom_producto(Aplicacion& app, Productos& productos, double zoom);

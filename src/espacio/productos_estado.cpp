@@ -115,25 +115,33 @@ bool Productos::esta_fallido(const std::string& clave) {
     return vistas.con([&](const EstadoDeVistas& v) { return v.fallidos.contains(clave); });
 }
 
-bool Productos::anotar_caida(const std::string& clave, RelojMonotono::Instante ahora,
-                             RelojMonotono::Duracion ventana, std::size_t tope) {
-    return vistas.con([&](EstadoDeVistas& v) {
-        auto& caidas = v.caidas[clave];
-        std::erase_if(caidas, [&](RelojMonotono::Instante t) { return ahora - t >= ventana; });
-        caidas.push_back(ahora);
-        return caidas.size() <= tope;
-    });
+bool Productos::anotar_caida(const std::string& clave, RelojMonotono::Instante ahora) {
+    return vistas.con([&](EstadoDeVistas& v) { return v.caidas[clave].anotar(ahora); });
 }
 
-bool Productos::fijar_oculto(bool oculto, std::optional<std::uint64_t> secuencia) {
+bool Productos::fijar_oculto(bool oculto, std::optional<std::uint64_t> secuencia,
+                             std::uint64_t documento) {
     return vistas.con([&](EstadoDeVistas& v) {
         if (secuencia) {
-            // A stale request cannot undo a newer one of either kind.
-            if (*secuencia < v.secuencia) return false;
+            // A stale request cannot undo a newer one of either kind; a page loaded again
+            // counts from 1 and is newer than all its predecessor asked.
+            if (std::pair(documento, *secuencia) < std::pair(v.documento, v.secuencia))
+                return false;
+            v.documento = documento;
             v.secuencia = *secuencia;
         }
         v.oculto = oculto;
         return true;
+    });
+}
+
+void Productos::dejar_atras_el_documento(std::uint64_t documento) {
+    vistas.con([&](EstadoDeVistas& v) {
+        if (documento >= v.documento) {
+            v.documento = documento + 1;
+            v.secuencia = 0;
+        }
+        v.oculto = true;
     });
 }
 

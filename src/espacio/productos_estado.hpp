@@ -16,6 +16,7 @@
 
 #include "base/protegido.hpp"
 #include "base/reloj.hpp"
+#include "plataforma/vista_web.hpp"
 
 namespace quenlora {
 
@@ -48,9 +49,13 @@ struct EstadoDeVistas {
     // Failed views to enter afresh, with a new ticket, at their next opening: their entry or
     // their page could not be reached, and their own ticket may be spent.
     std::set<std::string> por_reabrir;
-    // When each product's web process ended lately, oldest first.
-    std::map<std::string, std::vector<RelojMonotono::Instante>> caidas;
-    std::uint64_t secuencia = 0; // highest request number accepted; never decreases
+    // When each product's web process ended lately.
+    std::map<std::string, CaidasRecientes> caidas;
+    // The interface's document that sent the newest request accepted (its view's count of
+    // committed documents), and that request's number within it: each document of the
+    // interface numbers its requests from 1. Together they never decrease.
+    std::uint64_t documento = 0;
+    std::uint64_t secuencia = 0;
     bool oculto = false;
 };
 
@@ -102,15 +107,21 @@ struct Productos {
     bool esta_fallido(const std::string& clave);
     // Takes the mark to enter afresh: true once, while it stands.
     bool tomar_reapertura(const std::string& clave);
-    // Records that the product's web process ended at `ahora`; true while at most `tope` such
-    // ends (this one included) fall within `ventana`, so that a page that keeps killing its
-    // process is not reloaded in a loop.
-    bool anotar_caida(const std::string& clave, RelojMonotono::Instante ahora,
-                      RelojMonotono::Duracion ventana, std::size_t tope);
+    // Records that the product's web process ended at `ahora`; true while the view may be
+    // loaded again (`CaidasRecientes`).
+    bool anotar_caida(const std::string& clave, RelojMonotono::Instante ahora);
 
-    // A request number lower than the highest accepted one is stale: refused, nothing
-    // changes. Without a number the request is always accepted and the number stays.
-    bool fijar_oculto(bool oculto, std::optional<std::uint64_t> secuencia);
+    // A request is judged within the interface's document that sent it (`documento`): one from
+    // an earlier document than the newest accepted is stale, one from a later document is
+    // newer whatever its number, and within the same document a lower number is stale. A stale
+    // request is refused and nothing changes. Without a number the request is always accepted
+    // and the order stays.
+    bool fijar_oculto(bool oculto, std::optional<std::uint64_t> secuencia,
+                      std::uint64_t documento = 0);
+    // The interface's document `documento` is over (its web process ended): the product area
+    // is hidden, since the page that comes next starts with no product over it, and every
+    // request of that document or an earlier one is stale from now on.
+    void dejar_atras_el_documento(std::uint64_t documento);
     bool esta_oculto();
 
     // After the views were closed: no active, open, loaded or failed product, not hidden. The zone,

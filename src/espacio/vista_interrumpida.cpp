@@ -32,8 +32,7 @@ void interrumpir(Aplicacion& app, const std::string& clave, std::string_view mot
     productos->marcar_fallido(clave, !por_proceso);
     (void)vista->ocultar();
     const bool recarga =
-        por_proceso && productos->anotar_caida(clave, app.tiempo_de_ejecucion().reloj().ahora(),
-                                               ventana_de_caidas, recargas_tras_caida);
+        por_proceso && productos->anotar_caida(clave, app.tiempo_de_ejecucion().reloj().ahora());
     Json carga{{"clave", clave}, {"motivo", motivo}, {"recarga", recarga}};
     if (por_que) carga["tipo"] = nombre_tipo(por_que->tipo);
     (void)app.emitir_a(configuracion::etiqueta_principal, evento_producto_interrumpido, carga);

@@ -6,8 +6,6 @@
 // times at most within a while, never in a loop. After the others the view is entered afresh,
 // with a new ticket, the next time the product is opened: its own ticket may be spent.
 
-#include <chrono>
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,10 +21,6 @@ namespace quenlora {
 // the view is being reloaded by itself. The last two add "tipo", the error kind of the failure
 // ("reloj" for this computer's wrong clock).
 inline constexpr std::string_view evento_producto_interrumpido = "producto-interrumpido";
-
-// How many times a view is reloaded after its process ended within the window below.
-inline constexpr std::size_t recargas_tras_caida = 3;
-inline constexpr auto ventana_de_caidas = std::chrono::minutes(2);
 
 void al_interrumpirse_producto(Aplicacion& app, const std::string& clave, FalloDeVista fallo);
 // The re-entry of the product's view got no ticket, for `por_que`.

@@ -54,6 +54,22 @@ Json cargar_traducciones(std::optional<std::string_view> nombre, const TablasDeT
     return std::move(*tabla);
 }
 
+std::string texto_de(const Json& tabla, std::initializer_list<const char*> ruta) {
+    const Json* nodo = &tabla;
+    for (const char* clave : ruta) {
+        if (!nodo->is_object() || !nodo->contains(clave)) return {};
+        nodo = &(*nodo)[clave];
+    }
+    return nodo->is_string() ? nodo->get<std::string>() : std::string();
+}
+
+std::string con_valor(std::string texto, std::string_view marca, std::string_view valor) {
+    for (auto p = texto.find(marca); p != std::string::npos;
+         p = texto.find(marca, p + valor.size()))
+        texto.replace(p, marca.size(), valor);
+    return texto;
+}
+
 std::expected<void, std::string> crear_bandeja(Aplicacion& app, const Json& tabla) {
     DescripcionBandeja d;
     for (std::string_view id : {"abrir", "salir"}) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@ TablasDeTraduccion tablas_integradas();
 // The parsed table for a language name. A built-in table always parses; one that does not is
 // a defect of the build and ends the program.
 Json cargar_traducciones(std::optional<std::string_view> nombre, const TablasDeTraduccion& tablas);
+
+// The text at `ruta` in a table; empty when it is not there or is no text.
+std::string texto_de(const Json& tabla, std::initializer_list<const char*> ruta);
+// `texto` with each `marca` (such as "{{count}}") replaced by `valor`.
+std::string con_valor(std::string texto, std::string_view marca, std::string_view valor);
 
 // Builds the two-item menu ("abrir", "salir") with the table's texts and the tray icon. On
 // failure no icon remains; the error says what failed.

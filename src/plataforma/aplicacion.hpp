@@ -36,6 +36,12 @@
 
 namespace quenlora {
 
+// Announced on the main thread when the web process of a window's own view (a page of the
+// interface) ended, with {"etiqueta": the window's label, "documento": the number of the
+// document it showed}. That document is over: its page comes back afresh, or the window says
+// that it could not.
+inline constexpr std::string_view anuncio_interfaz_interrumpida = "interfaz-interrumpida";
+
 // What a back end hands the application when it builds it. Every part but the hook is required.
 struct PartesDeLaPlataforma {
     std::shared_ptr<HiloPrincipal> hilo;

@@ -2,6 +2,8 @@
 // A web view: a page inside a window. Like windows, every operation may be called from any
 // thread and is carried out on the main thread; each can fail with a text.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/reloj.hpp"
 #include "plataforma/documento.hpp"
 #include "plataforma/ventana.hpp"
 
@@ -86,6 +89,22 @@ struct DescripcionVista {
     // The view could not show its page; called on the main thread. The platform shows no page
     // of its own for it (the view stays blank) and reloads nothing by itself.
     std::function<void(FalloDeVista)> al_fallar;
+};
+
+// How many times a view is loaded again after its web process ended within the window below:
+// a page that keeps killing its process is not reloaded in a loop, and then says so instead.
+inline constexpr std::size_t recargas_tras_caida = 3;
+inline constexpr auto ventana_de_caidas = std::chrono::minutes(2);
+
+// When one view's web process ended lately, oldest first. Not locked: its owner guards it.
+class CaidasRecientes {
+  public:
+    // Records an end at `ahora` (on the runtime's clock); true while at most
+    // `recargas_tras_caida` ends, this one included, fall within `ventana_de_caidas`.
+    bool anotar(RelojMonotono::Instante ahora);
+
+  private:
+    std::vector<RelojMonotono::Instante> caidas_;
 };
 
 class VistaWeb {

@@ -24,9 +24,9 @@ using prueba::ClienteCrudo;
 const Json textos = {{"titulo", "Sesión iniciada"},
                      {"cuerpo", "Vuelve a Quenlora"},
                      {"error", "No se pudo <entrar>"}};
-const std::string pagina_de_exito = pagina_de_vuelta("Sesión iniciada", "Vuelve a Quenlora");
+const std::string pagina_de_exito = pagina_de_texto("Sesión iniciada", "Vuelve a Quenlora");
 const std::string respuesta_de_error =
-    respuesta_al_navegador("200 OK", pagina_de_vuelta("No se pudo <entrar>", ""));
+    respuesta_al_navegador("200 OK", pagina_de_texto("No se pudo <entrar>", ""));
 const std::string respuesta_400 = respuesta_al_navegador("400 Bad Request", "");
 const std::string respuesta_404 = respuesta_al_navegador("404 Not Found", "");
 

@@ -24,28 +24,29 @@ TEST(Vuelta, LosTextosSeLeenDeObjetoODeLista) {
 
 TEST(Vuelta, LaPaginaEscapaSusTextosYCuentaBytes) {
     EXPECT_EQ(escapar_html(R"(a&b<c>d"e'f)"), "a&amp;b&lt;c&gt;d&quot;e'f");
-    EXPECT_EQ(pagina_de_vuelta("<T>", "P&"),
+    EXPECT_EQ(pagina_de_texto("<T>", "P&"),
               R"(<!doctype html><html><head><meta charset="utf-8"><title>&lt;T&gt;</title>)"
               R"(<meta name="viewport" content="width=device-width,initial-scale=1"></head>)"
-              R"(<body style="font-family:system-ui,sans-serif;display:grid;place-items:center;)"
+              R"(<body style="font-family:system-ui,sans-serif;background:#fff;color:#111;)"
+              R"(display:grid;place-items:center;)"
               R"(min-height:90vh;margin:0"><div style="text-align:center;max-width:28rem;)"
               R"(padding:1rem"><h1 style="font-size:1.4rem">&lt;T&gt;</h1><p style="color:#555">)"
               R"(P&amp;</p></div></body></html>)");
-    const std::string pagina = pagina_de_vuelta("Sesión iniciada", "");
+    const std::string pagina = pagina_de_texto("Sesión iniciada", "");
     EXPECT_EQ(respuesta_al_navegador("200 OK", pagina),
               "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                   std::to_string(pagina.size()) +
                   "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + pagina);
     // "ó" is two bytes.
-    EXPECT_EQ(pagina.size(), pagina_de_vuelta("Sesion iniciada", "").size() + 2);
+    EXPECT_EQ(pagina.size(), pagina_de_texto("Sesion iniciada", "").size() + 2);
 }
 
 TEST(Vuelta, CadaPeticionSeJuzgaContraElEstado) {
     using F = Veredicto::Fin;
     const std::string ok_exito =
-        respuesta_al_navegador("200 OK", pagina_de_vuelta("Hecho", "Vuelve a la app"));
+        respuesta_al_navegador("200 OK", pagina_de_texto("Hecho", "Vuelve a la app"));
     const std::string ok_error =
-        respuesta_al_navegador("200 OK", pagina_de_vuelta("No se pudo", ""));
+        respuesta_al_navegador("200 OK", pagina_de_texto("No se pudo", ""));
     const std::string e400 = respuesta_al_navegador("400 Bad Request", "");
     const std::string e404 = respuesta_al_navegador("404 Not Found", "");
     const struct {

@@ -38,6 +38,35 @@ TEST(RegistroDeProductos, UnNumeroDePeticionMenorQueElAceptadoNoCambiaNada) {
     }
 }
 
+TEST(RegistroDeProductos, UnaPeticionSeJuzgaDentroDelDocumentoDeLaInterfazQueLaEnvio) {
+    struct Caso {
+        std::uint64_t documento, secuencia;   // accepted before
+        std::uint64_t documento_nuevo, nueva; // this request
+        bool aceptada;
+    };
+    const Caso casos[] = {
+        {1, 9, 2, 1, true},  // a page loaded again counts from 1
+        {2, 1, 1, 9, false}, // a request of a page that is gone
+        {2, 3, 2, 2, false}, // stale within its page
+        {2, 3, 2, 3, true},  {2, 3, 2, 4, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.documento << "/" << c.secuencia << " then "
+                                        << c.documento_nuevo << "/" << c.nueva);
+        Productos p;
+        ASSERT_TRUE(p.fijar_oculto(false, c.secuencia, c.documento));
+        EXPECT_EQ(p.fijar_oculto(true, c.nueva, c.documento_nuevo), c.aceptada);
+        EXPECT_EQ(p.esta_oculto(), c.aceptada);
+    }
+    // Once a page is over, none of its requests is taken, and the next page's first one is.
+    Productos p;
+    ASSERT_TRUE(p.fijar_oculto(false, 4, 3));
+    p.dejar_atras_el_documento(3);
+    EXPECT_TRUE(p.esta_oculto());
+    EXPECT_FALSE(p.fijar_oculto(false, 5, 3));
+    EXPECT_TRUE(p.fijar_oculto(false, 1, 4));
+}
+
 TEST(RegistroDeProductos, ReiniciarNoRebajaElNumeroDePeticion) {
     Productos p;
     ASSERT_TRUE(p.fijar_oculto(true, 12));

@@ -98,13 +98,44 @@ TEST(VistasDeProducto, UnaPeticionDeOcultarAntiguaDejaLaVistaVisible) {
     auto crm = c.crear_vista_de("crm");
     (void)crm->mostrar();
     (void)c.productos.fijar_activo("crm");
-    ASSERT_TRUE(c.productos.fijar_oculto(false, 9));
+    // The main window's page showed the product with its ninth request.
+    ASSERT_TRUE(
+        c.productos.fijar_oculto(false, 9, c.app.vista("main")->documento().emisor().numero));
     EXPECT_EQ(invocar(c.app, "ocultar_producto", {{"secuencia", 8}}), nulo);
     EXPECT_TRUE(crm->visible());
     EXPECT_FALSE(c.productos.esta_oculto());
     EXPECT_EQ(invocar(c.app, "ocultar_producto", {{"secuencia", 9}}), nulo);
     EXPECT_FALSE(crm->visible());
     EXPECT_TRUE(c.productos.esta_oculto());
+}
+
+TEST(VistasDeProducto, LaInterfazCargadaDeNuevoNoQuedaBajoElProductoYCuentaSusPeticionesDesdeUno) {
+    prueba::ConEspacio c;
+    auto crm = c.crear_vista_de("crm");
+    auto principal = c.app.vista("main");
+    const std::uint64_t antes = principal->documento().emisor().numero;
+    // The page showed the CRM after eight requests of its own; then its web process ended.
+    ASSERT_TRUE(c.productos.fijar_oculto(false, 9, antes));
+    (void)c.productos.fijar_activo("crm");
+    (void)crm->mostrar();
+    al_interrumpirse_la_interfaz(c.app, c.productos, antes);
+    EXPECT_FALSE(crm->visible());
+    EXPECT_TRUE(c.productos.esta_oculto());
+    // An opening that the ended page asked for and that finishes only now shows nothing.
+    EXPECT_FALSE(c.productos.fijar_oculto(false, 10, antes));
+    EXPECT_TRUE(c.productos.esta_oculto());
+
+    // The page loaded again numbers its requests from 1: it opens the CRM and goes home.
+    principal->documento().confirmar(principal->documento().direccion());
+    const std::uint64_t despues = principal->documento().emisor().numero;
+    ASSERT_GT(despues, antes);
+    ASSERT_TRUE(c.productos.fijar_oculto(false, 1, despues));
+    (void)crm->mostrar();
+    EXPECT_EQ(invocar(c.app, "ocultar_producto", {{"secuencia", 2}}), nulo);
+    EXPECT_FALSE(crm->visible());
+    EXPECT_TRUE(c.productos.esta_oculto());
+    // Within the new page, an older request stays stale.
+    EXPECT_FALSE(c.productos.fijar_oculto(false, 1, despues));
 }
 
 TEST(VistasDeProducto, ElZoomSeLimitaYLlegaATodasLasVistasDeProducto) {

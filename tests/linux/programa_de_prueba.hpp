@@ -158,6 +158,12 @@ inline std::vector<std::string> lineas_de(const std::string& registro, std::stri
     return lineas;
 }
 
+// How many times the test page has loaded in the main window: it writes "lista" each time.
+inline std::ptrdiff_t cargas_de_la_pagina(const Usuario& usuario) {
+    auto lineas = lineas_de(usuario.registro(), "prueba");
+    return std::count(lineas.begin(), lineas.end(), "lista");
+}
+
 // The web processes of WebKit running below this process (the sandbox may sit in between).
 inline std::set<pid_t> procesos_web() {
     auto padre_de = [](pid_t pid) -> pid_t {

@@ -10,6 +10,7 @@
 
 #include "contexto/configuracion.hpp"
 #include "dobles/servidor_de_prueba.hpp"
+#include "manejo_de_pagina.hpp"
 #include "nucleo/puente.hpp"
 #include "plataforma/linux/diagnostico.hpp"
 #include "plataforma/linux/esquema_interno.hpp"
@@ -17,12 +18,6 @@
 
 namespace quenlora::prueba {
 namespace {
-
-// How many times the test page has loaded in the main window: it writes "lista" each time.
-std::ptrdiff_t cargas_de_la_pagina(const Usuario& usuario) {
-    auto lineas = lineas_de(usuario.registro(), "prueba");
-    return std::count(lineas.begin(), lineas.end(), "lista");
-}
 
 // The main window's pixels as the X server holds them.
 GdkPixbuf* captura(AplicacionGtk& app) {
@@ -320,6 +315,44 @@ TEST(ShellGtk, LaVentanaCuyoProcesoWebTerminaVuelveACargarSuPagina) {
         app.salir(0);
     });
     EXPECT_EQ(codigo, 0);
+}
+
+// A page whose web process keeps ending is loaded again three times, then the window says so in
+// its place, with a link to try again, and loads nothing more by itself.
+TEST(ShellGtk, LaVentanaCuyoProcesoWebTerminaUnaYOtraVezLoDiceEnLugarDeCargarlaSinFin) {
+    Usuario usuario;
+    std::string titulo, direccion, enlace;
+    std::ptrdiff_t cargas = 0;
+    std::size_t colores = 0;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        for (std::ptrdiff_t carga = 1; carga <= 4; ++carga) {
+            ASSERT_TRUE(esperar_que([&] { return cargas_de_la_pagina(usuario) == carga; }))
+                << "carga " << carga;
+            // The main window's page is the only one open, so these are its processes.
+            for (pid_t p : procesos_web())
+                ::kill(p, SIGKILL);
+        }
+        const std::string aviso =
+            std::string(configuracion::origen_interno) + "/interfaz-interrumpida";
+        esperar_que([&] {
+            return app.vista("main")->documento().direccion() == aviso &&
+                   !titulo_de(app, "main").empty();
+        });
+        titulo = titulo_de(app, "main");
+        direccion = app.vista("main")->documento().direccion();
+        enlace = en_pagina(app, "main", "return document.querySelector('a')?.href ?? null;")
+                     .value_or(Json(nullptr))
+                     .dump();
+        colores = captura_de_pantalla(app, "interfaz-caida-varias-veces.png");
+        cargas = cargas_de_la_pagina(usuario);
+        app.salir(0);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(titulo, "Quenlora se ha cerrado varias veces seguidas.");
+    EXPECT_EQ(direccion, std::string(configuracion::origen_interno) + "/interfaz-interrumpida");
+    EXPECT_EQ(enlace, Json(std::string(configuracion::origen_interno) + "/index.html").dump());
+    EXPECT_EQ(cargas, 4);
+    EXPECT_GE(colores, colores_de_una_pagina) << "la captura está en blanco";
 }
 
 TEST(ShellGtk, LaExcepcionDeUnaTareaSeAnotaComoErrorEnElDiagnostico) {

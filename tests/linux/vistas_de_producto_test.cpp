@@ -11,9 +11,10 @@
 #include <set>
 
 #include "dobles/servidor_de_prueba.hpp"
+#include "espacio/productos.hpp"
 #include "espacio/scripts_de_producto.hpp"
+#include "manejo_de_pagina.hpp"
 #include "plataforma/linux/vista_web_gtk.hpp"
-#include "programa_de_prueba.hpp"
 #include "sitios_de_prueba.hpp"
 
 namespace quenlora::prueba {
@@ -437,6 +438,89 @@ TEST(VistaDeProducto, UnProcesoWebMatadoSeAvisaYLaVistaRecargadaVuelve) {
     EXPECT_EQ(codigo, 0);
     std::lock_guard l(m);
     EXPECT_EQ(fallos, std::vector<FalloDeVista>{FalloDeVista::proceso_terminado});
+}
+
+bool visible(AplicacionGtk& app, const std::string& etiqueta) {
+    return app
+        .en_hilo_principal_y_esperar([&] {
+            auto v = app.vista_gtk(etiqueta);
+            return v && gtk_widget_get_visible(GTK_WIDGET(v->widget())) == TRUE;
+        })
+        .value_or(false);
+}
+
+// The interface's page numbers its product requests from 1 in each document. When its web
+// process ends with a product shown over it, the page comes back at its home, and so must the
+// window: no product over it, its first hide taken, its clicks its own.
+TEST(VistaDeProducto, TrasTerminarElProcesoDeLaInterfazSuPaginaVuelveSinProductoEncima) {
+    Usuario usuario;
+    Registro r;
+    bool oculta_tras_recargar = false, oculta_por_la_pagina = false;
+    std::optional<Json> clics;
+    std::size_t colores = 0;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        ASSERT_TRUE(esperar_que([&] { return cargas_de_la_pagina(usuario) == 1; }));
+        auto productos = app.estado<Productos>();
+        ASSERT_TRUE(productos);
+        // The window's page is the only one open, so these are its processes.
+        const auto de_la_interfaz = procesos_web();
+        ASSERT_FALSE(de_la_interfaz.empty()) << "no se encontró el proceso web de la ventana";
+        // The page asked for nine things about products, the last one showing the CRM over the
+        // whole window, as an opening leaves it.
+        auto invocar = [&](std::uint64_t secuencia) {
+            return en_pagina(app, "main",
+                             "await window.__QUENLORA__.invoke('ocultar_producto', {secuencia: " +
+                                 std::to_string(secuencia) + "}); return true;");
+        };
+        ASSERT_EQ(invocar(8), Json(true));
+        DescripcionVista d =
+            vista_de_producto("data:text/html,<body style='margin:0;background:rgb(255,0,0)'>", r,
+                              [](const std::string&) { return true; });
+        d.etiqueta = etiqueta_de_producto("crm");
+        d.y = 0;
+        d.ancho = 2000;
+        d.alto = 2000;
+        auto crm = app.crear_vista(*app.ventana("main"), std::move(d));
+        ASSERT_TRUE(crm.has_value()) << crm.error();
+        ASSERT_TRUE(esperar_que([&] { return r.cargas >= 1; }));
+        const auto documento = app.vista("main")->documento().emisor().numero;
+        ASSERT_TRUE(productos->fijar_oculto(false, 9, documento));
+        (void)productos->fijar_activo("crm");
+        productos->pasar_al_final("crm");
+        ASSERT_TRUE((*crm)->mostrar());
+        ASSERT_TRUE(esperar_que([&] { return visible(app, etiqueta_de_producto("crm")); }));
+
+        for (pid_t p : de_la_interfaz)
+            ::kill(p, SIGKILL);
+        ASSERT_TRUE(esperar_que([&] { return cargas_de_la_pagina(usuario) == 2; }))
+            << "la ventana no volvió a cargar su página";
+        oculta_tras_recargar = !visible(app, etiqueta_de_producto("crm"));
+        // The page's own click lands in the page, where the product was.
+        ASSERT_EQ(en_pagina(app, "main",
+                            "window.clics = 0; addEventListener('click', () => ++window.clics);"
+                            "return true;"),
+                  Json(true));
+        EXPECT_TRUE(pulsar(app, "main", "document.querySelector('p')"));
+        esperar_que([&] { return en_pagina(app, "main", "return window.clics;") == Json(1); });
+        clics = en_pagina(app, "main", "return window.clics;");
+        // The new page opens the product and goes home again: two requests, numbered from 1.
+        ASSERT_TRUE(
+            productos->fijar_oculto(false, 1, app.vista("main")->documento().emisor().numero));
+        ASSERT_TRUE((*crm)->mostrar());
+        ASSERT_TRUE(esperar_que([&] { return visible(app, etiqueta_de_producto("crm")); }));
+        ASSERT_EQ(invocar(2), Json(true));
+        oculta_por_la_pagina =
+            esperar_que([&] { return !visible(app, etiqueta_de_producto("crm")); });
+        // The test page draws no background of its own in the transparent window.
+        (void)en_pagina(app, "main", "document.body.style.background = 'white'; return true;");
+        colores = captura_de_pantalla(app, "interfaz-recargada-sin-producto.png");
+        app.salir(0);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(oculta_tras_recargar) << "el producto se quedó sobre la página cargada de nuevo";
+    EXPECT_EQ(clics, Json(1)) << "el clic no llegó a la página";
+    EXPECT_TRUE(oculta_por_la_pagina) << "la página cargada de nuevo no pudo ocultar el producto";
+    EXPECT_GE(colores, colores_de_una_pagina) << "la captura está en blanco";
 }
 
 TEST(VistaDeProducto, UnCertificadoNoValidoSeAvisaSinLaPaginaDeErrorDeWebKit) {

@@ -9,7 +9,9 @@
 
 #include <glib-unix.h>
 
+#include "base/pagina_de_texto.hpp"
 #include "contexto/configuracion.hpp"
+#include "nucleo/bandeja.hpp"
 #include "plataforma/linux/abridor_gio.hpp"
 #include "plataforma/linux/bandeja_sni.hpp"
 #include "plataforma/linux/colas_cups.hpp"
@@ -47,6 +49,37 @@ std::string pagina_de(std::string_view url) {
     if (url.starts_with('/')) url.remove_prefix(1);
     return std::string(url);
 }
+
+// Where a window shows its own message: an address of the interface's origin (its view goes
+// nowhere else) that names no page of it, so that the message is told from a page.
+std::string direccion_del_aviso() {
+    return std::string(configuracion::origen_interno) + "/interfaz-interrumpida";
+}
+
+// Said in place of a window's page whose web process kept ending, in the person's language and
+// in the words the product views use for the same, with a link that loads the page again.
+std::string aviso_de_interfaz_caida(Sistema& sistema, std::string_view nombre,
+                                    const std::string& pagina) {
+    auto idiomas = sistema.idiomas_preferidos();
+    std::optional<std::string_view> idioma;
+    if (!idiomas.empty()) idioma = idiomas.front();
+    const Json tabla = cargar_traducciones(idioma, tablas_integradas());
+    const Json espanol = cargar_traducciones("es", tablas_integradas());
+    // The Catalan table holds only some texts; the others are said in Spanish.
+    auto texto = [&](const char* clave) {
+        auto t = texto_de(tabla, {"producto", clave});
+        return t.empty() ? texto_de(espanol, {"producto", clave}) : t;
+    };
+    return pagina_de_texto(con_valor(texto("caidoDeNuevo"), "{{nombre}}", nombre),
+                           texto("caidoAyuda"), EnlaceDeTexto{texto("recargar"), pagina});
+}
+
+// What a window's own view remembers of the ends of its web process.
+struct CaidasDeLaInterfaz {
+    CaidasRecientes recientes;
+    // The message was asked for and no page has come since.
+    bool avisada = false;
+};
 
 PartesDeLaPlataforma partes_del_sistema(const OpcionesDeAplicacion& o,
                                         const std::shared_ptr<HiloPrincipalGtk>& hilo) {
@@ -157,17 +190,39 @@ AplicacionGtk::crear_ventana_de_interfaz(DescripcionVentana descripcion, FormaDe
                                  const Navegacion& n) { al_pedir(n.direccion); };
     // WebKit keeps a page's last frame on the screen when its web process ends (a crash of the
     // engine or the graphics driver, or a kill): the window would look alive and take no click.
-    // The page is loaded again, once for each document that came since, so that a process
-    // that dies while the page loads is not started again for ever.
+    // The page is loaded again, a few times at most within a while; after that the window says
+    // so in place of a page that keeps ending its process. Either waits for the next turn of the
+    // main loop, out of WebKit's own handling of the end.
     auto propia = std::make_shared<std::weak_ptr<VistaWebGtk>>();
-    auto recargada_en = std::make_shared<std::optional<std::uint64_t>>();
-    d.al_fallar = [propia, recargada_en](FalloDeVista fallo) {
+    auto caidas = std::make_shared<CaidasDeLaInterfaz>();
+    const std::string aviso = direccion_del_aviso();
+    d.al_cargar = [caidas, aviso](const EventoCarga& e) {
+        if (e.fase == FaseDeCarga::empezada && e.direccion != aviso) caidas->avisada = false;
+    };
+    d.al_fallar = [this, propia, caidas, aviso, etiqueta = descripcion.etiqueta,
+                   nombre = descripcion.titulo, pagina = d.direccion](FalloDeVista fallo) {
         auto vista = propia->lock();
         if (fallo != FalloDeVista::proceso_terminado || !vista) return;
-        const std::uint64_t numero = vista->documento().emisor().numero;
-        if (*recargada_en == numero) return;
-        *recargada_en = numero;
-        vista->cargar();
+        const DocumentoEmisor documento = vista->documento().emisor();
+        anunciar(anuncio_interfaz_interrumpida,
+                 Json{{"etiqueta", etiqueta}, {"documento", documento.numero}});
+        // The message's own last frame is the message; once it was asked for, nothing more
+        // until a page of the interface comes.
+        if (documento.direccion == aviso || caidas->avisada) return;
+        const bool otra_vez = caidas->recientes.anotar(tiempo_de_ejecucion().reloj().ahora());
+        std::string html;
+        if (!otra_vez) {
+            caidas->avisada = true;
+            html = aviso_de_interfaz_caida(sistema(), nombre, pagina);
+        }
+        hilo().publicar([propia, otra_vez, html = std::move(html), aviso] {
+            auto vista = propia->lock();
+            if (!vista || vista->cerrada()) return;
+            if (otra_vez)
+                vista->cargar();
+            else
+                vista->cargar_texto(html, aviso);
+        });
     };
     auto vista = std::make_shared<VistaWebGtk>(*this, ventana, std::move(d));
     *propia = vista;

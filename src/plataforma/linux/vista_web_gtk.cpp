@@ -161,6 +161,10 @@ void VistaWebGtk::cargar() {
     webkit_web_view_load_uri(widget_, descripcion_.direccion.c_str());
 }
 
+void VistaWebGtk::cargar_texto(const std::string& html, const std::string& direccion) {
+    webkit_web_view_load_html(widget_, html.c_str(), direccion.c_str());
+}
+
 bool VistaWebGtk::cerrada() const {
     std::lock_guard l(m_);
     return cerrada_;

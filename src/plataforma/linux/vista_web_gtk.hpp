@@ -59,8 +59,11 @@ class VistaWebGtk final : public VistaWeb, public std::enable_shared_from_this<V
         std::uint32_t ancho = 0, alto = 0;
     };
     Zona zona() const { return zona_; }
-    // Starts the first load; called once the window holds the view.
+    // Starts the first load; called once the window holds the view. On the main thread.
     void cargar();
+    // Shows `html`, a page of the program's own, as the document at `direccion`. On the main
+    // thread.
+    void cargar_texto(const std::string& html, const std::string& direccion);
     // A download that this view's page started.
     void atender_descarga(WebKitDownload* descarga);
 
