@@ -370,7 +370,8 @@ int main(int argc, char** argv) {
             return llavero
                 .guardar(quenlora::servicio_del_llavero, quenlora::entrada_refresco, refresco)
                 .has_value();
-        auto borrado = llavero.borrar(quenlora::servicio_del_llavero, quenlora::entrada_refresco);
+        auto borrado = llavero.borrar(quenlora::servicio_del_llavero, quenlora::entrada_refresco,
+                                      quenlora::Desbloqueo::sin_preguntar);
         return borrado.has_value();
     };
 
@@ -382,14 +383,16 @@ int main(int argc, char** argv) {
             if (!m) {
                 std::fprintf(stderr, "%s (%s) no llegó a todo lo que se mide\n",
                              programas[i].ruta.c_str(), programas[i].nombre.c_str());
-                (void)llavero.borrar(quenlora::servicio_del_llavero, quenlora::entrada_refresco);
+                (void)llavero.borrar(quenlora::servicio_del_llavero, quenlora::entrada_refresco,
+                                     quenlora::Desbloqueo::sin_preguntar);
                 fs::remove_all(base);
                 return 1;
             }
             if (vuelta >= 0) medidas[i].push_back(*m);
         }
     }
-    (void)llavero.borrar(quenlora::servicio_del_llavero, quenlora::entrada_refresco);
+    (void)llavero.borrar(quenlora::servicio_del_llavero, quenlora::entrada_refresco,
+                         quenlora::Desbloqueo::sin_preguntar);
     fs::remove_all(base);
 
     auto columna = [&](std::size_t i, double Medida::*campo) {
