@@ -76,7 +76,7 @@ TEST(Traducciones, LasTablasGuardanSuFormaNativa) {
 TEST(Traducciones, EspanolEInglesTienenElMismoArbolDeClaves) {
     const auto es = hojas("es");
     const auto en = hojas("en");
-    ASSERT_EQ(es.size(), 344u);
+    ASSERT_EQ(es.size(), 348u);
     ASSERT_EQ(en.size(), es.size());
     for (std::size_t i = 0; i < es.size(); ++i)
         EXPECT_EQ(en[i].first, es[i].first);
@@ -89,7 +89,7 @@ TEST(Traducciones, EspanolEInglesTienenElMismoArbolDeClaves) {
 TEST(Traducciones, ElCatalanSoloTraeClavesDelEspanol) {
     const auto es = hojas("es");
     const auto ca = hojas("ca");
-    EXPECT_EQ(ca.size(), 37u);
+    EXPECT_EQ(ca.size(), 41u);
     for (const auto& [clave, valor] : ca)
         EXPECT_TRUE(std::any_of(es.begin(), es.end(), [&](auto& h) { return h.first == clave; }))
             << clave;
