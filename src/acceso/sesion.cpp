@@ -25,6 +25,11 @@ constexpr auto margen_de_validez = 30s;
 // that the clock was set (or that the computer slept, which the runtime's clock does not count).
 constexpr auto salto_de_reloj = 1s;
 
+// While the clock stays as wrong, the panel is asked again this seldom all the same: the
+// difference may lie with the panel's clock, or this one may have been set slowly, with no jump
+// to see, and the session must not wait for a restart to resume.
+constexpr auto reloj_preguntado_de_nuevo = 60s;
+
 RelojMonotono::Instante ahora_monotono(Aplicacion& app) {
     return app.tiempo_de_ejecucion().reloj().ahora();
 }
@@ -193,7 +198,8 @@ bool salida_sin_terminar(Aplicacion& app, Sesion& sesion) {
 }
 
 // A renewal cannot mend this computer's clock, and each one spends a refresh token: after one
-// was refused for the clock, the session asks for no other until the clock has been set since.
+// was refused for the clock, the session asks for no other until the clock has been set since,
+// or a minute has passed.
 bool reloj_igual_de_mal(Aplicacion& app, Sesion& sesion, std::uint64_t epoca) {
     const auto rechazado = sesion.reloj_rechazado.copia();
     if (!rechazado || rechazado->epoca != epoca) return false;
@@ -202,7 +208,8 @@ bool reloj_igual_de_mal(Aplicacion& app, Sesion& sesion, std::uint64_t epoca) {
         std::chrono::duration_cast<nanoseconds>(app.reloj().ahora() - rechazado->pared);
     const auto monotono =
         std::chrono::duration_cast<nanoseconds>(ahora_monotono(app) - rechazado->monotono);
-    return std::chrono::abs(pared - monotono) <= salto_de_reloj;
+    return monotono < reloj_preguntado_de_nuevo &&
+           std::chrono::abs(pared - monotono) <= salto_de_reloj;
 }
 
 void anotar_reloj(Aplicacion& app, Sesion& sesion,

@@ -427,7 +427,8 @@ TEST_F(Sesiones, UnRelojMalPuestoGuardaLaSesionYSeRecuperaAlCorregirlo) {
 
 // Each automatic retry of a product's cover asks for an access token twice (the product, then
 // its list). A renewal cannot mend a clock: while this computer's clock stays as wrong as it was,
-// the retries wait for it without spending a refresh token each.
+// the retries wait for it without spending a refresh token each; the panel is asked again once a
+// minute at most, in case the difference lay with the panel's clock.
 TEST_F(Sesiones, MientrasElRelojSigaIgualDeMalLosReintentosNoRenuevan) {
     const auto hora_del_panel = responder_tokens_a_la_hora_del_panel();
     auto renovaciones = [&] { return peticiones_de_token().size(); };
@@ -438,20 +439,22 @@ TEST_F(Sesiones, MientrasElRelojSigaIgualDeMalLosReintentosNoRenuevan) {
     };
     guardar_refresco("refresco-1");
     app->reloj_de_pared().fijar(hora_del_panel + 2h);
-    const std::chrono::seconds esperas[] = {0s, 2s, 4s, 8s, 16s, 30s, 30s};
-    for (const auto espera : esperas) {
+    // The retries' waits, and the renewals counted after each: at 0, 2, 6, 14, 30, 60 and 90 s.
+    const std::pair<std::chrono::seconds, std::size_t> rondas[] = {
+        {0s, 1}, {2s, 1}, {4s, 1}, {8s, 1}, {16s, 1}, {30s, 2}, {30s, 2}};
+    for (const auto& [espera, esperadas] : rondas) {
         pasar(espera);
         EXPECT_EQ(vigente(), std::unexpected(ErrorApp::reloj()));
         EXPECT_EQ(vigente(), std::unexpected(ErrorApp::reloj()));
+        EXPECT_EQ(renovaciones(), esperadas) << "tras esperar " << espera.count() << " s";
     }
-    EXPECT_EQ(renovaciones(), 1u);
     EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-2");
 
     // Put right, the clock lets the next retry renew, and only that one.
     app->reloj_de_pared().fijar(hora_del_panel + 5s);
     EXPECT_EQ(vigente(), "acceso-2");
     EXPECT_EQ(vigente(), "acceso-2");
-    EXPECT_EQ(renovaciones(), 2u);
+    EXPECT_EQ(renovaciones(), 3u);
 }
 
 // --- Races between renewals, sign-ins and sign-outs ---

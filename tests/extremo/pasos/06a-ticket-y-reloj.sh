@@ -3,7 +3,8 @@
 # Then the panel's clock runs two hours behind this computer's (as when this one was moved two
 # hours ahead) and the access token is refused again: Facturación's cover and the home panel say
 # that the clock is wrong, the session stays, and once the clocks agree Facturación opens by
-# itself.
+# itself. This computer's clock never moves here, so the program learns that they agree only when
+# it asks the panel again, which it does once a minute at most while the clock looks as wrong.
 
 panel=$("$EXTREMO_DOBLE" --hosts | grep '^panel\.')
 crm=$(sed -n 's/^\(crm\.[^ ]*\)$/\1/p' < <("$EXTREMO_DOBLE" --hosts))
@@ -43,7 +44,7 @@ clic_en "button.min-h-36" "Facturación"
 esperar_en_pagina "la cubierta de Facturación con el reloj" \
   "return con_texto('[data-estado=reloj] p', '$texto_del_reloj').some(opaco)"
 al_panel "desfase?segundos=0"
-abierta "Facturación, abierta sola" "$facturacion"
+abierta "Facturación, abierta sola" "$facturacion" 240
 esperar "la vista de Facturación sobre su zona" "sobre_su_zona $facturacion facturacion"
 captura reloj-corregido
 clic_en "button, a" "Inicio"
