@@ -35,6 +35,8 @@ if [ "$pruebas" = si ]; then
     # the end-to-end suite and the window tests: clicks and keys, screenshots, its private network, its browser
     # stand-in and the JSON it reads
     xdotool imagemagick iproute2 curl jq
+    # the window tests' watchdog reads every thread's stack of a test that hangs
+    gdb
     # the end-to-end suite's register-mode step: a window manager that grants full screen, and
     # xprop / xdpyinfo to read the window's state and the screen's size
     evilwm x11-utils

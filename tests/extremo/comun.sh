@@ -21,6 +21,12 @@ fallar() {
   if declare -F diagnostico >/dev/null; then diagnostico >&2 || true; fi
   # What every failure needs: the windows and views as the program holds them, and its log.
   echo "ventanas: $(ventanas 2>&1)" >&2
+  # A program that stopped answering: where each of its threads stands.
+  if [ -n "${pid_programa:-}" ] && kill -0 "$pid_programa" 2>/dev/null; then
+    echo "pilas del programa ($pid_programa):" >&2
+    timeout -k 5 150 gdb -batch -nx -iex 'set print thread-events off' -p "$pid_programa" -ex 'set pagination off' \
+      -ex 'thread apply all bt 60' </dev/null >&2 2>&1 || true
+  fi
   cp "$HOME/.local/share/com.quenlora.website/logs/quenlora.log" "$SALIDA/$PASO-fallo.log" 2>/dev/null &&
     echo "registro del programa: $SALIDA/$PASO-fallo.log" >&2
   exit 1

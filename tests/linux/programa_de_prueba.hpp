@@ -89,6 +89,9 @@ class Usuario {
         ServiciosDeArranque servicios = servicios_del_programa();
         servicios.vigilar_correo = [guion](Aplicacion& app) {
             guion(dynamic_cast<AplicacionGtk&>(app));
+            // A failed assertion returned from the script: its message is recorded, so the
+            // program ends now rather than after waiting for an end that will not come.
+            if (::testing::Test::HasFatalFailure()) return app.salir(98);
             // A script that should have ended the program and did not.
             if (app.tiempo_de_ejecucion().dormir(limite)) {
                 ADD_FAILURE() << "el programa no terminó";
