@@ -18,6 +18,7 @@ export interface ArgumentosDeOrdenes {
     agente: string;
     ruta?: string | null;
     secuencia?: number | null; // optional whole number
+    automatica?: boolean | null;
   };
   ajustes_guardar: {
     ajustes: Ajustes;

@@ -153,6 +153,11 @@ std::expected<void, BorradoFallido> borrar_refresco_marcando(Aplicacion& app,
     return {};
 }
 
+// The welcome screen may still say that the sign-out is not done: it is now.
+void avisar_salida_terminada(Aplicacion& app) {
+    (void)app.emitir_a(configuracion::etiqueta_principal, evento_salida_terminada, Json(nullptr));
+}
+
 // While the program runs, a deletion the secret store refused is tried again, less often each
 // time, until it goes through or a new session (a sign-in) makes it moot. Nobody asked for
 // these: a locked store is never made to prompt by them, however long it stays locked.
@@ -162,10 +167,15 @@ void reintentar_borrado(Aplicacion& app, std::weak_ptr<Sesion> debil, std::uint6
     app.tiempo_de_ejecucion().tras(espera, [&app, debil, epoca, intento] {
         auto sesion = debil.lock();
         if (!sesion) return;
+        bool borrado = false;
         {
             std::lock_guard turno(sesion->refresco);
             if (sesion->epoca.load() != epoca) return;
-            if (borrar_refresco_marcando(app, Desbloqueo::sin_preguntar)) return;
+            borrado = borrar_refresco_marcando(app, Desbloqueo::sin_preguntar).has_value();
+        }
+        if (borrado) {
+            avisar_salida_terminada(app);
+            return;
         }
         reintentar_borrado(app, debil, epoca, intento + 1);
     });
@@ -189,11 +199,15 @@ std::expected<void, BorradoFallido> borrar_refresco(Aplicacion& app, Sesion& ses
 // While a sign-out waits for its deletion, every attempt deletes first; the stored token is
 // never used either way.
 bool salida_sin_terminar(Aplicacion& app, Sesion& sesion) {
-    // Under the turn of the stored token, so that a sign-in that lifts the mark cannot have
-    // its new token deleted here.
-    std::lock_guard turno(sesion.refresco);
-    if (!hay_salida_pendiente(app)) return false;
-    (void)borrar_refresco_marcando(app, Desbloqueo::sin_preguntar);
+    bool borrado = false;
+    {
+        // Under the turn of the stored token, so that a sign-in that lifts the mark cannot have
+        // its new token deleted here.
+        std::lock_guard turno(sesion.refresco);
+        if (!hay_salida_pendiente(app)) return false;
+        borrado = borrar_refresco_marcando(app, Desbloqueo::sin_preguntar).has_value();
+    }
+    if (borrado) avisar_salida_terminada(app);
     return true;
 }
 
@@ -321,6 +335,10 @@ std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Se
         });
     if (!renovado) return std::unexpected(ErrorApp::unauthorized());
     return std::move(*renovado);
+}
+
+void olvidar_rechazo_del_reloj(Sesion& sesion) {
+    sesion.reloj_rechazado.con([](std::optional<RelojRechazado>& rechazado) { rechazado.reset(); });
 }
 
 void descartar_token_de_acceso(Sesion& sesion, std::string_view rechazado) {

@@ -33,6 +33,10 @@ inline constexpr std::string_view anuncio_sesion_cerrada = "sesion://cerrada";
 // mark it as not to be resumed: the next start may sign the person back in.
 inline constexpr std::string_view evento_salida_sin_marca = "salida-sin-marca";
 
+// Told to the main window when a sign-out's refresh token, which the secret store would not
+// delete then, has been deleted since by a later attempt: nothing of that session is left.
+inline constexpr std::string_view evento_salida_terminada = "salida-terminada";
+
 // Waits before each new attempt to delete a refresh token the secret store refused at a
 // sign-out, while the program runs; the last one repeats.
 inline constexpr std::array<std::chrono::seconds, 5> esperas_de_borrado{
@@ -77,6 +81,10 @@ std::expected<void, ErrorApp> cruzar_bloqueo_al_abrir(Aplicacion& app, Sesion& s
 // the expired one in memory when no renewal could be had ("unauthorized").
 std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Sesion& sesion);
 
+// The person asked for something that needs the panel: the next renewal asks it even if this
+// computer's clock looks as wrong as when the last one was refused for it.
+void olvidar_rechazo_del_reloj(Sesion& sesion);
+
 // The panel refused `rechazado` although it had not run out: it goes from memory, so that the
 // next caller (`token_de_acceso_vigente`) renews, while the person stays signed in. A token that
 // a renewal already put in its place is kept.
@@ -96,7 +104,8 @@ std::expected<void, ErrorApp> cerrar_sesion(Aplicacion& app, Sesion& sesion);
 // waking the mail monitor, every failure ignored.
 //
 // After either sign-out, a refresh token the secret store would not delete is tried again
-// after each of `esperas_de_borrado` until it goes, unless a sign-in comes first.
+// after each of `esperas_de_borrado` until it goes ("salida-terminada"), unless a sign-in comes
+// first.
 void olvidar_sesion(Aplicacion& app);
 
 // After the panel confirmed the deletion of the account: forgets the session and tells every

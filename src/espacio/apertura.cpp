@@ -124,8 +124,10 @@ std::expected<bool, ErrorApp> abrir_producto(Aplicacion& app, Ventana& ventana, 
     auto producto = url_con_ruta(*buscado, p.ruta, ganchos.ruta_valida);
     if (!producto) return std::unexpected(producto.error());
 
+    // A request older than one already heard, or from an interface's document that has ended,
+    // must not put a product over what the interface shows now.
+    if (!productos.fijar_oculto(false, p.secuencia, p.documento)) return false;
     productos.fijar_zona(p.zona);
-    (void)productos.fijar_oculto(false, p.secuencia, p.documento);
     // The product opens all the same; the person hears that it will not be remembered.
     if (!guardar_ultimo_producto(app, p.clave)) avisar_guardado_fallido(app, "ultimo-producto");
     if (auto anterior = productos.fijar_activo(p.clave))
@@ -147,7 +149,9 @@ std::expected<bool, ErrorApp> abrir_producto(Aplicacion& app, Ventana& ventana, 
 
     // A sign-out (or another sign-in) while the ticket is on its way leaves nothing behind.
     const auto epoca = sesion.epoca.load();
-    auto entrada = url_de_entrada_producto(app, sesion, *producto);
+    auto entrada =
+        url_de_entrada_producto(app, sesion, *producto, limite_del_ticket,
+                                p.automatica ? Iniciativa::automatica : Iniciativa::persona);
     if (!entrada) return std::unexpected(entrada.error());
     if (sesion.epoca.load() != epoca) return std::unexpected(ErrorApp::unauthorized());
 

@@ -50,11 +50,14 @@ struct PeticionDeApertura {
     std::optional<std::uint64_t> secuencia;
     // The interface's document that asked, by which its `secuencia` is judged.
     std::uint64_t documento = 0;
+    // Nobody clicked for it: the interface asks again by itself (a cover's retry).
+    bool automatica = false;
 };
 
 // The command body: true when the view existed with its page ready and is shown now; false
-// when it will be shown once ready ("producto-listo"). Runs as a task: it waits for the
-// product list and the ticket, and for the main thread to create the view.
+// when it will be shown once ready ("producto-listo"), and for a stale request, which shows
+// and changes nothing. Runs as a task: it waits for the product list and the ticket, and for
+// the main thread to create the view.
 std::expected<bool, ErrorApp> abrir_producto(Aplicacion& app, Ventana& ventana, Sesion& sesion,
                                              Productos& productos,
                                              const GanchosDeNavegacion& ganchos,

@@ -4,6 +4,7 @@
 #include "base/utf8.hpp"
 #include "contexto/configuracion.hpp"
 #include "contexto/panel.hpp"
+#include "espacio/navegacion.hpp"
 #include "espacio/producto.hpp"
 
 namespace quenlora {
@@ -21,9 +22,13 @@ PeticionHttp peticion_de_ticket(std::string_view panel, std::string_view token) 
 
 std::expected<EntradaDeProducto, ErrorApp> entrada_de_producto(Aplicacion& app, Sesion& sesion,
                                                                const Producto& producto,
-                                                               std::chrono::milliseconds limite) {
+                                                               std::chrono::milliseconds limite,
+                                                               Iniciativa quien) {
     auto direccion = url::analizar(producto.url);
     if (!direccion) return std::unexpected(ErrorApp::interno(direccion.error()));
+    // The person may have just put the clock (or the panel's) right: their click does not wait
+    // for the minute after which work that runs by itself asks again.
+    if (quien == Iniciativa::persona) olvidar_rechazo_del_reloj(sesion);
     auto token = token_de_acceso_vigente(app, sesion);
     if (!token) return std::unexpected(token.error());
 
@@ -34,7 +39,16 @@ std::expected<EntradaDeProducto, ErrorApp> entrada_de_producto(Aplicacion& app, 
 
     // A failed ticket never stops a product from opening: it opens at its own address.
     bool renovada = false;
+    auto reentradas = app.estado<ReentradasRecientes>();
+    auto ahora = [&app] { return app.tiempo_de_ejecucion().reloj().ahora(); };
+    // A renewal that did not bring the ticket holds back the next ones of work that runs by
+    // itself.
+    auto en_balde = [&] {
+        if (renovada && reentradas)
+            anotar_renovacion_en_balde(*reentradas, producto.clave, ahora());
+    };
     auto propia = [&](ErrorApp por_que) {
+        en_balde();
         return EntradaDeProducto{direccion->href(), std::move(por_que), renovada};
     };
     auto cliente = app.cliente_http();
@@ -50,15 +64,27 @@ std::expected<EntradaDeProducto, ErrorApp> entrada_de_producto(Aplicacion& app, 
     // again with the new token. A refused renewal has ended the session; a second 401 is the
     // panel's refusal of the session.
     if (respuesta && respuesta->estado() == 401) {
+        if (reentradas && !admitir_renovacion(*reentradas, producto.clave, ahora(),
+                                              quien == Iniciativa::automatica)) {
+            auto retenida = propia(ErrorApp::panel(401, {}));
+            retenida.retenida = true;
+            return retenida;
+        }
         descartar_token_de_acceso(sesion, *token);
         auto renovado = token_de_acceso_vigente(app, sesion);
-        if (!renovado) return std::unexpected(renovado.error());
         renovada = true;
+        if (!renovado) {
+            en_balde();
+            return std::unexpected(renovado.error());
+        }
         respuesta = pedir(*renovado);
     }
     if (!respuesta) return propia(ErrorApp::red(respuesta.error().texto));
     const std::uint16_t estado = respuesta->estado();
-    if (estado == 401) return std::unexpected(ErrorApp::unauthorized());
+    if (estado == 401) {
+        en_balde();
+        return std::unexpected(ErrorApp::unauthorized());
+    }
     if (estado < 200 || estado > 299) return propia(ErrorApp::panel(estado, {}));
     auto cuerpo = respuesta->leer_todo();
     if (!cuerpo) return propia(ErrorApp::red(cuerpo.error().texto));
@@ -72,8 +98,9 @@ std::expected<EntradaDeProducto, ErrorApp> entrada_de_producto(Aplicacion& app, 
 
 std::expected<std::string, ErrorApp> url_de_entrada_producto(Aplicacion& app, Sesion& sesion,
                                                              const Producto& producto,
-                                                             std::chrono::milliseconds limite) {
-    auto entrada = entrada_de_producto(app, sesion, producto, limite);
+                                                             std::chrono::milliseconds limite,
+                                                             Iniciativa quien) {
+    auto entrada = entrada_de_producto(app, sesion, producto, limite, quien);
     if (!entrada) return std::unexpected(entrada.error());
     return std::move(entrada->direccion);
 }

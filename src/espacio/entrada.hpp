@@ -3,6 +3,7 @@
 // the mail product's own host, or the product's own address when no ticket can be had.
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -23,27 +24,39 @@ inline constexpr std::chrono::milliseconds limite_del_ticket{10'000};
 // The ticket request for the panel at `panel` with an access token.
 PeticionHttp peticion_de_ticket(std::string_view panel, std::string_view token);
 
+// Who asked for an entry: the person (a click, «Reintentar»), or work that runs by itself (a
+// cover's retry, a re-entry), whose renewals the product's bound holds back.
+enum class Iniciativa : std::uint8_t { persona, automatica };
+
 // Where a product is entered, and, when the ticket could not be had for a reason other than
 // the panel's refusal (no answer, time-out, another status, a bad body), why: `direccion` is
-// then the product's own address. `renovada` says that a 401 made the session renew on the way.
+// then the product's own address. `renovada` says that a 401 made the session renew on the way;
+// `retenida`, that the product's bound of renewals held back the renewal a 401 asked for.
 struct EntradaDeProducto {
     std::string direccion;
     std::optional<ErrorApp> sin_ticket;
     bool renovada = false;
+    bool retenida = false;
 };
 
 // Only an unusable product address, a refused access token, a 401 from the ticket endpoint
 // that a renewal could not mend and an unusable panel address are errors. A 401 drops the
-// access token in memory and renews the session once, then asks again with the new token.
+// access token in memory and renews the session once, then asks again with the new token. An
+// entry that runs by itself renews only as the product's bound admits (`admitir_renovacion`);
+// held back, its ticket is missing as from a panel that did not answer (status 401), and the
+// token stays in memory, so that no other caller renews in its place. The person's entry asks
+// the panel at once even while this computer's clock looks as wrong as at the last renewal.
 std::expected<EntradaDeProducto, ErrorApp>
 entrada_de_producto(Aplicacion& app, Sesion& sesion, const Producto& producto,
-                    std::chrono::milliseconds limite = limite_del_ticket);
+                    std::chrono::milliseconds limite = limite_del_ticket,
+                    Iniciativa quien = Iniciativa::persona);
 
 // The address at which the product's view enters it: any failure of the ticket request that
 // is not an error above answers the product's own address.
 std::expected<std::string, ErrorApp>
 url_de_entrada_producto(Aplicacion& app, Sesion& sesion, const Producto& producto,
-                        std::chrono::milliseconds limite = limite_del_ticket);
+                        std::chrono::milliseconds limite = limite_del_ticket,
+                        Iniciativa quien = Iniciativa::persona);
 
 // Whether the ticket was not had because the panel refused it (a 4xx status other than 401,
 // 408 Request Timeout and 429 Too Many Requests): asking again by itself would get the same.

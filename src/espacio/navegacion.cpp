@@ -98,6 +98,26 @@ void devolver_reentrada(ReentradasRecientes& reentradas, const std::string& clav
     });
 }
 
+bool admitir_renovacion(ReentradasRecientes& reentradas, const std::string& clave,
+                        RelojMonotono::Instante ahora, bool por_si_sola) {
+    return reentradas.renovaciones.con([&](auto& renovaciones) {
+        RenovacionesDeProducto& producto = renovaciones[clave];
+        quitar_pasados(producto.tiempos, ahora, ventana_de_reentradas);
+        const bool reciente_en_balde =
+            producto.en_balde && std::chrono::duration_cast<std::chrono::seconds>(
+                                     ahora - *producto.en_balde) < ventana_de_reentradas;
+        if (por_si_sola && (reciente_en_balde || producto.tiempos.size() >= reentradas_por_ventana))
+            return false;
+        producto.tiempos.push_back(ahora);
+        return true;
+    });
+}
+
+void anotar_renovacion_en_balde(ReentradasRecientes& reentradas, const std::string& clave,
+                                RelojMonotono::Instante ahora) {
+    reentradas.renovaciones.con([&](auto& renovaciones) { renovaciones[clave].en_balde = ahora; });
+}
+
 bool admitir_apertura(AperturasRecientes& aperturas, const std::string& clave, std::uint32_t gesto,
                       RelojMonotono::Instante ahora) {
     return aperturas.por_vista.con([&](auto& por_vista) {

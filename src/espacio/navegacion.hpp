@@ -34,10 +34,20 @@ enum class ClaseDeUrl : std::uint8_t {
 inline constexpr std::size_t reentradas_por_ventana = 2;
 inline constexpr auto ventana_de_reentradas = std::chrono::seconds(60);
 
-// Managed state: the times, on the runtime's clock, of the re-entries admitted per product key,
-// oldest first. An entry, once made, stays for the run.
+// The renewals of the session that the entries of one product made (its openings and its
+// re-entries): their times, oldest first, and the time of the latest one whose ticket still
+// could not be had.
+struct RenovacionesDeProducto {
+    std::deque<RelojMonotono::Instante> tiempos;
+    std::optional<RelojMonotono::Instante> en_balde;
+};
+
+// Managed state, on the runtime's clock: the times of the re-entries admitted per product key,
+// oldest first, and the renewals that the product's entries made, which share the re-entries'
+// bound. An entry, once made, stays for the run.
 struct ReentradasRecientes {
     Protegido<std::map<std::string, std::deque<RelojMonotono::Instante>>> tiempos;
+    Protegido<std::map<std::string, RenovacionesDeProducto>> renovaciones;
 };
 
 // A product view hands addresses to other programs only when the person asked, at most this
@@ -93,6 +103,18 @@ bool admitir_reentrada(ReentradasRecientes& reentradas, const std::string& clave
 // Takes back the latest re-entry admitted for `clave`: one the panel did not answer, which
 // must not count as a bounce.
 void devolver_reentrada(ReentradasRecientes& reentradas, const std::string& clave);
+
+// Whether an entry of `clave` may renew the session now, and if so records it at `ahora`. The
+// person's own entries always may. One that runs by itself (a cover's retry, a re-entry) may
+// while fewer than `reentradas_por_ventana` renewals of the product are younger than
+// `ventana_de_reentradas` and none of that age left the ticket missing: each spends a refresh
+// token, and one that did not mend the ticket will not be mended by the next.
+bool admitir_renovacion(ReentradasRecientes& reentradas, const std::string& clave,
+                        RelojMonotono::Instante ahora, bool por_si_sola);
+
+// The renewal that an entry of `clave` made at about `ahora` did not bring its ticket.
+void anotar_renovacion_en_balde(ReentradasRecientes& reentradas, const std::string& clave,
+                                RelojMonotono::Instante ahora);
 
 // Drops the times a second old or older; with fewer than three left, and fewer than three
 // admitted for the input `gesto`, records `ahora` and admits. A refused attempt records nothing.

@@ -39,14 +39,16 @@ FuenteDeProductos fuente_de_productos(Aplicacion& app) {
         auto sesion = app.estado<Sesion>();
         if (!sesion) return std::unexpected(ErrorApp::unauthorized());
         producto->url = destino;
-        auto entrada = entrada_de_producto(app, *sesion, *producto);
+        auto entrada =
+            entrada_de_producto(app, *sesion, *producto, limite_del_ticket, Iniciativa::automatica);
         if (!entrada) return std::unexpected(entrada.error());
         if (entrada->sin_ticket) {
-            // A bounce the panel did not answer does not count against the view's re-entries,
-            // unless it renewed the session on the way: else a page that keeps sending its view
-            // to "/entrar" would have a refresh token spent at each bounce, with no limit.
+            // A bounce the panel did not answer does not count against the view's re-entries.
+            // One that renewed the session on the way counts, and so does one whose renewal the
+            // bound held back after the panel refused the access token: the panel answered
+            // both, and a page that keeps sending its view to "/entrar" must meet the limit.
             if (auto reentradas = app.estado<ReentradasRecientes>();
-                reentradas && !entrada->renovada)
+                reentradas && !entrada->renovada && !entrada->retenida)
                 devolver_reentrada(*reentradas, clave);
             return std::unexpected(*entrada->sin_ticket);
         }

@@ -326,6 +326,36 @@ TEST_F(Sesiones, UnaSalidaSinMarcaNiLlaveroLoDiceYElBorradoSeReintentaAlVolverEl
     EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-5");
 }
 
+TEST_F(Sesiones, CuandoUnReintentoBorraLaCopiaQuedadaLaVentanaPrincipalLoOye) {
+    auto terminadas = [&] {
+        std::size_t n = 0;
+        for (const auto& e : app->emisiones())
+            if (e.evento == evento_salida_terminada && e.destino == "main") ++n;
+        return n;
+    };
+    const auto& llavero = app->credenciales_en_memoria();
+    guardar_refresco("refresco-1");
+    ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 600)));
+    app->credenciales_en_memoria().fallos().fallar("borrar", "llavero bloqueado");
+    EXPECT_FALSE(invocar("cerrar_sesion"));
+
+    // The first retry still finds the store refusing: nothing is said.
+    app->tiempo_de_ejecucion().temporizadores().esperar_pendientes(1);
+    app->reloj_monotono().avanzar(esperas_de_borrado[0]);
+    prueba::esperar_lo_vencido(app->tiempo_de_ejecucion());
+    EXPECT_EQ(llavero.desbloqueos().size(), 2u);
+    EXPECT_EQ(terminadas(), 0u);
+
+    // The person unlocks the store; the next retry deletes the copy, and the page hears it.
+    app->credenciales_en_memoria().fallos().reparar("borrar");
+    app->tiempo_de_ejecucion().temporizadores().esperar_pendientes(1);
+    app->reloj_monotono().avanzar(esperas_de_borrado[1]);
+    prueba::esperar_lo_vencido(app->tiempo_de_ejecucion());
+    EXPECT_EQ(terminadas(), 1u);
+    EXPECT_EQ(prueba::refresco_guardado(*app), std::nullopt);
+    EXPECT_EQ(app->tiempo_de_ejecucion().temporizadores().pendientes(), 0u);
+}
+
 TEST_F(Sesiones, TrasLaBajaDeLaCuentaNoQuedaSesionYSeAvisaATodasLasPaginas) {
     ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 600)));
     guardar_refresco("refresco-1");

@@ -14,6 +14,8 @@
 #include "base/archivo.hpp"
 #include "dobles/token_de_prueba.hpp"
 #include "espacio/apoyo_espacio.hpp"
+#include "espacio/navegacion.hpp"
+#include "espacio/productos.hpp"
 #include "espacio/scripts_de_producto.hpp"
 #include "espacio/ultimo_producto.hpp"
 #include "espacio/vista_interrumpida.hpp"
@@ -78,7 +80,47 @@ struct ConProductos : prueba::ConPanel {
         auto f = abrir(clave);
         return prueba::obtener(f);
     }
+    Resultado abrir_con_y_esperar(const Json& argumentos) {
+        auto f = app.invocar("main", "abrir_producto", argumentos);
+        return prueba::obtener(f);
+    }
+    // An opening that nobody clicked for: the cover asks again by itself.
+    Resultado abrir_sola_y_esperar(const std::string& clave) {
+        Json a = args(clave);
+        a["automatica"] = true;
+        auto f = app.invocar("main", "abrir_producto", a);
+        return prueba::obtener(f);
+    }
 };
+
+TEST(AbrirProducto, UnaAperturaTardiaDeLaInterfazTerminadaNoMuestraNada) {
+    ConProductos c;
+    auto principal = c.app.vista("main");
+    const std::uint64_t terminado = principal->documento().emisor().numero;
+    Json primera = c.args("crm");
+    primera["secuencia"] = 1;
+    EXPECT_EQ(c.abrir_con_y_esperar(primera), Resultado(false));
+    auto vista = c.app.vista_en_memoria("producto-crm");
+    vista->simular_carga(FaseDeCarga::terminada, "https://crm.quenlora.example/app/");
+    ASSERT_TRUE(vista->visible());
+
+    // The interface's web process ends; an opening its page had asked for runs only now.
+    al_interrumpirse_la_interfaz(c.app, c.productos, terminado);
+    ASSERT_FALSE(vista->visible());
+    PeticionDeApertura tardia{
+        "crm", Zona{0, 80, 800, 600}, false, "Mozilla/5.0", std::nullopt, 2, terminado};
+    EXPECT_EQ(abrir_producto(c.app, *c.app.ventana("main"), *c.app.estado<Sesion>(), c.productos,
+                             ganchos_de_navegacion(), tardia),
+              (std::expected<bool, ErrorApp>(false)));
+    EXPECT_FALSE(vista->visible());
+    EXPECT_TRUE(c.productos.esta_oculto());
+
+    // The page loaded again counts from 1, and its own opening shows the product at once.
+    principal->documento().confirmar(principal->documento().direccion());
+    EXPECT_EQ(c.abrir_con_y_esperar(primera), Resultado(true));
+    EXPECT_TRUE(vista->visible());
+    EXPECT_FALSE(c.productos.esta_oculto());
+}
 
 TEST(AbrirProducto, UnaVistaNuevaEntraConTicketOcultaYLaSiguienteVezSeMuestraAlMomento) {
     ConProductos c;
@@ -392,6 +434,94 @@ TEST(AbrirProducto, DosTicketsRechazadosALaVezEsperanLaMismaRenovacion) {
     EXPECT_EQ(pedidas, (std::vector<std::string>{"Bearer acceso-1", "Bearer acceso-1",
                                                  "Bearer acceso-2", "Bearer acceso-2"}));
     EXPECT_TRUE(c.app.vista("producto-crm") && c.app.vista("producto-tareas"));
+}
+
+// A page that cannot load (it sends itself to an address of its host that does not answer)
+// while the panel refuses the access token of each opening's first ticket. The cover opens the
+// product again by itself after each failure; each renewal spends a refresh token.
+TEST(AbrirProducto, LasAperturasQueNadieClicoRenuevanDentroDelTopeDelProducto) {
+    const struct {
+        const char* nombre;
+        int ticket_renovado;      // the panel's answer to the ticket asked with the renewed token
+        std::size_t renovaciones; // within the first minute, the person's first opening included
+    } casos[] = {{"la renovación trae el ticket", 200, reentradas_por_ventana},
+                 {"la renovación no lo trae", 502, 1}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ConTicketRechazado c;
+        c.app.estados().gestionar(std::make_shared<ReentradasRecientes>());
+        c.panel.responder("POST", "/api/oidc/token", tokens_renovados("acceso-2"));
+        if (caso.ticket_renovado != 200)
+            c.panel.responder("POST", "/api/oidc/ticket",
+                              prueba::con_cuerpo(caso.ticket_renovado, ""));
+        auto fallar_y_rechazar = [&] {
+            c.app.vista_en_memoria("producto-crm")->simular_fallo(FalloDeVista::sin_conexion);
+            c.app.reloj_monotono().avanzar(3s);
+            c.panel.encolar("POST", "/api/oidc/ticket", prueba::con_cuerpo(401, ""));
+        };
+        EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(false));
+        for (int vez = 0; vez < 10; ++vez) {
+            fallar_y_rechazar();
+            // Held back, the product still opens, at its own address.
+            EXPECT_EQ(c.abrir_sola_y_esperar("crm"), Resultado(false));
+        }
+        EXPECT_EQ(c.renovaciones(), caso.renovaciones);
+        EXPECT_FALSE(c.caducada());
+
+        // The person's «Reintentar» asks at once.
+        fallar_y_rechazar();
+        EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(false));
+        EXPECT_EQ(c.renovaciones(), caso.renovaciones + 1);
+
+        // A minute later, the cover's retry may renew again.
+        c.app.reloj_monotono().avanzar(ventana_de_reentradas);
+        fallar_y_rechazar();
+        EXPECT_EQ(c.abrir_sola_y_esperar("crm"), Resultado(false));
+        EXPECT_EQ(c.renovaciones(), caso.renovaciones + 2);
+    }
+}
+
+// The panel's tokens are dated two hours behind this computer's clock, which refuses them,
+// until the panel's clock is put right.
+TEST(AbrirProducto, TrasUnRelojRechazadoElReintentarDeLaPersonaPreguntaAlPanelEnSeguida) {
+    ConTicketRechazado c(0);
+    c.app.estados().gestionar(std::make_shared<ReentradasRecientes>());
+    const auto ahora = std::chrono::system_clock::time_point(1'000'000s);
+    c.app.reloj_de_pared().fijar(ahora);
+    const Json desfasadas = {{"aud", "quenlora-app"},
+                             {"iat", 1'000'000 - 7200},
+                             {"exp", 1'000'000 - 7200 + 3600},
+                             {"email", "ana@example.com"},
+                             {"name", "Ana"}};
+    c.panel.responder(
+        "POST", "/api/oidc/token",
+        prueba::con_cuerpo(200, json::compacto(Json{
+                                    {"id_token", prueba::token_de_identidad_sin_firmar(desfasadas)},
+                                    {"access_token", "acceso-2"},
+                                    {"expires_in", 3600}})));
+    c.app.estado<Sesion>()->acceso.con(
+        [](std::optional<Acceso>& a) { a->caduca = RelojMonotono::Instante::min(); });
+    auto pasar = [&](std::chrono::seconds tiempo) {
+        c.app.reloj_monotono().avanzar(tiempo);
+        c.app.reloj_de_pared().avanzar(tiempo);
+    };
+
+    EXPECT_EQ(c.abrir_y_esperar("crm"), prueba::rechazo(ErrorApp::reloj()));
+    EXPECT_EQ(c.renovaciones(), 1u);
+    // The cover's retries wait for the clock without asking the panel.
+    for (auto espera : {2s, 4s, 8s}) {
+        pasar(espera);
+        EXPECT_EQ(c.abrir_sola_y_esperar("crm"), prueba::rechazo(ErrorApp::reloj()));
+    }
+    EXPECT_EQ(c.renovaciones(), 1u);
+
+    // The panel's clock is put right, and the person clicks «Reintentar» at once.
+    c.panel.responder("POST", "/api/oidc/token", tokens_renovados("acceso-3"));
+    pasar(2s);
+    EXPECT_EQ(c.abrir_y_esperar("crm"), Resultado(false));
+    EXPECT_EQ(c.renovaciones(), 2u);
+    EXPECT_EQ(c.autorizaciones_de_ticket(), std::vector<std::string>{"Bearer acceso-3"});
+    EXPECT_TRUE(c.app.vista("producto-crm"));
 }
 
 } // namespace

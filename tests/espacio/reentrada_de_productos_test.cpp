@@ -241,7 +241,8 @@ TEST_F(Reentrada, LosRebotesQueRenovaronCuentanYNoCompranUnaRenovacionCadaUno) {
     std::size_t renovaciones = 0;
     for (const auto& p : panel.peticiones())
         renovaciones += p.ruta == "/api/oidc/token" ? 1 : 0;
-    EXPECT_EQ(renovaciones, reentradas_por_ventana);
+    // The first renewal did not bring the ticket: the next bounce's 401 renews nothing.
+    EXPECT_EQ(renovaciones, 1u);
     // The bounce past the limit ends the session as any bounce too many does.
     EXPECT_EQ(app.estado<AvisoDeSesion>()->aviso.copia(), (Aviso{"reentrada", "CRM"}));
     EXPECT_FALSE(app.estado<Sesion>()->acceso.copia());

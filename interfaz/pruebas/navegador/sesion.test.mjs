@@ -474,24 +474,52 @@ describe('un llavero bloqueado', () => {
     await pagina.close();
   });
 
-  it('una salida que deja una copia en un llavero bloqueado dice que hay que desbloquearlo', async () => {
+  /** Ana signs out while the keyring holding her session is locked: the welcome screen says so. */
+  const salirConElLlaveroBloqueado = async (captura) => {
     const tabla = sinSesion({
       sesion_actual: ANA,
       bloqueo_estado: { disponible: false, activo: false },
       cerrar_sesion: LLAVERO_CERRADO,
     });
     const { pagina, avisos } = await entorno.abrir('/', tabla);
+    await escuchando(pagina, 'salida-terminada');
     await pagina.getByRole('button', { name: ES.nav.account }).click();
     await pagina.getByRole('menu').getByRole('menuitem', { name: ES.login.salir }).click();
     await pagina.getByRole('heading', { name: ES.bienvenida.titulo }).waitFor();
     const aviso = pagina.getByRole('alert');
     assert.equal(await aviso.textContent(), ES.login.errores.salidaLlaveroCerrado);
     await quieta(pagina);
-    await pagina.screenshot({ path: `${CAPTURAS}salida-llavero-bloqueado.png` });
+    await pagina.screenshot({ path: `${CAPTURAS}${captura}` });
+    return { pagina, avisos, aviso };
+  };
+
+  it('una salida que deja una copia en un llavero bloqueado dice que hay que desbloquearlo', async () => {
+    const { pagina, avisos, aviso } = await salirConElLlaveroBloqueado(
+      'salida-llavero-bloqueado.png',
+    );
     await cambiarRespuestas(pagina, { cerrar_sesion: null });
     await pagina.getByRole('button', { name: ES.login.reintentarSalida }).click();
     await aviso.waitFor({ state: 'detached' });
     assert.equal((await llamadasDe(pagina, 'cerrar_sesion')).length, 2);
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+
+  it('el aviso de la salida a medias se va cuando el borrado de fondo la termina, sin otro clic', async () => {
+    const { pagina, avisos, aviso } = await salirConElLlaveroBloqueado(
+      'salida-llavero-bloqueado-antes-del-borrado.png',
+    );
+
+    // The person unlocks the keyring; the native side's next retry deletes the copy.
+    await pagina.evaluate(() => window.__emitir('salida-terminada', null));
+    await aviso.waitFor({ state: 'detached' });
+    await pagina.getByRole('button', { name: ES.login.reintentarSalida }).waitFor({
+      state: 'detached',
+    });
+    await pagina.getByRole('button', { name: ES.home.signIn }).waitFor();
+    await quieta(pagina);
+    await pagina.screenshot({ path: `${CAPTURAS}salida-llavero-bloqueado-borrada.png` });
+    assert.equal((await llamadasDe(pagina, 'cerrar_sesion')).length, 1);
     assert.deepEqual(avisos, []);
     await pagina.close();
   });

@@ -2,7 +2,7 @@ import { registrarAvisoDeDescargas } from '../documentos/avisoDeDescarga';
 import { registrarAvisoDeGuardado } from '../estado/avisoDeGuardado';
 import { useProductos, seguirSesion } from '../estado/productos';
 import { seguirConexion, useRed } from '../estado/red';
-import { registrarSalidaSinMarca, useSesion } from '../estado/sesion';
+import { registrarSalidaSinMarca, registrarSalidaTerminada, useSesion } from '../estado/sesion';
 
 let arrancada = false;
 
@@ -16,6 +16,7 @@ export function arrancarPaginaDeApp(): void {
   registrarAvisoDeDescargas();
   registrarAvisoDeGuardado();
   registrarSalidaSinMarca(useSesion);
+  registrarSalidaTerminada(useSesion);
   void useSesion.getState().recuperar();
   import('../actualizacion/actualizacion').then(
     (modulo) => modulo.vigilarActualizaciones(),

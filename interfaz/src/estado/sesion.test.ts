@@ -9,6 +9,7 @@ import {
   crearAlmacenDeSesion,
   ESPERAS_DE_REINTENTO_MS,
   registrarSalidaSinMarca,
+  registrarSalidaTerminada,
   SALIDA_SIN_MARCA,
   type AlmacenDeSesion,
 } from './sesion';
@@ -620,6 +621,40 @@ describe('una salida sin marca', () => {
       expect(sesion.getState().error).toBe('salida');
     },
   );
+});
+
+describe('una salida que termina sola', () => {
+  it.each([
+    ['no responde', error('interno')],
+    ['bloqueado', LLAVERO_CERRADO],
+  ])(
+    'con el llavero que %s, el aviso se va cuando el borrado de fondo lo termina',
+    async (_caso, rechazo) => {
+      const sesion = crearAlmacenDeSesion();
+      registrarSalidaTerminada(sesion);
+      await vaciarCola();
+      sesion.setState({ estado: 'dentro', persona: ANA });
+      contestar({ cerrar_sesion: { rechazo } });
+      await sesion.getState().salir();
+      expect(sesion.getState().error).not.toBeNull();
+      falso.emitir('salida-terminada', null);
+      expect(sesion.getState()).toMatchObject({ estado: 'fuera', persona: null, error: null });
+      expect(mensajeDeSesion(t, sesion.getState().error, null)).toBeNull();
+      expect(falso.de('cerrar_sesion')).toHaveLength(1);
+    },
+  );
+
+  it('sin marca, el aviso se va también; otro aviso de la bienvenida se queda', async () => {
+    const sesion = crearAlmacenDeSesion();
+    registrarSalidaTerminada(sesion);
+    await vaciarCola();
+    sesion.setState({ estado: 'fuera', error: SALIDA_SIN_MARCA });
+    falso.emitir('salida-terminada', null);
+    expect(sesion.getState().error).toBeNull();
+    sesion.setState({ error: 'caducada', detalle: '' });
+    falso.emitir('salida-terminada', null);
+    expect(sesion.getState()).toMatchObject({ error: 'caducada', detalle: '' });
+  });
 });
 
 describe('volver a intentarlo con el llavero', () => {

@@ -271,4 +271,14 @@ export function registrarSalidaSinMarca(almacen: AlmacenSesion): void {
   escuchar('salida-sin-marca', () => almacen.setState({ error: SALIDA_SIN_MARCA })).catch(() => {});
 }
 
+/**
+ * Follows "salida-terminada" for the whole run: the native side deleted by itself, later, what a
+ * sign-out had left, so the welcome screen stops asking the person to finish it.
+ */
+export function registrarSalidaTerminada(almacen: AlmacenSesion): void {
+  escuchar('salida-terminada', () => {
+    if (SALIDAS_INCOMPLETAS.has(almacen.getState().error ?? '')) almacen.setState({ error: null });
+  }).catch(() => {});
+}
+
 export const useSesion = crearAlmacenDeSesion();

@@ -363,6 +363,30 @@ describe('cubierta de carga', () => {
     expect(falso.de('recargar_producto')).toHaveLength(0);
   });
 
+  it('solo lo que la cubierta pide por sí sola va marcado como automático; el clic de la persona no', async () => {
+    await abrirEn('/p/crm');
+    const automatica = () => falso.de('abrir_producto').map((l) => l.argumentos.automatica);
+    // The person's own opening of the product.
+    await hacer(() => falso.pendiente('abrir_producto').rechazar({ kind: 'panel', message: '' }));
+    // The cover's own retry.
+    await hacer(() => vi.advanceTimersByTime(ESPERAS_DE_REINTENTO_MS[0]));
+    await hacer(() => falso.pendiente('abrir_producto').resolver(false));
+    // The network back.
+    await hacer(() =>
+      falso.emitir('producto-interrumpido', { clave: 'crm', motivo: 'conexion', recarga: false }),
+    );
+    await hacer(() => useRed.setState({ enLinea: false }));
+    await hacer(() => useRed.setState({ enLinea: true }));
+    await hacer(() => falso.pendiente('abrir_producto').resolver(false));
+    // «Reintentar».
+    await hacer(() =>
+      falso.emitir('producto-interrumpido', { clave: 'crm', motivo: 'entrada', recarga: false }),
+    );
+    await hacer(() => cubierta()!.querySelector('button')!.click());
+    expect(automatica()).toEqual([undefined, true, true, undefined]);
+    expect(falso.de('abrir_producto')[3].argumentos).not.toHaveProperty('automatica');
+  });
+
   it.each([
     ['un certificado rechazado', { motivo: 'certificado' }, 'certificado'],
     ['un proceso que cae una y otra vez', { motivo: 'proceso' }, 'caidoDeNuevo'],

@@ -51,7 +51,8 @@ function AnfitrionDeProducto({ producto, ruta }: { producto: Producto; ruta: str
     if (tipo === 'unauthorized') void useSesion.getState().recuperar();
   };
   const abrirDeNuevo = useVistaNativa(producto.clave, elemento, ruta, mostrado, fallida);
-  const reintentar = () => {
+  // `automatica`: asked by the cover itself (its retry, the network back), not by a click.
+  const reintentar = (automatica = false) => {
     anularReintento();
     const deNuevo = seAbreDeNuevo(interrupcion);
     // One outage keeps its words through every retry until the product shows or another cause
@@ -61,9 +62,10 @@ function AnfitrionDeProducto({ producto, ruta }: { producto: Producto; ruta: str
       fijarInterrupcion(null);
       fijarIntento((n) => n + 1);
     }
-    if (deNuevo) abrirDeNuevo();
+    if (deNuevo) abrirDeNuevo(automatica);
     else recargar();
   };
+  const reintentarSola = () => reintentar(true);
 
   useEventoNativo('producto-listo', (carga) => carga === producto.clave && mostrado(), !listo);
   // The native side hid the view whose page went away; the cover says why until it is back.
@@ -71,8 +73,8 @@ function AnfitrionDeProducto({ producto, ruta }: { producto: Producto; ruta: str
     const leida = leerInterrupcion(carga, producto.clave);
     if (leida) interrumpida(leida);
   });
-  useAlVolverLaConexion(enLinea, !listo, reintentar);
-  const anularReintento = useReintentoTrasCaida(interrupcion, listo, reintentar);
+  useAlVolverLaConexion(enLinea, !listo, reintentarSola);
+  const anularReintento = useReintentoTrasCaida(interrupcion, listo, reintentarSola);
 
   return (
     <div ref={elemento} data-producto={producto.clave} className="absolute inset-0">
@@ -80,7 +82,7 @@ function AnfitrionDeProducto({ producto, ruta }: { producto: Producto; ruta: str
         <CubiertaDeProducto
           producto={producto}
           estado={estadoDeCubierta(interrupcion, enLinea, segundos)}
-          alReintentar={reintentar}
+          alReintentar={() => reintentar()}
         />
       )}
     </div>

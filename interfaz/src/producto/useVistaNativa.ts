@@ -14,7 +14,8 @@ function ocultar(): void {
  * its zone when drawn, moved when the zone changes, hidden under every overlay and when the
  * view goes. `ruta` is handed to the first open only. The caller is keyed by the product key,
  * so a new key is a leave followed by a new entry. A failed opening is told with its error
- * kind; the answer is the function that opens the product again (no overlay open).
+ * kind; the answer is the function that opens the product again (no overlay open), told
+ * whether it does so by itself, with nobody's click behind it.
  */
 export function useVistaNativa(
   clave: string,
@@ -22,7 +23,7 @@ export function useVistaNativa(
   ruta: string | null,
   alMostrarse: () => void,
   alFallar: (tipo: string) => void,
-): () => void {
+): (automatica?: boolean) => void {
   const capa = useInterfaz(hayCapaAbierta);
   const rutaPendiente = useRef(ruta);
   const seguimiento = useRef<SeguimientoDeZona | null>(null);
@@ -33,7 +34,7 @@ export function useVistaNativa(
   const fallido = useRef(alFallar);
   fallido.current = alFallar;
 
-  const abrir = () => {
+  const abrir = (automatica = false) => {
     const zona = seguimiento.current?.medir();
     if (!zona) return;
     const rutaDeEstaVez = rutaPendiente.current;
@@ -45,6 +46,9 @@ export function useVistaNativa(
       agente: navigator.userAgent,
       ruta: rutaDeEstaVez,
       secuencia: secuenciaDeProductos.siguiente(),
+      // The native side spends a refresh token on an opening that nobody clicked for only
+      // within the product's bound.
+      ...(automatica ? { automatica: true } : {}),
     }).then(
       (yaCargado) => {
         if (yaCargado === true && seguimiento.current !== null) mostrado.current();
@@ -82,7 +86,7 @@ export function useVistaNativa(
     else abrir();
   }, [capa]);
 
-  return () => {
-    if (capaAtendida.current === false) abrir();
+  return (automatica = false) => {
+    if (capaAtendida.current === false) abrir(automatica);
   };
 }
