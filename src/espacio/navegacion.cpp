@@ -51,15 +51,19 @@ bool es_campo_de_correo(std::string_view nombre) {
     return n == "to" || n == "cc" || n == "subject" || n == "body";
 }
 
+// Now on the clock a limit was given, else on the runtime's.
+RelojMonotono::Instante ahora_para(Aplicacion& app, const std::atomic<const RelojMonotono*>& dado) {
+    const RelojMonotono* reloj = dado.load();
+    return (reloj != nullptr ? *reloj : app.tiempo_de_ejecucion().reloj()).ahora();
+}
+
 // Whether the person started the navigation and the openings' limit of the view admits one more
 // now. A link of the program acts as the person would in it, so it is held to the same rule as
 // an outside address.
 bool abre_la_persona(Aplicacion& app, AperturasRecientes& aperturas, const std::string& clave,
                      const Navegacion& navegacion) {
     if (!navegacion.por_la_persona) return false;
-    const RelojMonotono* reloj = aperturas.reloj.load();
-    const auto ahora = (reloj != nullptr ? *reloj : app.tiempo_de_ejecucion().reloj()).ahora();
-    return admitir_apertura(aperturas, clave, navegacion.gesto, ahora);
+    return admitir_apertura(aperturas, clave, navegacion.gesto, ahora_para(app, aperturas.reloj));
 }
 
 } // namespace
@@ -150,7 +154,7 @@ bool decidir_navegacion_producto(Aplicacion& app, Productos& productos, LimitesD
         }
         if (ruta == "/entrar" || ruta.starts_with("/entrar/")) {
             const bool admitida = admitir_reentrada(limites.reentradas, clave,
-                                                    app.tiempo_de_ejecucion().reloj().ahora());
+                                                    ahora_para(app, limites.reentradas.reloj));
             if (ganchos.reentrar) ganchos.reentrar(app, clave, admitida);
             return false;
         }

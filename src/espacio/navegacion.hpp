@@ -34,10 +34,12 @@ enum class ClaseDeUrl : std::uint8_t {
 inline constexpr std::size_t reentradas_por_ventana = 2;
 inline constexpr auto ventana_de_reentradas = std::chrono::seconds(60);
 
-// Managed state: the times, on the runtime's clock, of the re-entries admitted per product key,
-// oldest first. An entry, once made, stays for the run.
+// Managed state: the times of the re-entries admitted per product key, oldest first. An entry,
+// once made, stays for the run. They are counted on the runtime's clock, or on `reloj` once one
+// is set (a test that must not depend on how fast the machine is).
 struct ReentradasRecientes {
     Protegido<std::map<std::string, std::deque<RelojMonotono::Instante>>> tiempos;
+    std::atomic<const RelojMonotono*> reloj{nullptr};
 };
 
 // A product view hands addresses to other programs only when the person asked, at most this
