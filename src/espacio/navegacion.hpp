@@ -87,6 +87,11 @@ ClaseDeUrl clasificar_url(const url::Url& direccion, const std::set<std::string>
 // True as soon as one form pair of the query is "pedida" = "1" exactly.
 bool comprobar_baja_pedida(const url::Url& direccion);
 
+// Whether `direccion` is the panel's "/entrar" page or a page below it, where a product sends
+// its view when the person's web session with it ended: the policy re-enters the product there,
+// and the view must never request it.
+bool es_pagina_de_reentrada(Aplicacion& app, std::string_view direccion);
+
 // Drops the times 60 whole seconds old or older; with fewer than two left records `ahora` and
 // admits. A refused attempt records nothing.
 bool admitir_reentrada(ReentradasRecientes& reentradas, const std::string& clave,
