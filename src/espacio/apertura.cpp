@@ -29,6 +29,12 @@ void poner_manejadores(Aplicacion& app, DescripcionVista& d, const std::string& 
                                            *leida, destino, clave, n);
     };
     d.al_navegar = [decidir](const Navegacion& n) { return decidir(n, std::nullopt); };
+    // Whatever starts a navigation to the panel's "/entrar" (a link, a form, the page's own
+    // script), it is decided before its request goes out: the panel would otherwise get the
+    // view's cookies, and a redirect it answered with would hide the page from the policy.
+    d.decidir_antes_de_pedir = [&app](const std::string& direccion) {
+        return es_pagina_de_reentrada(app, direccion);
+    };
     d.al_pedir_ventana = [decidir, clave](const Navegacion& n) { (void)decidir(n, clave); };
     d.al_cargar = [&app, ganchos, clave](const EventoCarga& e) {
         if (e.fase == FaseDeCarga::empezada)

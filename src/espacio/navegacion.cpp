@@ -23,6 +23,18 @@ bool es_del_panel(const std::optional<url::Url>& panel, const url::Url& direccio
     return panel && direccion.esquema() == "https" && direccion.origen() == panel->origen();
 }
 
+std::optional<url::Url> panel_de(Aplicacion& app) {
+    auto panel = url::analizar(url_del_panel(app.sistema()));
+    if (!panel) return std::nullopt;
+    return std::move(*panel);
+}
+
+bool es_de_reentrada(const std::optional<url::Url>& panel, const url::Url& direccion) {
+    if (!es_del_panel(panel, direccion)) return false;
+    const std::string ruta = direccion.ruta();
+    return ruta == "/entrar" || ruta.starts_with("/entrar/");
+}
+
 // Drops the times `ventana` old or older (ages in whole seconds).
 void quitar_pasados(std::deque<RelojMonotono::Instante>& lista, RelojMonotono::Instante ahora,
                     std::chrono::seconds ventana) {
@@ -51,15 +63,19 @@ bool es_campo_de_correo(std::string_view nombre) {
     return n == "to" || n == "cc" || n == "subject" || n == "body";
 }
 
+// Now on the clock a limit was given, else on the runtime's.
+RelojMonotono::Instante ahora_para(Aplicacion& app, const std::atomic<const RelojMonotono*>& dado) {
+    const RelojMonotono* reloj = dado.load();
+    return (reloj != nullptr ? *reloj : app.tiempo_de_ejecucion().reloj()).ahora();
+}
+
 // Whether the person started the navigation and the openings' limit of the view admits one more
 // now. A link of the program acts as the person would in it, so it is held to the same rule as
 // an outside address.
 bool abre_la_persona(Aplicacion& app, AperturasRecientes& aperturas, const std::string& clave,
                      const Navegacion& navegacion) {
     if (!navegacion.por_la_persona) return false;
-    const RelojMonotono* reloj = aperturas.reloj.load();
-    const auto ahora = (reloj != nullptr ? *reloj : app.tiempo_de_ejecucion().reloj()).ahora();
-    return admitir_apertura(aperturas, clave, navegacion.gesto, ahora);
+    return admitir_apertura(aperturas, clave, navegacion.gesto, ahora_para(app, aperturas.reloj));
 }
 
 } // namespace
@@ -83,6 +99,11 @@ bool comprobar_baja_pedida(const url::Url& direccion) {
     for (const auto& par : direccion.parametros())
         if (par.nombre == "pedida" && par.valor == "1") return true;
     return false;
+}
+
+bool es_pagina_de_reentrada(Aplicacion& app, std::string_view direccion) {
+    auto leida = url::analizar(direccion);
+    return leida && es_de_reentrada(panel_de(app), *leida);
 }
 
 bool admitir_reentrada(ReentradasRecientes& reentradas, const std::string& clave,
@@ -154,26 +175,21 @@ bool decidir_navegacion_producto(Aplicacion& app, Productos& productos, LimitesD
                                  const GanchosDeNavegacion& ganchos, const url::Url& direccion,
                                  const std::optional<std::string>& destino,
                                  const std::string& clave, const Navegacion& navegacion) {
-    std::optional<url::Url> panel;
-    if (auto p = url::analizar(url_del_panel(app.sistema()))) panel = std::move(*p);
+    const std::optional<url::Url> panel = panel_de(app);
 
-    if (es_del_panel(panel, direccion)) {
-        const std::string ruta = direccion.ruta();
-        // Only the deletion page's own view may end the session, so that no other product can
-        // sign the person out by sending its view there.
-        if (ruta == "/eliminar-cuenta" && comprobar_baja_pedida(direccion)) {
-            if (productos.producto_activo() == clave_cuenta_eliminar &&
-                clave == clave_cuenta_eliminar) {
-                app.tiempo_de_ejecucion().lanzar([&app] { cerrar_sesion_tras_baja(app); });
-                return false;
-            }
-        }
-        if (ruta == "/entrar" || ruta.starts_with("/entrar/")) {
-            const bool admitida = admitir_reentrada(limites.reentradas, clave,
-                                                    app.tiempo_de_ejecucion().reloj().ahora());
-            if (ganchos.reentrar) ganchos.reentrar(app, clave, admitida);
-            return false;
-        }
+    // Only the deletion page's own view may end the session, so that no other product can sign
+    // the person out by sending its view there.
+    if (es_del_panel(panel, direccion) && direccion.ruta() == "/eliminar-cuenta" &&
+        comprobar_baja_pedida(direccion) && productos.producto_activo() == clave_cuenta_eliminar &&
+        clave == clave_cuenta_eliminar) {
+        app.tiempo_de_ejecucion().lanzar([&app] { cerrar_sesion_tras_baja(app); });
+        return false;
+    }
+    if (es_de_reentrada(panel, direccion)) {
+        const bool admitida =
+            admitir_reentrada(limites.reentradas, clave, ahora_para(app, limites.reentradas.reloj));
+        if (ganchos.reentrar) ganchos.reentrar(app, clave, admitida);
+        return false;
     }
 
     switch (clasificar_url(direccion, productos.hosts_permitidos(), ganchos.es_enlace)) {

@@ -42,12 +42,14 @@ struct RenovacionesDeProducto {
     std::optional<RelojMonotono::Instante> en_balde;
 };
 
-// Managed state, on the runtime's clock: the times of the re-entries admitted per product key,
-// oldest first, and the renewals that the product's entries made, which share the re-entries'
-// bound. An entry, once made, stays for the run.
+// Managed state: the times of the re-entries admitted per product key, oldest first, and the
+// renewals that the product's entries made, which share the re-entries' bound. An entry, once
+// made, stays for the run. They are counted on the runtime's clock, or, for the re-entries, on
+// `reloj` once one is set (a test that must not depend on how fast the machine is).
 struct ReentradasRecientes {
     Protegido<std::map<std::string, std::deque<RelojMonotono::Instante>>> tiempos;
     Protegido<std::map<std::string, RenovacionesDeProducto>> renovaciones;
+    std::atomic<const RelojMonotono*> reloj{nullptr};
 };
 
 // A product view hands addresses to other programs only when the person asked, at most this
@@ -94,6 +96,11 @@ ClaseDeUrl clasificar_url(const url::Url& direccion, const std::set<std::string>
 
 // True as soon as one form pair of the query is "pedida" = "1" exactly.
 bool comprobar_baja_pedida(const url::Url& direccion);
+
+// Whether `direccion` is the panel's "/entrar" page or a page below it, where a product sends
+// its view when the person's web session with it ended: the policy re-enters the product there,
+// and the view must never request it.
+bool es_pagina_de_reentrada(Aplicacion& app, std::string_view direccion);
 
 // Drops the times 60 whole seconds old or older; with fewer than two left records `ahora` and
 // admits. A refused attempt records nothing.

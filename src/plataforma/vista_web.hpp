@@ -77,6 +77,10 @@ struct DescripcionVista {
     // can only tell as the main frame's once its answer comes (a script's own on WebKitGTK)
     // has been requested by then, and its answer, or its failure, is dropped when refused.
     std::function<bool(const Navegacion&)> al_navegar;
+    // Addresses the view must never request: a navigation to one is asked of `al_navegar`
+    // before anything goes out, whatever starts it. Where the platform cannot yet tell which
+    // frame navigates, a frame's navigation to one is asked as the main frame's.
+    std::function<bool(const std::string& direccion)> decidir_antes_de_pedir;
     // When set, the view never loads anything from another origin: a top-level navigation
     // elsewhere (a dropped file, a script) is refused, and so is a frame of another origin.
     std::optional<std::string> origen_fijo;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "apoyo/esperas.hpp"
+#include "espacio/apertura.hpp"
 #include "plataforma/memoria/aplicacion.hpp"
 
 namespace quenlora {
@@ -234,6 +235,27 @@ TEST(DecidirNavegacionProducto, ElEntrarDelPanelReentraDosVecesPorMinuto) {
                                                   "reentrar crm rechazada",
                                                   "reentrar cuenta-eliminar admitida",
                                                   "reentrar crm admitida"}));
+}
+
+// A product view asks before any request exactly where the policy re-enters, so that no way of
+// going there (a link, a form, the page's own script) sends the view's request to the panel.
+TEST(DecidirNavegacionProducto, LaVistaNoPideNadaDondeLaPoliticaReentra) {
+    ConPolitica p;
+    DescripcionVista d;
+    poner_manejadores(p.app, d, "crm", p.ganchos);
+    ASSERT_TRUE(d.decidir_antes_de_pedir);
+    for (std::string direccion :
+         {"https://panel.quenlora.example/entrar", "https://panel.quenlora.example:443/entrar/x",
+          "https://PANEL.quenlora.example/entrar?volver=1#f",
+          "https://panel.quenlora.example/entrar", "https://panel.quenlora.example/entrar",
+          "https://panel.quenlora.example/entrarx",
+          "https://panel.quenlora.example/app/entrar?ticket=t",
+          "https://panel.quenlora.example:8443/entrar", "http://panel.quenlora.example/entrar",
+          "https://app.ejemplo-cliente.com/entrar", "entrar"}) {
+        const std::size_t antes = p.hechos.size();
+        (void)d.al_navegar(Navegacion{direccion, false, 0});
+        EXPECT_EQ(d.decidir_antes_de_pedir(direccion), p.hechos.size() > antes) << direccion;
+    }
 }
 
 TEST(DecidirNavegacionProducto, LaBajaTerminadaCierraLaSesionSoloDesdeSuVista) {

@@ -10,7 +10,15 @@
 #include <mutex>
 #include <set>
 
+#include "acceso/llavero.hpp"
+#include "acceso/reentrada_estado.hpp"
+#include "acceso/sesion_estado.hpp"
+#include "apoyo/procesos.hpp"
+#include "base/http.hpp"
+#include "base/url.hpp"
 #include "dobles/servidor_de_prueba.hpp"
+#include "espacio/apertura.hpp"
+#include "espacio/navegacion.hpp"
 #include "espacio/productos.hpp"
 #include "espacio/scripts_de_producto.hpp"
 #include "manejo_de_pagina.hpp"
@@ -262,6 +270,197 @@ TEST(VistaDeProducto, LaPoliticaDecideSoloLoQueNavegaElMarcoPrincipal) {
     EXPECT_EQ(vistas_despues, vistas_antes + 1) << "se abrió otra vista";
     for (const auto& p : sitio.peticiones())
         EXPECT_NE(p.ruta, "/entrar") << "la redirección rechazada llegó al servidor";
+}
+
+// A GNOME Keyring daemon on the test's own session bus, its login keyring made and unlocked
+// without a prompt in the test's private home, for a test whose program signs the person out.
+// Stopped, by its process id, when the object goes.
+class LlaveroDeLaPrueba {
+  public:
+    LlaveroDeLaPrueba()
+        : demonio_(Proceso::lanzar(
+              {"/usr/bin/gnome-keyring-daemon", "--unlock", "--components=secrets", "--foreground"},
+              entorno_de_prueba({}, [](std::string_view) { return true; }))) {
+        // The password ends where its input does.
+        (void)::write(demonio_->escritura, "clave-de-prueba", 15);
+        ::close(std::exchange(demonio_->escritura, -1));
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        listo_ =
+            bus != nullptr && esperar_que([&] {
+                GVariant* r = g_dbus_connection_call_sync(
+                    bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                    "NameHasOwner", g_variant_new("(s)", "org.freedesktop.secrets"),
+                    G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+                gboolean tiene = FALSE;
+                if (r != nullptr) g_variant_get(r, "(b)", &tiene);
+                if (r != nullptr) g_variant_unref(r);
+                return tiene != FALSE;
+            });
+        if (bus != nullptr) g_object_unref(bus);
+    }
+    bool listo() const { return listo_; }
+
+  private:
+    std::unique_ptr<Proceso> demonio_;
+    bool listo_ = false;
+};
+
+// A product whose web session ended sends its view to the panel's "/entrar" from a script of its
+// page, and the panel answers that page with a redirect. The view never asks the panel for it:
+// the product is entered again with a new ticket and comes back at the page it showed, twice;
+// the third time within the minute the session ends with its notice. The limit's minute is
+// counted on a clock that stands still, so that the three visits fall within it however slow
+// the machine is.
+TEST(VistaDeProducto, UnScriptQueMandaLaVistaAEntrarReentraSinPedirlaHastaElLimite) {
+    AutoridadDePrueba autoridad;
+    ServidorDePrueba panel(autoridad);
+    ServidorDePrueba crm(autoridad, 2);
+    const std::string p = panel.origen();
+    const std::string pagina = crm.origen() + "/clientes?id=7#/ficha";
+    crm.responder("GET", "/clientes",
+                  html(R"(<title>Clientes</title>
+<body style="font: 32px sans-serif; background: #eef4ff; margin: 40px">
+<h1>CRM · Clientes</h1><p id="ficha"></p><p id="cargas"></p>
+<script>
+sessionStorage.cargas = Number(sessionStorage.cargas || 0) + 1;
+document.getElementById('ficha').textContent = 'Ficha ' + location.hash + ' (id=7)';
+document.getElementById('cargas').textContent = 'Cargada ' + sessionStorage.cargas + ' veces';
+// What the product's own code does when its server says the session ended.
+function sesionTerminada() { location.href = ')" +
+                       p + R"(/entrar'; }
+</script>)"));
+    RespuestaDePrueba a_la_entrada;
+    a_la_entrada.estado = 302;
+    a_la_entrada.cabeceras = {{"Location", "/"}};
+    panel.responder("GET", "/entrar", a_la_entrada);
+    RespuestaDePrueba ticket;
+    ticket.cabeceras = {{"Content-Type", "application/json"}};
+    ticket.cuerpo = R"({"ticket":"t-1"})";
+    panel.responder("POST", "/api/oidc/ticket", ticket);
+    // The entry page takes the ticket and sends the person on to the address it was given.
+    panel.responder_con([](const PeticionRecibida& r) -> std::optional<RespuestaDePrueba> {
+        if (r.metodo != "GET" || r.ruta != "/app/entrar") return std::nullopt;
+        auto leida = url::analizar("https://panel.invalid/?" + r.consulta);
+        if (!leida) return std::nullopt;
+        for (const auto& par : leida->parametros())
+            if (par.nombre == "volver") {
+                RespuestaDePrueba vuelta;
+                vuelta.estado = 302;
+                vuelta.cabeceras = {{"Location", par.valor}};
+                return vuelta;
+            }
+        return std::nullopt;
+    });
+    auto pedidas = [&](std::string_view ruta) {
+        std::size_t n = 0;
+        for (const auto& r : panel.peticiones())
+            n += r.ruta == ruta ? 1 : 0;
+        return n;
+    };
+
+    // The session's end deletes the stored session from the keyring.
+    LlaveroDeLaPrueba llavero;
+    ASSERT_TRUE(llavero.listo()) << "el servicio de secretos no arrancó";
+    Usuario usuario;
+    usuario.fijar_variable("QUENLORA_PANEL_URL", p);
+    RelojMonotonoDePrueba reloj;
+    std::mutex m;
+    std::vector<bool> reentradas;
+    std::atomic<int> cargas = 0;
+    std::optional<Aviso> aviso;
+    bool con_sesion = true;
+    std::optional<std::string> guardada = "sin leer";
+    std::size_t colores = 0;
+    const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [&](AplicacionGtk& app) {
+        OpcionesClienteHttp op;
+        op.raices_pem = autoridad.certificado_pem();
+        op.entorno = [](std::string_view) { return std::optional<std::string>(); };
+        app.fijar_cliente_http(ClienteHttp::crear(op).value());
+        app.estado<ReentradasRecientes>()->reloj = &reloj;
+        // Ana signed in, once the start has read the keyring (it found no session there).
+        if (auto leida = app.estado<Sesion>()->adelantada.copia()) leida->wait();
+        app.estado<Sesion>()->acceso.con([](std::optional<Acceso>& a) {
+            a = Acceso{Persona{"ana@example.com", "Ana"}, "acceso-1",
+                       RelojMonotono::Instante::max()};
+        });
+        ASSERT_TRUE(
+            app.credenciales().guardar(servicio_del_llavero, entrada_refresco, "refresco-1"));
+        auto productos = app.estado<Productos>();
+        productos->lista.con([&](std::vector<Producto>& lista) {
+            lista = {Producto{"crm", "CRM", crm.origen() + "/clientes", {}, {}}};
+        });
+        productos->vistas.con([](EstadoDeVistas& v) { v.hosts = {"127.0.0.1", "127.0.0.2"}; });
+        confiar_en(app, panel);
+        confiar_en(app, crm);
+
+        DescripcionVista d;
+        d.etiqueta = etiqueta_de_producto("crm");
+        d.direccion = pagina;
+        d.x = 0;
+        d.y = 40;
+        d.ancho = 900;
+        d.alto = 600;
+        auto ganchos = ganchos_de_navegacion();
+        ganchos.reentrar = [&, reentrar = ganchos.reentrar](Aplicacion& a, const std::string& c,
+                                                            bool admitida) {
+            {
+                std::lock_guard l(m);
+                reentradas.push_back(admitida);
+            }
+            reentrar(a, c, admitida);
+        };
+        poner_manejadores(app, d, "crm", ganchos);
+        d.al_cargar = [&cargas, de_la_vista = d.al_cargar](const EventoCarga& e) {
+            if (e.fase == FaseDeCarga::terminada &&
+                e.direccion.find("/clientes") != std::string::npos)
+                ++cargas;
+            de_la_vista(e);
+        };
+        auto vista = app.crear_vista(*app.ventana("main"), std::move(d));
+        ASSERT_TRUE(vista.has_value()) << vista.error();
+        ASSERT_TRUE(esperar_que([&] { return cargas >= 1; }));
+
+        auto vistas_a_entrar = [&] {
+            std::lock_guard l(m);
+            return reentradas.size();
+        };
+        // The program ends whatever an assertion stops.
+        [&] {
+            for (std::size_t vez = 1; vez <= 3; ++vez) {
+                SCOPED_TRACE(vez);
+                ASSERT_TRUE((*vista)->ejecutar_script("sesionTerminada()"));
+                // Whichever comes: the program's re-entry, or the view's own request of "/entrar".
+                ASSERT_TRUE(esperar_que(
+                    [&] { return vistas_a_entrar() >= vez || pedidas("/entrar") > 0; }));
+                ASSERT_EQ(pedidas("/entrar"), 0u) << "la vista pidió /entrar al panel";
+                if (vez < 3) {
+                    // The product comes back at the page it showed.
+                    ASSERT_TRUE(esperar_que([&] { return cargas >= static_cast<int>(vez) + 1; }));
+                }
+                if (vez == 2) colores = captura_de_pantalla(app, "reentrada-por-script.png");
+            }
+        }();
+        // The notice is left first; then the session goes, and the stored one with it.
+        esperar_que([&] {
+            con_sesion = app.estado<Sesion>()->acceso.copia().has_value();
+            guardada = app.credenciales()
+                           .leer(servicio_del_llavero, entrada_refresco)
+                           .value_or(std::string("no se pudo leer"));
+            return !con_sesion && !guardada;
+        });
+        aviso = app.estado<AvisoDeSesion>()->aviso.copia();
+        app.salir(0);
+    });
+
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(reentradas, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(pedidas("/entrar"), 0u);
+    EXPECT_EQ(pedidas("/api/oidc/ticket"), 2u);
+    EXPECT_EQ(pedidas("/app/entrar"), 2u);
+    EXPECT_EQ(aviso, (Aviso{"reentrada", "CRM"}));
+    EXPECT_FALSE(con_sesion);
+    EXPECT_EQ(guardada, std::nullopt);
+    EXPECT_GE(colores, colores_de_una_pagina) << "la captura está en blanco";
 }
 
 TEST(VistaDeProducto, ElPuenteDeCajaSoloEnLaPaginaDeCajaDeSuOrigen) {

@@ -311,4 +311,13 @@ bool AplicacionGtk::reinicio_pedido() const {
     return reinicio_;
 }
 
+std::expected<ClienteHttp, std::string> AplicacionGtk::cliente_http() {
+    if (auto fijado = cliente_http_.copia()) return *fijado;
+    return Aplicacion::cliente_http();
+}
+
+void AplicacionGtk::fijar_cliente_http(std::optional<ClienteHttp> cliente) {
+    cliente_http_.con([&](auto& c) { c = std::move(cliente); });
+}
+
 } // namespace quenlora::escritorio

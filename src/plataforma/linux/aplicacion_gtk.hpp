@@ -11,6 +11,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "base/protegido.hpp"
 #include "contexto/recursos.hpp"
 #include "plataforma/aplicacion.hpp"
 #include "plataforma/linux/hilo_principal_gtk.hpp"
@@ -62,6 +63,11 @@ class AplicacionGtk final : public Aplicacion {
     int ejecutar_bucle();
     bool reinicio_pedido() const;
 
+    // The panel's client: the process's shared one, or the one set here (a test's double of
+    // the panel is signed by the test's own authority).
+    std::expected<ClienteHttp, std::string> cliente_http() override;
+    void fijar_cliente_http(std::optional<ClienteHttp> cliente);
+
   private:
     // Queued work runs from the main loop, after the callback that queued it; once the queue is
     // closed, at the end, the retired objects wait for `destruir_ventanas`.
@@ -87,6 +93,7 @@ class AplicacionGtk final : public Aplicacion {
     std::optional<int> codigo_;
     bool reinicio_ = false;
     std::vector<guint> fuentes_de_senales_; // SIGINT and SIGTERM, watched from the main loop
+    Protegido<std::optional<ClienteHttp>> cliente_http_;
 };
 
 } // namespace quenlora::escritorio

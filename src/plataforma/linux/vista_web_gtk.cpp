@@ -234,7 +234,8 @@ bool se_decide_en_la_respuesta(std::string_view direccion) {
 // is told apart only by the response policy, so a navigation to a scheme that gets a response
 // is then decided when the main frame's response comes, or when its load fails (sub-frames
 // load freely); one to a scheme WebKit does not load (mailto:, tel:, the program's links) or
-// to http (refused before any byte is sent in clear) is decided at once.
+// to http (refused before any byte is sent in clear), or to an address the view's owner says
+// must never be requested, is decided at once.
 enum class Marco : std::uint8_t { principal, secundario, desconocido };
 
 Marco marco_de(WebKitNavigationAction* accion) {
@@ -347,7 +348,9 @@ gboolean VistaWebGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision,
     if (marco == Marco::desconocido &&
         yo->avisos_.tomar(direccion, std::chrono::steady_clock::now()))
         marco = Marco::principal;
-    if (marco == Marco::desconocido && se_decide_en_la_respuesta(direccion)) {
+    const bool antes_de_pedir = yo->descripcion_.decidir_antes_de_pedir &&
+                                yo->descripcion_.decidir_antes_de_pedir(direccion);
+    if (marco == Marco::desconocido && se_decide_en_la_respuesta(direccion) && !antes_de_pedir) {
         yo->avisos_.dejar_para_la_respuesta(direccion, por_la_persona);
         return FALSE;
     }
