@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 
 // How long the debugger may take to attach and read every stack (it loads the symbols of
 // WebKit and GTK first, slowly on a busy machine); past that it is ended and the test with it.
-constexpr auto tope_del_depurador = 150s;
+constexpr auto tope_del_depurador = 120s;
 
 std::string primera_linea(const std::filesystem::path& archivo) {
     std::ifstream f(archivo);
