@@ -41,10 +41,13 @@ namespace quenlora::prueba {
 using escritorio::AplicacionGtk;
 using namespace std::chrono_literals;
 
+// Waits until `condicion` holds, for at most `limite`; gives up at once after a failed assertion
+// (one in a helper of the script returns from the helper alone), so the script ends promptly.
 inline bool esperar_que(const std::function<bool()>& condicion) {
     const auto fin = std::chrono::steady_clock::now() + limite;
     while (!condicion()) {
-        if (std::chrono::steady_clock::now() > fin) return false;
+        if (std::chrono::steady_clock::now() > fin || ::testing::Test::HasFatalFailure())
+            return false;
         std::this_thread::sleep_for(20ms);
     }
     return true;

@@ -23,10 +23,19 @@ TEST(VigiaDeVentana, ElBucleNoVuelve) {
     });
 }
 
+// A failed assertion in a helper returns from the helper alone.
+void rendirse() {
+    ASSERT_TRUE(false) << "el guion se rinde aquí";
+}
+
 TEST(VigiaDeVentana, UnAssertDelGuionFalla) {
     Usuario usuario;
     const int codigo = usuario.arrancar(recursos::tabla_de_paginas(), [](AplicacionGtk&) {
-        ASSERT_TRUE(false) << "el guion se rinde aquí";
+        rendirse();
+        const auto inicio = std::chrono::steady_clock::now();
+        EXPECT_FALSE(esperar_que([] { return false; }));
+        if (std::chrono::steady_clock::now() - inicio >= limite)
+            ADD_FAILURE() << "esperar_que agotó su límite";
     });
     EXPECT_NE(codigo, 0);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A window test whose main loop never comes back is ended by its watchdog with every thread's
-# stack, the held frame among them; a failed assertion in a test's script ends the test at once
-# with its message. Arguments: con-pantalla.sh, the window tests' binary.
+# stack, the held frame among them; a failed assertion in a test's script, or in a helper of it,
+# ends the test at once with its message. Arguments: con-pantalla.sh, the window tests' binary.
 set -uo pipefail
 con_pantalla=$1
 binario=$2
@@ -38,7 +38,9 @@ ejecutar 'VigiaDeVentana.UnAssertDelGuionFalla' 300
 echo "assert fallido: código $codigo en $segundos s"
 [ "$codigo" -ne 0 ] && [ "$codigo" -ne 124 ] || { echo "FALLA: código $codigo"; fallos=1; }
 # The failure ends the program at once, not after the script's wait for an end that never comes.
-if grep -q "el programa no terminó" "$salida"; then echo "FALLA: esperó el fin"; fallos=1; fi
+for espera in "el programa no terminó" "esperar_que agotó su límite"; do
+  if grep -q "$espera" "$salida"; then echo "FALLA: $espera"; fallos=1; fi
+done
 comprobar "el mensaje del assert" "el guion se rinde aquí"
 comprobar "el resultado de gtest" "\[  FAILED  \] VigiaDeVentana.UnAssertDelGuionFalla"
 if grep -q "sigue sin terminar" "$salida"; then echo "FALLA: hizo falta la vigía"; fallos=1; fi
