@@ -18,6 +18,7 @@ export interface ArgumentosDeOrdenes {
     agente: string;
     ruta?: string | null;
     secuencia?: number | null; // optional whole number
+    automatica?: boolean | null;
   };
   ajustes_guardar: {
     ajustes: Ajustes;
@@ -84,7 +85,9 @@ export interface ArgumentosDeOrdenes {
     texto: string;
   };
   portapapeles_leer: SinArgumentos;
-  productos_de_la_persona: SinArgumentos;
+  productos_de_la_persona: {
+    automatica?: boolean | null;
+  };
   quiosco_aplicar: {
     activo: boolean;
   };

@@ -61,21 +61,30 @@ std::expected<Persona, ErrorApp> guardar_tokens(Aplicacion& app, Sesion& sesion,
 // stored and the session that change left is answered (none after a sign-out). After a renewal
 // whose tokens this computer's clock refused ("reloj"), the same session answers "reloj" without
 // asking the panel until the clock has been set (or the computer has slept) since.
-std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, Sesion& sesion);
+//
+// Reads and writes the store with `desbloqueo`: `sin_preguntar` for a renewal nobody asked for
+// at this moment (a re-entry, an automatic retry), which meets a locked store as `almacen_cerrado`
+// at once; a refused token is deleted without a prompt either way.
+std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, Sesion& sesion,
+                                                               Desbloqueo desbloqueo);
 
 // True when the person must pass the verification before the stored refresh token may be
 // used: not yet unlocked in this run, the switch on (or unreadable) and a refresh token
 // stored, whether or not a verification can be shown now. The store's error when the refresh
 // token cannot be read: no session can be resumed then, so there is nothing to lock. Prompts
-// nobody.
-std::expected<bool, ErrorApp> comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion);
+// nobody for a verification; the store's prompt only with `preguntando`.
+std::expected<bool, ErrorApp> comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion,
+                                                         Desbloqueo desbloqueo);
 
 // The gate as the commands meet it: "bloqueada" while shut, the store's error as above.
-std::expected<void, ErrorApp> cruzar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion);
+std::expected<void, ErrorApp> cruzar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion,
+                                                      Desbloqueo desbloqueo);
 
 // An access token valid for more than 30 seconds from memory, or the one a renewal gives; never
-// the expired one in memory when no renewal could be had ("unauthorized").
-std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Sesion& sesion);
+// the expired one in memory when no renewal could be had ("unauthorized"). `desbloqueo` as for
+// `renovar_sesion`: `preguntando` only when the person asked for what needs the token.
+std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Sesion& sesion,
+                                                             Desbloqueo desbloqueo);
 
 // The panel refused `rechazado` although it had not run out: it goes from memory, so that the
 // next caller (`token_de_acceso_vigente`) renews, while the person stays signed in. A token that

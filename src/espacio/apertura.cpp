@@ -147,7 +147,8 @@ std::expected<bool, ErrorApp> abrir_producto(Aplicacion& app, Ventana& ventana, 
 
     // A sign-out (or another sign-in) while the ticket is on its way leaves nothing behind.
     const auto epoca = sesion.epoca.load();
-    auto entrada = url_de_entrada_producto(app, sesion, *producto);
+    auto entrada = url_de_entrada_producto(
+        app, sesion, *producto, p.automatica ? Desbloqueo::sin_preguntar : Desbloqueo::preguntando);
     if (!entrada) return std::unexpected(entrada.error());
     if (sesion.epoca.load() != epoca) return std::unexpected(ErrorApp::unauthorized());
 

@@ -50,6 +50,8 @@ struct PeticionDeApertura {
     std::optional<std::uint64_t> secuencia;
     // The interface's document that asked, by which its `secuencia` is judged.
     std::uint64_t documento = 0;
+    // Asked by the interface by itself (a cover's retry), not by the person's click.
+    bool automatica = false;
 };
 
 // The command body: true when the view existed with its page ready and is shown now; false

@@ -43,18 +43,19 @@ std::vector<Fila> filas_del_espacio() {
         "abrir_producto", M::asincrono, E::error_app,
         [](Llamada& ll, const std::string& clave, const Zona& zona, bool oscuro,
            const std::string& agente, std::optional<std::string> ruta,
-           std::optional<std::uint64_t> secuencia, const std::shared_ptr<Ventana>& ventana,
-           const std::shared_ptr<Sesion>& sesion,
+           std::optional<std::uint64_t> secuencia, std::optional<bool> automatica,
+           const std::shared_ptr<Ventana>& ventana, const std::shared_ptr<Sesion>& sesion,
            const std::shared_ptr<Productos>& productos) -> std::expected<Json, ErrorApp> {
-            auto abierto = abrir_producto(
-                *ll.aplicacion, *ventana, *sesion, *productos, ganchos_de_navegacion(),
-                {clave, zona, oscuro, agente, ruta, secuencia, ll.documento.numero});
+            auto abierto = abrir_producto(*ll.aplicacion, *ventana, *sesion, *productos,
+                                          ganchos_de_navegacion(),
+                                          {clave, zona, oscuro, agente, ruta, secuencia,
+                                           ll.documento.numero, automatica.value_or(false)});
             if (!abierto) return std::unexpected(abierto.error());
             return Json(*abierto);
         },
         Texto{"clave"}, leer_zona, Bandera{"oscuro"}, Texto{"agente"}, TextoOpcional{"ruta"},
-        EnteroOpcional{"secuencia"}, VentanaDeLaVista{}, Gestionado<Sesion>{"sesion"},
-        Gestionado<Productos>{"productos"}));
+        EnteroOpcional{"secuencia"}, BanderaOpcional{"automatica"}, VentanaDeLaVista{},
+        Gestionado<Sesion>{"sesion"}, Gestionado<Productos>{"productos"}));
     filas.push_back(fila(
         "atras_producto", M::sincrono, E::error_app,
         [](Llamada& ll, const std::shared_ptr<Productos>& productos) {
@@ -131,11 +132,13 @@ std::vector<Fila> filas_del_espacio() {
         Gestionado<CacheDelPortapapeles>{"portapapeles"}));
     filas.push_back(fila(
         "productos_de_la_persona", M::asincrono, E::error_app,
-        [](Llamada& ll, const std::shared_ptr<Sesion>& sesion,
+        [](Llamada& ll, std::optional<bool> automatica, const std::shared_ptr<Sesion>& sesion,
            const std::shared_ptr<Productos>& productos) {
-            return productos_de_la_persona(*ll.aplicacion, *sesion, *productos);
+            return productos_de_la_persona(*ll.aplicacion, *sesion, *productos,
+                                           automatica.value_or(false));
         },
-        Gestionado<Sesion>{"sesion"}, Gestionado<Productos>{"productos"}));
+        BanderaOpcional{"automatica"}, Gestionado<Sesion>{"sesion"},
+        Gestionado<Productos>{"productos"}));
     filas.push_back(fila(
         "recargar_producto", M::sincrono, E::error_app,
         [](Llamada& ll, const std::shared_ptr<Productos>& productos) {

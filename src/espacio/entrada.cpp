@@ -21,10 +21,11 @@ PeticionHttp peticion_de_ticket(std::string_view panel, std::string_view token) 
 
 std::expected<EntradaDeProducto, ErrorApp> entrada_de_producto(Aplicacion& app, Sesion& sesion,
                                                                const Producto& producto,
+                                                               Desbloqueo desbloqueo,
                                                                std::chrono::milliseconds limite) {
     auto direccion = url::analizar(producto.url);
     if (!direccion) return std::unexpected(ErrorApp::interno(direccion.error()));
-    auto token = token_de_acceso_vigente(app, sesion);
+    auto token = token_de_acceso_vigente(app, sesion, desbloqueo);
     if (!token) return std::unexpected(token.error());
 
     const std::string panel = url_del_panel(app.sistema());
@@ -51,7 +52,7 @@ std::expected<EntradaDeProducto, ErrorApp> entrada_de_producto(Aplicacion& app, 
     // panel's refusal of the session.
     if (respuesta && respuesta->estado() == 401) {
         descartar_token_de_acceso(sesion, *token);
-        auto renovado = token_de_acceso_vigente(app, sesion);
+        auto renovado = token_de_acceso_vigente(app, sesion, desbloqueo);
         if (!renovado) return std::unexpected(renovado.error());
         renovada = true;
         respuesta = pedir(*renovado);
@@ -72,8 +73,9 @@ std::expected<EntradaDeProducto, ErrorApp> entrada_de_producto(Aplicacion& app, 
 
 std::expected<std::string, ErrorApp> url_de_entrada_producto(Aplicacion& app, Sesion& sesion,
                                                              const Producto& producto,
+                                                             Desbloqueo desbloqueo,
                                                              std::chrono::milliseconds limite) {
-    auto entrada = entrada_de_producto(app, sesion, producto, limite);
+    auto entrada = entrada_de_producto(app, sesion, producto, desbloqueo, limite);
     if (!entrada) return std::unexpected(entrada.error());
     return std::move(entrada->direccion);
 }

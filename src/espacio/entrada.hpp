@@ -14,6 +14,7 @@
 #include "espacio/productos_estado.hpp"
 #include "nucleo/error.hpp"
 #include "plataforma/aplicacion.hpp"
+#include "plataforma/credenciales.hpp"
 
 namespace quenlora {
 
@@ -35,14 +36,17 @@ struct EntradaDeProducto {
 // Only an unusable product address, a refused access token, a 401 from the ticket endpoint
 // that a renewal could not mend and an unusable panel address are errors. A 401 drops the
 // access token in memory and renews the session once, then asks again with the new token.
+// `desbloqueo`: whether a renewal on the way may bring the secret store's prompt, only for an
+// entry the person asked for.
 std::expected<EntradaDeProducto, ErrorApp>
 entrada_de_producto(Aplicacion& app, Sesion& sesion, const Producto& producto,
-                    std::chrono::milliseconds limite = limite_del_ticket);
+                    Desbloqueo desbloqueo, std::chrono::milliseconds limite = limite_del_ticket);
 
 // The address at which the product's view enters it: any failure of the ticket request that
 // is not an error above answers the product's own address.
 std::expected<std::string, ErrorApp>
 url_de_entrada_producto(Aplicacion& app, Sesion& sesion, const Producto& producto,
+                        Desbloqueo desbloqueo,
                         std::chrono::milliseconds limite = limite_del_ticket);
 
 // Whether the ticket was not had because the panel refused it (a 4xx status other than 401,

@@ -39,7 +39,8 @@ FuenteDeProductos fuente_de_productos(Aplicacion& app) {
         auto sesion = app.estado<Sesion>();
         if (!sesion) return std::unexpected(ErrorApp::unauthorized());
         producto->url = destino;
-        auto entrada = entrada_de_producto(app, *sesion, *producto);
+        // A page's bounce is nothing the person did: a locked store is told, never prompted.
+        auto entrada = entrada_de_producto(app, *sesion, *producto, Desbloqueo::sin_preguntar);
         if (!entrada) return std::unexpected(entrada.error());
         if (entrada->sin_ticket) {
             // A bounce the panel did not answer does not count against the view's re-entries,

@@ -31,7 +31,7 @@ class Sesiones : public prueba::ConPanel {
                 std::move(access_token), std::nullopt, expires_in};
     }
     std::expected<std::string, ErrorApp> vigente() {
-        return token_de_acceso_vigente(*app, sesion());
+        return token_de_acceso_vigente(*app, sesion(), Desbloqueo::preguntando);
     }
     // The panel's clock reads 2026-12-15 12:00 UTC; its tokens, issued then, are good for an
     // hour. Answers that time.
@@ -596,15 +596,16 @@ class LlaveroConGancho final : public Credenciales {
   public:
     void tras_leer_el_refresco(std::function<void()> gancho) { gancho_ = std::move(gancho); }
 
-    std::expected<std::optional<std::string>, std::string> leer(std::string_view servicio,
-                                                                std::string_view entrada) override {
-        auto r = guardadas_.leer(servicio, entrada);
+    std::expected<std::optional<std::string>, std::string>
+    leer(std::string_view servicio, std::string_view entrada, Desbloqueo desbloqueo) override {
+        auto r = guardadas_.leer(servicio, entrada, desbloqueo);
         if (entrada == entrada_refresco && gancho_) std::exchange(gancho_, {})();
         return r;
     }
     std::expected<void, std::string> guardar(std::string_view servicio, std::string_view entrada,
-                                             std::string_view valor) override {
-        return guardadas_.guardar(servicio, entrada, valor);
+                                             std::string_view valor,
+                                             Desbloqueo desbloqueo) override {
+        return guardadas_.guardar(servicio, entrada, valor, desbloqueo);
     }
     std::expected<void, std::string> borrar(std::string_view servicio, std::string_view entrada,
                                             Desbloqueo desbloqueo) override {

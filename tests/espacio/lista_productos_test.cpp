@@ -167,7 +167,7 @@ struct ConEntrada : ConLista {
     entrada(const std::string& url, std::chrono::milliseconds limite = limite_del_ticket,
             const std::string& clave = "crm") {
         return url_de_entrada_producto(app, *app.estado<Sesion>(), {clave, "X", url, {}, {}},
-                                       limite);
+                                       Desbloqueo::preguntando, limite);
     }
 };
 
@@ -234,7 +234,8 @@ TEST(EntradaDeProducto, UnTicketQueElPanelRechazaNoSeTomaPorUnaCaida) {
         ConEntrada c;
         c.panel.responder("POST", "/api/oidc/ticket", con_cuerpo(caso.estado, ""));
         auto entrada = entrada_de_producto(c.app, *c.app.estado<Sesion>(),
-                                           {"crm", "CRM", "https://crm.quenlora.example/", {}, {}});
+                                           {"crm", "CRM", "https://crm.quenlora.example/", {}, {}},
+                                           Desbloqueo::preguntando);
         ASSERT_TRUE(entrada);
         // The product opens at its own address either way.
         EXPECT_EQ(entrada->direccion, "https://crm.quenlora.example/");
@@ -269,7 +270,7 @@ TEST(EntradaDeProducto, LaEntradaSinTicketDiceQueElPanelNoContesto) {
     auto sesion = c.app.estado<Sesion>();
     const Producto crm{"crm", "CRM", "https://crm.quenlora.example/", {}, {}};
     c.panel.encolar("POST", "/api/oidc/ticket", con_cuerpo(503, "mantenimiento"));
-    auto caida = entrada_de_producto(c.app, *sesion, crm);
+    auto caida = entrada_de_producto(c.app, *sesion, crm, Desbloqueo::preguntando);
     ASSERT_TRUE(caida);
     EXPECT_EQ(caida->direccion, "https://crm.quenlora.example/");
     EXPECT_EQ(caida->sin_ticket, ErrorApp::panel(503, ""));
@@ -277,14 +278,14 @@ TEST(EntradaDeProducto, LaEntradaSinTicketDiceQueElPanelNoContesto) {
     auto retenida = con_cuerpo(200, R"({"ticket":"tarde"})");
     retenida.retener = Retencion::respuesta;
     c.panel.encolar("POST", "/api/oidc/ticket", retenida);
-    auto tarde = entrada_de_producto(c.app, *sesion, crm, 300ms);
+    auto tarde = entrada_de_producto(c.app, *sesion, crm, Desbloqueo::preguntando, 300ms);
     c.panel.liberar();
     ASSERT_TRUE(tarde);
     ASSERT_TRUE(tarde->sin_ticket);
     EXPECT_EQ(tarde->sin_ticket->tipo, TipoError::red);
 
     c.panel.responder("POST", "/api/oidc/ticket", con_cuerpo(200, R"({"ticket":"t"})"));
-    auto con_ticket = entrada_de_producto(c.app, *sesion, crm);
+    auto con_ticket = entrada_de_producto(c.app, *sesion, crm, Desbloqueo::preguntando);
     ASSERT_TRUE(con_ticket);
     EXPECT_FALSE(con_ticket->sin_ticket);
     EXPECT_TRUE(con_ticket->direccion.starts_with(c.panel.origen() + "/app/entrar?ticket=t&"));

@@ -49,13 +49,13 @@ bool algun_archivo_contiene(const std::string& texto) {
 
 // The entry's value; a store failure fails the test.
 std::optional<std::string> leido(Credenciales& llavero, std::string_view entrada) {
-    auto r = leer_credencial(llavero, entrada);
+    auto r = leer_credencial(llavero, entrada, Desbloqueo::preguntando);
     EXPECT_TRUE(r) << r.error().texto;
     return r ? *r : std::nullopt;
 }
 
 void guardado(Credenciales& llavero, std::string_view entrada, std::string_view valor) {
-    auto r = guardar_credencial(llavero, entrada, valor);
+    auto r = guardar_credencial(llavero, entrada, valor, Desbloqueo::preguntando);
     EXPECT_TRUE(r) << r.error().texto;
 }
 
@@ -69,7 +69,8 @@ TEST(LlaveroReal, GuardaLeeYBorraLasEntradasDeLaApp) {
     EXPECT_EQ(leido(llavero, entrada_refresco), secreto);
     EXPECT_EQ(leido(llavero, entrada_bloqueo), "1");
     // Another service's entry of the same name is another item.
-    EXPECT_EQ(llavero.leer("otra.app", entrada_refresco).value(), std::nullopt);
+    EXPECT_EQ(llavero.leer("otra.app", entrada_refresco, Desbloqueo::preguntando).value(),
+              std::nullopt);
 
     // The keyring keeps its items encrypted on disk.
     EXPECT_FALSE(algun_archivo_contiene(secreto));
@@ -82,16 +83,19 @@ TEST(LlaveroReal, GuardaLeeYBorraLasEntradasDeLaApp) {
 
 TEST(LlaveroReal, UnValorConUnByteNuloSeRechazaSinCambiarElGuardado) {
     CredencialesLibsecret llavero;
-    ASSERT_TRUE(llavero.guardar("com.quenlora.website", "prueba-nulo", "antes"));
-    EXPECT_FALSE(llavero.guardar("com.quenlora.website", "prueba-nulo", std::string("a\0b", 3)));
-    EXPECT_EQ(llavero.leer("com.quenlora.website", "prueba-nulo").value(), "antes");
+    ASSERT_TRUE(
+        llavero.guardar("com.quenlora.website", "prueba-nulo", "antes", Desbloqueo::preguntando));
+    EXPECT_FALSE(llavero.guardar("com.quenlora.website", "prueba-nulo", std::string("a\0b", 3),
+                                 Desbloqueo::preguntando));
+    EXPECT_EQ(llavero.leer("com.quenlora.website", "prueba-nulo", Desbloqueo::preguntando).value(),
+              "antes");
     EXPECT_TRUE(llavero.borrar("com.quenlora.website", "prueba-nulo", Desbloqueo::preguntando));
 }
 
 TEST(LlaveroSinServicio, CadaOperacionFallaComoErrorDelLlavero) {
     CredencialesLibsecret llavero;
-    auto leido = leer_credencial(llavero, entrada_refresco);
-    auto guardado = guardar_credencial(llavero, entrada_refresco, secreto);
+    auto leido = leer_credencial(llavero, entrada_refresco, Desbloqueo::preguntando);
+    auto guardado = guardar_credencial(llavero, entrada_refresco, secreto, Desbloqueo::preguntando);
     auto borrado = borrar_credencial(llavero, entrada_refresco, Desbloqueo::preguntando);
     // The description says the cause first, then libsecret's own words.
     const std::string causa = "llavero: " + std::string(sin_almacen) + ": ";
@@ -160,7 +164,7 @@ TEST(LlaveroSinServicio, UnaSalidaSinLlaveroSeDiceYElSiguienteArranqueNoReanudaN
 
 TEST(LlaveroReal, UnaSalidaPendienteBorraElTokenEnCuantoElLlaveroResponde) {
     ProgramaSobreElLlavero p;
-    ASSERT_TRUE(guardar_credencial(*p.llavero, entrada_refresco, secreto));
+    ASSERT_TRUE(guardar_credencial(*p.llavero, entrada_refresco, secreto, Desbloqueo::preguntando));
     p.arrancar();
     // As a sign-out left it while the store did not answer.
     ASSERT_TRUE(marcar_salida_pendiente(*p.app));
@@ -173,13 +177,14 @@ TEST(LlaveroReal, UnaSalidaPendienteBorraElTokenEnCuantoElLlaveroResponde) {
 // The real store, telling the test how each deletion through it ended once it has returned.
 class LlaveroQueCuentaBorrados final : public Credenciales {
   public:
-    std::expected<std::optional<std::string>, std::string> leer(std::string_view servicio,
-                                                                std::string_view entrada) override {
-        return real_.leer(servicio, entrada);
+    std::expected<std::optional<std::string>, std::string>
+    leer(std::string_view servicio, std::string_view entrada, Desbloqueo desbloqueo) override {
+        return real_.leer(servicio, entrada, desbloqueo);
     }
     std::expected<void, std::string> guardar(std::string_view servicio, std::string_view entrada,
-                                             std::string_view valor) override {
-        return real_.guardar(servicio, entrada, valor);
+                                             std::string_view valor,
+                                             Desbloqueo desbloqueo) override {
+        return real_.guardar(servicio, entrada, valor, desbloqueo);
     }
     std::expected<void, std::string> comprobar_escritura(Desbloqueo desbloqueo) override {
         return real_.comprobar_escritura(desbloqueo);
@@ -450,21 +455,22 @@ TEST(LlaveroQueVuelve, ElBorradoReintentadoLlegaAlServicioDeSecretosQueArrancaDe
 
 TEST(LlaveroBloqueado, CadaOperacionDiceQueHayQueDesbloquearloYNoSeTomaPorVacio) {
     CredencialesLibsecret llavero;
-    ASSERT_TRUE(guardar_credencial(llavero, entrada_refresco, secreto));
+    ASSERT_TRUE(guardar_credencial(llavero, entrada_refresco, secreto, Desbloqueo::preguntando));
     ServicioDeSecretos servicio;
     servicio.bloquear();
 
     // An entry that does not exist needs no unlocking: there is nothing to tell.
-    EXPECT_EQ(llavero.leer("otra.app", entrada_refresco).value(), std::nullopt);
+    EXPECT_EQ(llavero.leer("otra.app", entrada_refresco, Desbloqueo::preguntando).value(),
+              std::nullopt);
     EXPECT_TRUE(llavero.borrar("otra.app", entrada_refresco, Desbloqueo::preguntando));
 
     // The prompt dismissed: the stored entry is not taken for a missing one, the deletion is
     // not taken for done, and the new entry is not written.
     const std::string causa = "llavero: " + std::string(almacen_cerrado) + ": ";
-    auto lectura = leer_credencial(llavero, entrada_refresco);
+    auto lectura = leer_credencial(llavero, entrada_refresco, Desbloqueo::preguntando);
     const std::pair<std::string_view, std::expected<void, ErrorApp>> casos[] = {
         {"leer", lectura ? std::expected<void, ErrorApp>() : std::unexpected(lectura.error())},
-        {"guardar", guardar_credencial(llavero, entrada_bloqueo, "1")},
+        {"guardar", guardar_credencial(llavero, entrada_bloqueo, "1", Desbloqueo::preguntando)},
         {"borrar", borrar_credencial(llavero, entrada_refresco, Desbloqueo::preguntando)},
     };
     for (const auto& [caso, r] : casos) {
@@ -522,12 +528,13 @@ TEST(LlaveroEnDosColecciones, UnaSalidaSoloSeDaPorHechaCuandoNoQuedaNingunaCopia
     // A copy of the refresh token in another keyring, written while that one was the default.
     servicio.fijar_predeterminada(otra.c_str());
     CredencialesLibsecret llavero;
-    ASSERT_TRUE(guardar_credencial(llavero, entrada_refresco, "copia"));
+    ASSERT_TRUE(guardar_credencial(llavero, entrada_refresco, "copia", Desbloqueo::preguntando));
     servicio.fijar_predeterminada(ServicioDeSecretos::login);
+    // Locked before the sign-in, which deletes only the copies it reaches without a prompt.
+    servicio.bloquear(otra.c_str());
 
     ProgramaSobreElLlavero p;
     auto contado = con_sesion_contando_borrados(p);
-    servicio.bloquear(otra.c_str());
     AvisosDelLlavero avisos;
 
     // The copy in the open keyring goes; the locked one stays, so the sign-out is not done,
