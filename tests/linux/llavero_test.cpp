@@ -20,6 +20,9 @@
 #include "acceso/sesion.hpp"
 #include "apoyo/esperas.hpp"
 #include "apoyo/procesos.hpp"
+#include "espacio/comandos_espacio.hpp"
+#include "espacio/productos_estado.hpp"
+#include "espacio/reentrada_de_productos.hpp"
 #include "plataforma/linux/credenciales_libsecret.hpp"
 #include "servicio_en_el_bus.hpp"
 
@@ -566,6 +569,112 @@ TEST(LlaveroEnDosColecciones, UnaSalidaSoloSeDaPorHechaCuandoNoQuedaNingunaCopia
     prueba::esperar_a([&] { return !hay_salida_pendiente(*p.app); });
     EXPECT_EQ(leido(*p.llavero, entrada_refresco), std::nullopt);
     EXPECT_EQ(avisos.cuantos(), 2);
+}
+
+TEST(LlaveroEnDosColecciones, SeLeeDelLlaveroDondeSeEscribeYEscribirQuitaLasCopiasAbiertasDeOtros) {
+    ServicioDeSecretos servicio;
+    const std::string vieja = servicio.crear_coleccion("vieja");
+    ASSERT_FALSE(vieja.empty());
+    CredencialesLibsecret llavero;
+    guardado(llavero, entrada_refresco, "nuevo");
+    // An older copy left open in another keyring, as the program itself wrote it there when that
+    // one was the default.
+    const auto copia = prueba::ejecutar(
+        {"/bin/sh", "-c",
+         "printf %s viejo | secret-tool store --label=copia --collection=" + vieja +
+             " xdg:schema com.quenlora.website.Credencial service com.quenlora.website account " +
+             std::string(entrada_refresco)},
+        prueba::entorno_de_prueba({}, [](std::string_view) { return true; }));
+    ASSERT_EQ(copia.codigo, 0) << copia.errores;
+
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(leido(llavero, entrada_refresco), "nuevo") << i;
+
+    // A write leaves no copy of another keyring that could be read without a prompt.
+    guardado(llavero, entrada_refresco, "otro");
+    EXPECT_EQ(leido(llavero, entrada_refresco), "otro");
+    servicio.fijar_predeterminada(vieja.c_str());
+    EXPECT_EQ(leido(llavero, entrada_refresco), std::nullopt);
+    servicio.fijar_predeterminada(ServicioDeSecretos::login);
+}
+
+// The program with its workspace on the real store, the panel double as its web panel, and Ana
+// signed in with a refresh token stored.
+struct EspacioSobreElLlavero {
+    prueba::CarpetaTemporal carpeta;
+    prueba::AutoridadDePrueba autoridad;
+    prueba::ServidorDePrueba panel{autoridad};
+    TablaDeComandos tabla{filas_del_espacio()};
+    std::unique_ptr<memoria::AplicacionEnMemoria> app;
+
+    EspacioSobreElLlavero() {
+        auto estados = prueba::estados_de_acceso();
+        estados.gestionar(std::make_shared<Productos>());
+        app =
+            std::make_unique<memoria::AplicacionEnMemoria>(carpeta.carpetas(), std::move(estados));
+        app->anadir_ventana("main");
+        app->fijar_despachador([this](Llamada& ll) { return tabla.despachar(ll); });
+        OpcionesClienteHttp op;
+        op.raices_pem = autoridad.certificado_pem();
+        op.entorno = [](std::string_view) { return std::optional<std::string>(); };
+        app->fijar_cliente_http(ClienteHttp::crear(op).value());
+        app->sistema_en_memoria().fijar_variable("QUENLORA_PANEL_URL", panel.origen());
+        app->credenciales_en_memoria().reenviar_a(std::make_shared<CredencialesLibsecret>());
+        app->estado<Productos>()->lista.con([](std::vector<Producto>& lista) {
+            lista = {{"crm", "CRM", "https://crm.quenlora.example/", {}, {}}};
+        });
+    }
+    Sesion& sesion() { return *app->estado<Sesion>(); }
+    // A sign-in, then the access token runs out: the next thing that needs it renews.
+    void entrar_con_token_caducado(const std::string& refresco) {
+        const Tokens tokens{prueba::token_de_identidad_sin_firmar(prueba::afirmaciones_de_ana()),
+                            "acceso-1", refresco, 600};
+        ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens));
+        descartar_token_de_acceso(sesion(), "acceso-1");
+    }
+    Resultado lista(Json argumentos) {
+        return prueba::invocar(*app, "productos_de_la_persona", std::move(argumentos));
+    }
+};
+
+TEST(LlaveroSoloAlPulsar, LoQueVaPorSiSoloNuncaMuestraElAvisoDelLlaveroYElClicSi) {
+    ServicioDeSecretos servicio;
+    CredencialesLibsecret llavero;
+    EspacioSobreElLlavero p;
+    p.entrar_con_token_caducado("refresco-1");
+    AvisosDelLlavero avisos;
+
+    // The panel refuses the token in a renewal the list's retry made: the refused token and
+    // then the whole session are deleted with no prompt.
+    p.panel.responder("POST", "/api/oidc/token", prueba::con_estado(400));
+    EXPECT_EQ(p.lista({{"automatica", true}}), prueba::rechazo(ErrorApp::unauthorized()));
+    EXPECT_EQ(leido(llavero, entrada_refresco), std::nullopt);
+    olvidar_sesion(*p.app);
+
+    // Signed in again, then the keyring locks and the access token runs out.
+    p.entrar_con_token_caducado("refresco-2");
+    servicio.bloquear();
+    const std::string causa = "error interno: llavero: " + std::string(almacen_cerrado) + ": ";
+    auto por_el_llavero = [&](const Resultado& r) {
+        return !r && r.error()["cause"] == "almacen_cerrado" &&
+               r.error()["message"].get<std::string>().starts_with(causa);
+    };
+    // A page's bounce renews in the background: the locked keyring is told at once.
+    auto reentrada =
+        fuente_de_productos(*p.app).url_de_entrada("crm", "https://crm.quenlora.example/");
+    ASSERT_FALSE(reentrada);
+    EXPECT_EQ(reentrada.error().causa, Causa::almacen_cerrado);
+    // Five retries of the product list by itself.
+    for (int i = 0; i < 5; ++i) {
+        const Resultado r = p.lista({{"automatica", true}});
+        EXPECT_TRUE(por_el_llavero(r)) << i << ": " << (r ? r->dump() : r.error().dump());
+    }
+
+    // The person's click may bring the prompt (dismissed here): it is the first one seen.
+    EXPECT_TRUE(por_el_llavero(p.lista(Json::object())));
+    prueba::esperar_a([&] { return avisos.cuantos() >= 1; });
+    EXPECT_EQ(avisos.cuantos(), 1);
+    EXPECT_EQ(p.panel.peticiones().size(), 1u);
 }
 
 } // namespace
