@@ -43,7 +43,7 @@ function AnfitrionDeProducto({ producto, ruta }: { producto: Producto; ruta: str
     fijarInterrupcion(nueva);
     // A wrong clock holds for every product: the product list asks again too, so that the
     // home panel says so while it lasts and stops once it is right.
-    if (porElReloj(nueva)) void useProductos.getState().cargar();
+    if (porElReloj(nueva)) void useProductos.getState().cargar(true);
   };
   const fallida = (tipo: string) => {
     interrumpida({ motivo: 'apertura', recarga: false, tipo });
