@@ -43,6 +43,14 @@ class Sesiones : public prueba::ConPanel {
                         con_json(tokens_de_panel(afirmaciones, "acceso-2", "refresco-2")));
         return std::chrono::system_clock::time_point(1797336000s);
     }
+    // The page asks for the session, and the panel's refusal of the stored refresh token is
+    // held back until `panel.liberar()`.
+    std::future<Resultado> renovacion_con_rechazo_retenido() {
+        auto rechazo = prueba::con_estado(401);
+        rechazo.retener = prueba::Retencion::respuesta;
+        panel.encolar("POST", "/api/oidc/token", rechazo);
+        return lanzar("sesion_actual");
+    }
     void esperar_adelantada_lista() {
         prueba::esperar_a([&] {
             auto a = sesion().adelantada.copia();
@@ -484,11 +492,7 @@ TEST_F(Sesiones, DosRenovacionesALaVezHacenUnaSolaPeticion) {
 
 TEST_F(Sesiones, UnRefrescoRechazadoNoBorraElQueUnInicioGuardoMientras) {
     guardar_refresco("refresco-viejo");
-    auto rechazo = prueba::con_estado(401);
-    rechazo.retener = prueba::Retencion::respuesta;
-    panel.encolar("POST", "/api/oidc/token", rechazo);
-
-    auto renovacion = lanzar("sesion_actual");
+    auto renovacion = renovacion_con_rechazo_retenido();
     ASSERT_TRUE(panel.esperar_retenidas(1));
     guardar_refresco("refresco-nuevo"); // a sign-in finished meanwhile
     panel.liberar();
@@ -591,10 +595,11 @@ TEST_F(Sesiones, LaRespuestaEmpezadaAlArrancarEsLaPrimeraYNoRepiteLaRenovacion) 
 }
 
 // A secret store whose first read of the refresh token from now on runs a change of session
-// right after it answers: the early answer's work then goes on from what it read.
+// (or of the store) right after it answers: the work then goes on from what it read.
 class LlaveroConGancho final : public Credenciales {
   public:
     void tras_leer_el_refresco(std::function<void()> gancho) { gancho_ = std::move(gancho); }
+    memoria::CredencialesEnMemoria& guardadas() { return guardadas_; }
 
     std::expected<std::optional<std::string>, std::string>
     leer(std::string_view servicio, std::string_view entrada, Desbloqueo desbloqueo) override {
@@ -619,6 +624,73 @@ class LlaveroConGancho final : public Credenciales {
     memoria::CredencialesEnMemoria guardadas_;
     std::function<void()> gancho_;
 };
+
+// The panel's refusal of the refresh token is nothing the person did: its deletion never
+// brings the keyring's prompt, even in a renewal the person asked for, when the keyring locks
+// while the token travels or between the deletion's read and the deletion itself.
+TEST_F(Sesiones, ElBorradoDeUnRefrescoRechazadoNuncaMuestraElAvisoDelLlavero) {
+    const struct {
+        std::string_view caso;
+        bool tras_leerlo;
+    } casos[] = {{"locked while the token travels", false},
+                 {"locked once the deletion read the token", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        app = arrancar();
+        auto llavero = std::make_shared<LlaveroConGancho>();
+        app->credenciales_en_memoria().reenviar_a(llavero);
+        guardar_refresco("refresco-1");
+        auto renovacion = renovacion_con_rechazo_retenido();
+        ASSERT_TRUE(panel.esperar_retenidas(1));
+        // The person would unlock it at a prompt: only the count of prompts tells.
+        auto cerrar = [&] { llavero->guardadas().bloquear(true); };
+        if (c.tras_leerlo)
+            llavero->tras_leer_el_refresco(cerrar);
+        else
+            cerrar();
+        panel.liberar();
+
+        EXPECT_EQ(prueba::obtener(renovacion), Resultado(Json(nullptr)));
+        EXPECT_EQ(llavero->guardadas().avisos(), 0);
+        EXPECT_TRUE(llavero->guardadas().bloqueado());
+        EXPECT_EQ(llavero->guardadas().entradas(),
+                  (std::map<std::pair<std::string, std::string>, std::string>{
+                      {{std::string(servicio_del_llavero), std::string(entrada_refresco)},
+                       "refresco-1"}}));
+    }
+}
+
+// The sign-outs of the re-entry and account-deletion paths come from no click on the keyring's
+// behalf: a locked keyring keeps the token and shows no prompt, then or at the retries.
+TEST_F(Sesiones, OlvidarLaSesionNuncaMuestraElAvisoDelLlavero) {
+    for (const bool con_sesion : {true, false}) {
+        SCOPED_TRACE(con_sesion ? "with the session state" : "without it");
+        app = con_sesion ? arrancar()
+                         : std::make_unique<memoria::AplicacionEnMemoria>(carpeta.carpetas(),
+                                                                          EstadosGestionados{});
+        if (con_sesion) {
+            ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 600)));
+        }
+        guardar_refresco("refresco-1");
+        auto& llavero = app->credenciales_en_memoria();
+        llavero.bloquear(true);
+
+        olvidar_sesion(*app);
+        ASSERT_EQ(llavero.avisos(), 0);
+        if (con_sesion) {
+            EXPECT_FALSE(sesion().acceso.copia());
+            const auto& temporizadores = app->tiempo_de_ejecucion().temporizadores();
+            for (std::size_t i = 0; i < esperas_de_borrado.size(); ++i) {
+                prueba::esperar_a([&] { return temporizadores.pendientes() >= 1; });
+                app->reloj_monotono().avanzar(esperas_de_borrado[i]);
+                prueba::esperar_a([&] { return llavero.desbloqueos().size() >= i + 3; });
+            }
+        }
+        EXPECT_EQ(llavero.avisos(), 0);
+        EXPECT_TRUE(llavero.bloqueado());
+        EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-1");
+    }
+}
 
 // A sign-in, a sign-out or an unlock that lands after the early answer's work read the stored
 // session, but before it answers, outdates that answer too.
