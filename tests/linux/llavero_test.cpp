@@ -279,6 +279,8 @@ class ServicioDeSecretos {
         ASSERT_TRUE(pid) << "no hay servicio de secretos que parar";
         ASSERT_EQ(::kill(*pid, SIGKILL), 0);
         prueba::esperar_a([&] { return !dueno(); });
+        // The session that carried the keyrings' password went with it.
+        sesion_.clear();
     }
 
     // A new daemon, as con_llavero.sh starts it (the same password opens the same "login"
@@ -571,6 +573,62 @@ TEST(LlaveroEnDosColecciones, UnaSalidaSoloSeDaPorHechaCuandoNoQuedaNingunaCopia
     EXPECT_EQ(avisos.cuantos(), 2);
 }
 
+// Writes the refresh token's entry into the keyring at `coleccion` as the program writes it,
+// through a process of its own (this one's connection to the store stays as it was).
+void guardar_copia(const std::string& coleccion, const std::string& valor) {
+    const auto copia = prueba::ejecutar(
+        {"/bin/sh", "-c",
+         "printf %s " + valor + " | secret-tool store --label=copia --collection=" + coleccion +
+             " xdg:schema com.quenlora.website.Credencial service com.quenlora.website account " +
+             std::string(entrada_refresco)},
+        prueba::entorno_de_prueba({}, [](std::string_view) { return true; }));
+    ASSERT_EQ(copia.codigo, 0) << copia.errores;
+}
+
+// At login the keyring daemon loads every keyring but the one it unlocks from its file, locked,
+// and then knows only a digest of each item's attributes. A copy of the session in such a
+// keyring is still there: read where the session is written it is locked, not missing, and a
+// sign-out is not done while it stays.
+TEST(LlaveroEnDosColecciones, UnaCopiaEnUnLlaveroCargadoBloqueadoDeSuArchivoSigueContando) {
+    ServicioDeSecretos servicio;
+    const std::string otra = servicio.crear_coleccion("otra");
+    ASSERT_FALSE(otra.empty());
+    servicio.fijar_predeterminada(otra.c_str());
+    guardar_copia(otra, "copia");
+    // The next login: "login" is unlocked by its password, "otra" (still the default) is not.
+    servicio.matar();
+    servicio.arrancar();
+
+    CredencialesLibsecret llavero;
+    // What this process kept of the daemon that died fails once and is dropped.
+    (void)llavero.leer(servicio_del_llavero, "ninguna", Desbloqueo::sin_preguntar);
+    const auto lectura =
+        llavero.leer(servicio_del_llavero, entrada_refresco, Desbloqueo::sin_preguntar);
+    ASSERT_FALSE(lectura) << lectura->value_or("(ninguna)");
+    EXPECT_EQ(lectura.error(),
+              std::string(almacen_cerrado) + ": la entrada está en un llavero bloqueado");
+
+    // The person makes "login" the default again and signs in there, then signs out.
+    servicio.fijar_predeterminada(ServicioDeSecretos::login);
+    ProgramaSobreElLlavero p;
+    auto contado = con_sesion_contando_borrados(p);
+    const Resultado salida = p.invocar("cerrar_sesion");
+    ASSERT_FALSE(salida);
+    EXPECT_EQ(salida.error()["cause"], "almacen_cerrado");
+    EXPECT_TRUE(hay_salida_pendiente(*p.app));
+    EXPECT_EQ(contado->esperar_borrados(1), std::vector<bool>{false});
+
+    // Once "otra" is unlocked the next retry deletes the copy, and the sign-out is done.
+    servicio.desbloquear(otra);
+    const auto& temporizadores = p.app->tiempo_de_ejecucion().temporizadores();
+    prueba::esperar_a([&] { return temporizadores.pendientes() >= 1; });
+    p.app->reloj_monotono().avanzar(esperas_de_borrado[0]);
+    prueba::esperar_a([&] { return !hay_salida_pendiente(*p.app); });
+    servicio.fijar_predeterminada(otra.c_str());
+    EXPECT_EQ(leido(llavero, entrada_refresco), std::nullopt);
+    servicio.fijar_predeterminada(ServicioDeSecretos::login);
+}
+
 TEST(LlaveroEnDosColecciones, SeLeeDelLlaveroDondeSeEscribeYEscribirQuitaLasCopiasAbiertasDeOtros) {
     ServicioDeSecretos servicio;
     const std::string vieja = servicio.crear_coleccion("vieja");
@@ -579,13 +637,7 @@ TEST(LlaveroEnDosColecciones, SeLeeDelLlaveroDondeSeEscribeYEscribirQuitaLasCopi
     guardado(llavero, entrada_refresco, "nuevo");
     // An older copy left open in another keyring, as the program itself wrote it there when that
     // one was the default.
-    const auto copia = prueba::ejecutar(
-        {"/bin/sh", "-c",
-         "printf %s viejo | secret-tool store --label=copia --collection=" + vieja +
-             " xdg:schema com.quenlora.website.Credencial service com.quenlora.website account " +
-             std::string(entrada_refresco)},
-        prueba::entorno_de_prueba({}, [](std::string_view) { return true; }));
-    ASSERT_EQ(copia.codigo, 0) << copia.errores;
+    guardar_copia(vieja, "viejo");
 
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(leido(llavero, entrada_refresco), "nuevo") << i;

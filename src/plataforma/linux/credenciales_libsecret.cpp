@@ -5,16 +5,27 @@
 namespace quenlora::escritorio {
 namespace {
 
-// The items of this program: matched by their schema name and the two attributes.
+SecretSchema esquema_con(SecretSchemaFlags banderas) {
+    SecretSchema e{};
+    e.name = "com.quenlora.website.Credencial";
+    e.flags = banderas;
+    e.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    e.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return e;
+}
+
+// The items of this program, written with their schema's name and the two attributes.
 const SecretSchema* esquema() {
-    static const SecretSchema s = [] {
-        SecretSchema e{};
-        e.name = "com.quenlora.website.Credencial";
-        e.flags = SECRET_SCHEMA_NONE;
-        e.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
-        e.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
-        return e;
-    }();
+    static const SecretSchema s = esquema_con(SECRET_SCHEMA_NONE);
+    return &s;
+}
+
+// The same items as searched for: by the two attributes alone. A keyring that the daemon
+// loaded from its file and has not unlocked since (every keyring but the one unlocked at login)
+// shows only a digest of the attributes each item was written with, and its items never match
+// the schema's name, so a search that asked for it would take a locked copy for none.
+const SecretSchema* esquema_de_busqueda() {
+    static const SecretSchema s = esquema_con(SECRET_SCHEMA_DONT_MATCH_NAME);
     return &s;
 }
 
@@ -74,14 +85,14 @@ struct Copias {
 
 std::expected<Copias, GError*> copias(const std::string& servicio, const std::string& entrada,
                                       Desbloqueo desbloqueo) {
-    GHashTable* atributos = secret_attributes_build(esquema(), "service", servicio.c_str(),
-                                                    "account", entrada.c_str(), nullptr);
+    GHashTable* atributos = secret_attributes_build(
+        esquema_de_busqueda(), "service", servicio.c_str(), "account", entrada.c_str(), nullptr);
     const auto banderas = static_cast<SecretSearchFlags>(
         SECRET_SEARCH_ALL |
         (desbloqueo == Desbloqueo::preguntando ? SECRET_SEARCH_UNLOCK : SECRET_SEARCH_NONE));
     GError* error = nullptr;
-    GList* items =
-        secret_service_search_sync(nullptr, esquema(), atributos, banderas, nullptr, &error);
+    GList* items = secret_service_search_sync(nullptr, esquema_de_busqueda(), atributos, banderas,
+                                              nullptr, &error);
     g_hash_table_unref(atributos);
     if (error != nullptr) return std::unexpected(error);
     Copias c;
@@ -113,8 +124,8 @@ std::string_view llavero_cerrado(Desbloqueo desbloqueo) {
 // Deletes every unlocked copy of the entry; libsecret leaves the locked ones without a word.
 std::expected<void, std::string> borrar_las_abiertas(const std::string& s, const std::string& e) {
     GError* error = nullptr;
-    (void)secret_password_clear_sync(esquema(), nullptr, &error, "service", s.c_str(), "account",
-                                     e.c_str(), nullptr);
+    (void)secret_password_clear_sync(esquema_de_busqueda(), nullptr, &error, "service", s.c_str(),
+                                     "account", e.c_str(), nullptr);
     if (error != nullptr) return std::unexpected(describir(error, ""));
     return {};
 }
@@ -185,7 +196,7 @@ std::expected<void, GError*> abrir_predeterminada(Predeterminada& p) {
 }
 
 GHashTable* atributos_de(const std::string& servicio, const std::string& entrada) {
-    return secret_attributes_build(esquema(), "service", servicio.c_str(), "account",
+    return secret_attributes_build(esquema_de_busqueda(), "service", servicio.c_str(), "account",
                                    entrada.c_str(), nullptr);
 }
 
@@ -195,7 +206,7 @@ std::expected<SecretItem*, GError*> item_predeterminado(Predeterminada& p, const
     if (p.coleccion == nullptr) return nullptr;
     GHashTable* atributos = atributos_de(s, e);
     GError* error = nullptr;
-    GList* items = secret_collection_search_sync(p.coleccion, esquema(), atributos,
+    GList* items = secret_collection_search_sync(p.coleccion, esquema_de_busqueda(), atributos,
                                                  SECRET_SEARCH_ALL, nullptr, &error);
     g_hash_table_unref(atributos);
     if (error != nullptr) return std::unexpected(error);
@@ -219,8 +230,8 @@ void borrar_copias_ajenas(Predeterminada& p, const std::string& s, const std::st
     if (p.coleccion == nullptr) return;
     const std::string dentro = std::string(ruta_de(p.coleccion)) + "/";
     GHashTable* atributos = atributos_de(s, e);
-    GList* items = secret_service_search_sync(p.servicio, esquema(), atributos, SECRET_SEARCH_ALL,
-                                              nullptr, nullptr);
+    GList* items = secret_service_search_sync(p.servicio, esquema_de_busqueda(), atributos,
+                                              SECRET_SEARCH_ALL, nullptr, nullptr);
     g_hash_table_unref(atributos);
     for (GList* i = items; i != nullptr; i = i->next) {
         const char* ruta = ruta_de(i->data);
