@@ -339,12 +339,12 @@ void descartar_token_de_acceso(Sesion& sesion, std::string_view rechazado) {
 
 namespace {
 
-// Asked at the start and when the person acts: it may prompt.
-std::expected<Json, ErrorApp> responder_sesion_actual(Aplicacion& app, Sesion& sesion) {
+std::expected<Json, ErrorApp> responder_sesion_actual(Aplicacion& app, Sesion& sesion,
+                                                      Desbloqueo desbloqueo) {
     if (auto en_memoria = persona_en_memoria(sesion)) return serializar_persona(*en_memoria);
-    if (auto puerta = cruzar_bloqueo_al_abrir(app, sesion, Desbloqueo::preguntando); !puerta)
+    if (auto puerta = cruzar_bloqueo_al_abrir(app, sesion, desbloqueo); !puerta)
         return std::unexpected(puerta.error());
-    auto renovada = renovar_sesion(app, sesion, Desbloqueo::preguntando);
+    auto renovada = renovar_sesion(app, sesion, desbloqueo);
     if (!renovada) return std::unexpected(renovada.error());
     return serializar_persona_opcional(*renovada);
 }
@@ -393,7 +393,8 @@ void adelantar_sesion_actual(Aplicacion& app) {
             r.epoca = sesion->epoca.load();
             r.desbloqueada = sesion->desbloqueada.load();
             try {
-                r.respuesta = responder_sesion_actual(app, *sesion);
+                // The start may prompt.
+                r.respuesta = responder_sesion_actual(app, *sesion, Desbloqueo::preguntando);
             } catch (...) { // NOLINT(bugprone-empty-catch): the first call then works it out
             }
             promesa->set_value(std::move(r));
@@ -401,9 +402,10 @@ void adelantar_sesion_actual(Aplicacion& app) {
     if (!lanzada) (void)tomar_adelantada(*sesion);
 }
 
-std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion) {
+std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion,
+                                            Desbloqueo desbloqueo) {
     if (auto adelantada = respuesta_adelantada(sesion)) return std::move(*adelantada);
-    return responder_sesion_actual(app, sesion);
+    return responder_sesion_actual(app, sesion, desbloqueo);
 }
 
 namespace {

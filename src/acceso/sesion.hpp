@@ -97,8 +97,11 @@ void descartar_token_de_acceso(Sesion& sesion, std::string_view rechazado);
 void adelantar_sesion_actual(Aplicacion& app);
 // Command bodies. `sesion_actual` takes the early answer the first time, unless a sign-in, a
 // sign-out or an unlock came since its work began; an early failure that was already over when
-// asked is not repeated to the page but tried again.
-std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion);
+// asked is not repeated to the page but tried again. It reads the store with `desbloqueo`:
+// `preguntando` at the start and on the person's click, `sin_preguntar` when the page asks
+// again by itself (after an outage, or when a session ended), which then meets a locked store
+// as `almacen_cerrado` at once.
+std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion, Desbloqueo desbloqueo);
 std::expected<void, ErrorApp> cerrar_sesion(Aplicacion& app, Sesion& sesion);
 
 // The sign-out of the re-entry and account-deletion paths: like `cerrar_sesion` without

@@ -692,6 +692,56 @@ TEST_F(Sesiones, OlvidarLaSesionNuncaMuestraElAvisoDelLlavero) {
     }
 }
 
+// The page asks for the session by itself (after an outage, or told that a session ended): a
+// locked keyring is told at once, without its prompt, whether the lock's gate or a renewal
+// reads it. The person's click may bring the prompt.
+TEST_F(Sesiones, LaSesionQueLaPaginaPreguntaPorSiSolaNuncaMuestraElAvisoDelLlavero) {
+    const Json automatica = {{"automatica", true}};
+    const auto por_el_llavero =
+        prueba::rechazo(ErrorApp::interno(std::string("llavero: ") + std::string(almacen_cerrado) +
+                                              ": la entrada está en un llavero bloqueado",
+                                          Causa::almacen_cerrado));
+
+    // At start, before any session in this run: the lock's gate reads the stored session, and
+    // its switch when there is one (the click then meets the lock).
+    responder_tokens("acceso-2", "refresco-2");
+    for (const bool interruptor : {false, true}) {
+        SCOPED_TRACE(interruptor ? "with the lock switched on" : "without the lock");
+        app = arrancar();
+        auto& llavero = app->credenciales_en_memoria();
+        guardar_refresco("refresco-1");
+        if (interruptor) fijar_interruptor("1");
+        llavero.bloquear(true);
+        EXPECT_EQ(invocar("sesion_actual", automatica), por_el_llavero);
+        EXPECT_EQ(llavero.avisos(), 0);
+        EXPECT_EQ(invocar("sesion_actual"), interruptor ? prueba::rechazo(ErrorApp::bloqueada())
+                                                        : Resultado(prueba::persona_ana));
+        EXPECT_EQ(llavero.avisos(), 1);
+    }
+
+    // A session ended in this run when the panel refused its token, and the keyring locked
+    // before that token could be deleted: the renewal reads the stored session.
+    app = arrancar();
+    auto llavero = std::make_shared<LlaveroConGancho>();
+    app->credenciales_en_memoria().reenviar_a(llavero);
+    Tokens con_refresco = tokens("acceso-1", 600);
+    con_refresco.refresh_token = "refresco-1";
+    ASSERT_TRUE(guardar_tokens(*app, sesion(), con_refresco));
+    app->reloj_monotono().avanzar(1h);
+    panel.encolar("POST", "/api/oidc/token", prueba::con_estado(401));
+    llavero->tras_leer_el_refresco([&] { llavero->guardadas().bloquear(true); });
+    EXPECT_EQ(vigente(), std::unexpected(ErrorApp::unauthorized()));
+    ASSERT_FALSE(sesion().acceso.copia());
+
+    EXPECT_EQ(invocar("sesion_actual", automatica), por_el_llavero);
+    EXPECT_EQ(llavero->guardadas().avisos(), 0);
+    // The click unlocks it; the panel refuses the token again, which now goes.
+    panel.encolar("POST", "/api/oidc/token", prueba::con_estado(401));
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
+    EXPECT_EQ(llavero->guardadas().avisos(), 1);
+    EXPECT_TRUE(llavero->guardadas().entradas().empty());
+}
+
 // A sign-in, a sign-out or an unlock that lands after the early answer's work read the stored
 // session, but before it answers, outdates that answer too.
 TEST_F(Sesiones, UnCambioDeSesionMientrasSeAdelantaLaRespuestaLaDeja) {
