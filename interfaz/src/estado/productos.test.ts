@@ -72,6 +72,8 @@ describe('almacén de productos', () => {
     await vaciarCola();
     expect(productos.getState().error).toBe('unauthorized');
     expect(recuperar).toHaveBeenCalledTimes(1);
+    // Nobody clicked for it: the native side never brings the keyring's prompt.
+    expect(recuperar).toHaveBeenCalledWith(true);
   });
 
   it('tras una caída del panel la lista vuelve a pedirse sola, cada vez más espaciada, hasta que llega', async () => {

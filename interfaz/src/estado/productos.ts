@@ -50,7 +50,7 @@ export function crearAlmacenDeProductos(sesion: Sesion) {
       } catch (rechazo) {
         const tipo = tipoDeErrorDeSesion(rechazo);
         set({ cargando: false, error: tipo });
-        if (tipo === 'unauthorized') void sesion.getState().recuperar();
+        if (tipo === 'unauthorized') void sesion.getState().recuperar(true);
         else if (SE_REINTENTA.has(tipo))
           reintento.programar(() => {
             if (get().error !== null && sesion.getState().estado === 'dentro')

@@ -532,6 +532,8 @@ describe('cubierta de carga', () => {
       falso.pendiente('abrir_producto').rechazar({ kind: 'unauthorized', message: 'x' }),
     );
     expect(falso.de('sesion_actual')).toHaveLength(1);
+    // Asked by the page itself: the native side never brings the keyring's prompt for it.
+    expect(falso.de('sesion_actual')[0].argumentos).toEqual({ automatica: true });
     expect(cubierta()?.getAttribute('data-estado')).toBe('noAbierto');
     expect(cubierta()?.textContent).toContain('No se pudo abrir CRM.');
   });

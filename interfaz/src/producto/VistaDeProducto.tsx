@@ -48,7 +48,7 @@ function AnfitrionDeProducto({ producto, ruta }: { producto: Producto; ruta: str
   const fallida = (tipo: string) => {
     interrumpida({ motivo: 'apertura', recarga: false, tipo });
     // The panel refused the session: the session store finds out and signs out.
-    if (tipo === 'unauthorized') void useSesion.getState().recuperar();
+    if (tipo === 'unauthorized') void useSesion.getState().recuperar(true);
   };
   const abrirDeNuevo = useVistaNativa(producto.clave, elemento, ruta, mostrado, fallida);
   const reintentar = () => {
