@@ -368,7 +368,8 @@ int main(int argc, char** argv) {
     auto preparar_llavero = [&](const Programa& p) {
         if (p.dentro && !p.panel.empty())
             return llavero
-                .guardar(quenlora::servicio_del_llavero, quenlora::entrada_refresco, refresco)
+                .guardar(quenlora::servicio_del_llavero, quenlora::entrada_refresco, refresco,
+                         quenlora::Desbloqueo::sin_preguntar)
                 .has_value();
         auto borrado = llavero.borrar(quenlora::servicio_del_llavero, quenlora::entrada_refresco,
                                       quenlora::Desbloqueo::sin_preguntar);

@@ -85,7 +85,9 @@ export interface ArgumentosDeOrdenes {
     texto: string;
   };
   portapapeles_leer: SinArgumentos;
-  productos_de_la_persona: SinArgumentos;
+  productos_de_la_persona: {
+    automatica?: boolean | null;
+  };
   quiosco_aplicar: {
     activo: boolean;
   };
@@ -94,7 +96,9 @@ export interface ArgumentosDeOrdenes {
     desactivar: boolean;
   };
   salir_quiosco: SinArgumentos;
-  sesion_actual: SinArgumentos;
+  sesion_actual: {
+    automatica?: boolean | null;
+  };
   soluciones_publicas: SinArgumentos;
   ultimo_producto: SinArgumentos;
   ver_catalogo_en_la_web: SinArgumentos;

@@ -48,14 +48,14 @@ std::expected<void, ErrorApp> exigir_verificacion(Aplicacion& app, const Ventana
     return {};
 }
 
-std::optional<bool> leer_interruptor_de_bloqueo(Credenciales& llavero) {
-    auto valor = leer_credencial(llavero, entrada_bloqueo);
+std::optional<bool> leer_interruptor_de_bloqueo(Credenciales& llavero, Desbloqueo desbloqueo) {
+    auto valor = leer_credencial(llavero, entrada_bloqueo, desbloqueo);
     if (!valor) return std::nullopt;
     return *valor && **valor == "1";
 }
 
 bool bloqueo_al_abrir_activo(Credenciales& llavero) {
-    return leer_interruptor_de_bloqueo(llavero).value_or(false);
+    return leer_interruptor_de_bloqueo(llavero, Desbloqueo::preguntando).value_or(false);
 }
 
 } // namespace quenlora

@@ -31,7 +31,7 @@ std::expected<void, ErrorApp> exigir_verificacion(Aplicacion& app, const Ventana
                                                   std::string_view mensaje);
 
 // On only while the switch entry holds exactly "1"; none when the store could not be read.
-std::optional<bool> leer_interruptor_de_bloqueo(Credenciales& llavero);
+std::optional<bool> leer_interruptor_de_bloqueo(Credenciales& llavero, Desbloqueo desbloqueo);
 
 // The switch for showing: a store failure reads as off.
 bool bloqueo_al_abrir_activo(Credenciales& llavero);

@@ -10,14 +10,15 @@ std::expected<Json, ErrorApp> desbloquear(Aplicacion& app, const Ventana* ventan
                                           std::string_view mensaje) {
     // The switch was set after a verification, so once it is on (or cannot be read) a
     // verification that cannot run now means "cannot check", never "nothing to check".
-    if (leer_interruptor_de_bloqueo(app.credenciales()) != std::optional<bool>(false)) {
+    if (leer_interruptor_de_bloqueo(app.credenciales(), Desbloqueo::preguntando) !=
+        std::optional<bool>(false)) {
         // A refused prompt leaves the application locked; one that cannot be shown says so.
         if (auto v = exigir_verificacion(app, ventana, mensaje); !v)
             return std::unexpected(v.error().tipo == TipoError::cancelado ? ErrorApp::bloqueada()
                                                                           : v.error());
     }
     sesion.desbloqueada.store(true);
-    auto renovada = renovar_sesion(app, sesion);
+    auto renovada = renovar_sesion(app, sesion, Desbloqueo::preguntando);
     if (!renovada) return std::unexpected(renovada.error());
     return serializar_persona_opcional(*renovada);
 }
@@ -41,8 +42,9 @@ std::expected<Json, ErrorApp> fijar_bloqueo(Aplicacion& app, const Ventana* vent
             return std::unexpected(verificada.error());
     }
     auto hecho =
-        activar ? guardar_credencial(app.credenciales(), entrada_bloqueo, "1")
-                : borrar_credencial(app.credenciales(), entrada_bloqueo, Desbloqueo::preguntando);
+        activar
+            ? guardar_credencial(app.credenciales(), entrada_bloqueo, "1", Desbloqueo::preguntando)
+            : borrar_credencial(app.credenciales(), entrada_bloqueo, Desbloqueo::preguntando);
     if (!hecho) return std::unexpected(hecho.error());
     return Json(activar);
 }

@@ -99,11 +99,14 @@ std::vector<Fila> filas_de_acceso() {
         BanderaOpcional{"otraCuenta"}, sesion)));
     filas.push_back(fila(
         "sesion_actual", M::asincrono, E::error_app,
-        [](Llamada& ll, const std::shared_ptr<Sesion>& s) {
+        [](Llamada& ll, std::optional<bool> automatica, const std::shared_ptr<Sesion>& s) {
             return anotando_fallo_del_escritorio(*ll.aplicacion, "sesion_actual",
-                                                 sesion_actual(*ll.aplicacion, *s));
+                                                 sesion_actual(*ll.aplicacion, *s,
+                                                               automatica.value_or(false)
+                                                                   ? Desbloqueo::sin_preguntar
+                                                                   : Desbloqueo::preguntando));
         },
-        sesion));
+        BanderaOpcional{"automatica"}, sesion));
     return filas;
 }
 

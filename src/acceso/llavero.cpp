@@ -15,16 +15,16 @@ ErrorApp fallo_del_llavero(const std::string& descripcion) {
 
 } // namespace
 
-std::expected<std::optional<std::string>, ErrorApp> leer_credencial(Credenciales& llavero,
-                                                                    std::string_view entrada) {
-    auto r = llavero.leer(servicio_del_llavero, entrada);
+std::expected<std::optional<std::string>, ErrorApp>
+leer_credencial(Credenciales& llavero, std::string_view entrada, Desbloqueo desbloqueo) {
+    auto r = llavero.leer(servicio_del_llavero, entrada, desbloqueo);
     if (!r) return std::unexpected(fallo_del_llavero(r.error()));
     return std::move(*r);
 }
 
 std::expected<void, ErrorApp> guardar_credencial(Credenciales& llavero, std::string_view entrada,
-                                                 std::string_view valor) {
-    auto r = llavero.guardar(servicio_del_llavero, entrada, valor);
+                                                 std::string_view valor, Desbloqueo desbloqueo) {
+    auto r = llavero.guardar(servicio_del_llavero, entrada, valor, desbloqueo);
     if (!r) return std::unexpected(fallo_del_llavero(r.error()));
     return {};
 }

@@ -21,14 +21,17 @@ inline constexpr std::string_view entrada_refresco = "panel-refresh";
 // "1" while the lock on open is switched on.
 inline constexpr std::string_view entrada_bloqueo = "bloqueo-al-abrir";
 
+// Each call may bring the store's prompt to unlock it only with `preguntando`, which is for the
+// person's own action (the start, a click); work that goes on by itself passes `sin_preguntar`
+// and meets a locked store as the failure `almacen_cerrado`.
+//
 // The stored text, or none when the entry does not exist.
-std::expected<std::optional<std::string>, ErrorApp> leer_credencial(Credenciales& llavero,
-                                                                    std::string_view entrada);
+std::expected<std::optional<std::string>, ErrorApp>
+leer_credencial(Credenciales& llavero, std::string_view entrada, Desbloqueo desbloqueo);
 // Creates the entry or replaces its value.
 std::expected<void, ErrorApp> guardar_credencial(Credenciales& llavero, std::string_view entrada,
-                                                 std::string_view valor);
-// Succeeds only when no copy is left, also when the entry did not exist. `preguntando` only on
-// the person's own action.
+                                                 std::string_view valor, Desbloqueo desbloqueo);
+// Succeeds only when no copy is left, also when the entry did not exist.
 std::expected<void, ErrorApp> borrar_credencial(Credenciales& llavero, std::string_view entrada,
                                                 Desbloqueo desbloqueo);
 // Fails as above when a new entry could not be written now because the store is locked.

@@ -147,12 +147,14 @@ std::expected<Persona, ErrorApp> entrar_por_navegador(Aplicacion& app, const Tex
     // sign-in in the browser. A locked store that holds nothing of ours yet reads as empty, so
     // where the token will be written is looked at too; the person's click may bring the
     // store's prompt to unlock it.
-    if (auto almacen = leer_credencial(app.credenciales(), entrada_refresco); !almacen)
+    if (auto almacen =
+            leer_credencial(app.credenciales(), entrada_refresco, Desbloqueo::preguntando);
+        !almacen)
         return std::unexpected(almacen.error());
     if (auto escritura = comprobar_escritura(app.credenciales(), Desbloqueo::preguntando);
         !escritura)
         return std::unexpected(escritura.error());
-    const auto cerrado = comprobar_bloqueo_al_abrir(app, sesion);
+    const auto cerrado = comprobar_bloqueo_al_abrir(app, sesion, Desbloqueo::preguntando);
     const bool reciente = !cerrado || *cerrado;
     auto escucha = EscuchaLocal::abrir();
     if (!escucha) return std::unexpected(ErrorApp::interno(escucha.error()));

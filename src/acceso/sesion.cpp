@@ -45,10 +45,11 @@ std::optional<Persona> persona_en_memoria(Sesion& sesion) {
 // A sign-in (`epoca_vista` none) stores unconditionally, advances the epoch and replaces the
 // proof of a fresh authentication; a renewal stores only while the epoch is still
 // `epoca_vista`, and otherwise answers whatever session the change of session left (none after
-// a sign-out).
+// a sign-out). A sign-in is the person's own doing; a renewal writes as it was asked to read.
 std::expected<std::optional<Persona>, ErrorApp> guardar(Aplicacion& app, Sesion& sesion,
                                                         const Tokens& tokens,
                                                         std::optional<std::uint64_t> epoca_vista,
+                                                        Desbloqueo desbloqueo,
                                                         bool autenticacion_nueva = false) {
     auto superada = [&] { return epoca_vista && sesion.epoca.load() != *epoca_vista; };
     {
@@ -57,8 +58,8 @@ std::expected<std::optional<Persona>, ErrorApp> guardar(Aplicacion& app, Sesion&
         if (!epoca_vista) sesion.epoca.fetch_add(1);
         if (superada()) return persona_en_memoria(sesion);
         if (tokens.refresh_token) {
-            if (auto r =
-                    guardar_credencial(app.credenciales(), entrada_refresco, *tokens.refresh_token);
+            if (auto r = guardar_credencial(app.credenciales(), entrada_refresco,
+                                            *tokens.refresh_token, desbloqueo);
                 !r)
                 return std::unexpected(r.error());
             // The token of the ended session is now replaced: the new one may be resumed.
@@ -97,10 +98,11 @@ std::optional<Persona> persona_con_token_vigente(Aplicacion& app, Sesion& sesion
 }
 
 // A refused refresh token is deleted only while the store still holds it: a sign-in may have
-// stored a new one while the refused one travelled.
+// stored a new one while the refused one travelled. The panel's refusal is nothing the person
+// did, so this never prompts, whoever began the renewal.
 void borrar_refresco_rechazado(Aplicacion& app, Sesion& sesion, const std::string& rechazado) {
     std::lock_guard turno(sesion.refresco);
-    auto actual = leer_credencial(app.credenciales(), entrada_refresco);
+    auto actual = leer_credencial(app.credenciales(), entrada_refresco, Desbloqueo::sin_preguntar);
     if (actual && *actual && **actual == rechazado)
         (void)borrar_credencial(app.credenciales(), entrada_refresco, Desbloqueo::sin_preguntar);
 }
@@ -252,12 +254,14 @@ RelojMonotono::Instante caducidad(RelojMonotono::Instante ahora, std::uint64_t s
 
 std::expected<Persona, ErrorApp> guardar_tokens(Aplicacion& app, Sesion& sesion,
                                                 const Tokens& tokens, bool autenticacion_nueva) {
-    auto r = guardar(app, sesion, tokens, std::nullopt, autenticacion_nueva);
+    auto r =
+        guardar(app, sesion, tokens, std::nullopt, Desbloqueo::preguntando, autenticacion_nueva);
     if (!r) return std::unexpected(r.error());
     return **r;
 }
 
-std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, Sesion& sesion) {
+std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, Sesion& sesion,
+                                                               Desbloqueo desbloqueo) {
     const std::uint64_t epoca = sesion.epoca.load();
     // One at a time: a panel that takes each refresh token once would refuse the second of
     // two renewals sent with the same token.
@@ -267,7 +271,7 @@ std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, 
     if (salida_sin_terminar(app, sesion)) return std::nullopt;
     if (reloj_igual_de_mal(app, sesion, epoca)) return std::unexpected(ErrorApp::reloj());
 
-    auto guardado = leer_credencial(app.credenciales(), entrada_refresco);
+    auto guardado = leer_credencial(app.credenciales(), entrada_refresco, desbloqueo);
     if (!guardado) return std::unexpected(guardado.error());
     if (!*guardado || (*guardado)->empty()) {
         terminar_sesion_sin_renovacion(app, sesion, epoca);
@@ -285,21 +289,22 @@ std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, 
         terminar_sesion_sin_renovacion(app, sesion, epoca);
         return std::nullopt;
     }
-    auto renovada = guardar(app, sesion, *tokens, epoca);
+    auto renovada = guardar(app, sesion, *tokens, epoca, desbloqueo);
     anotar_reloj(app, sesion, renovada, epoca);
     return renovada;
 }
 
-std::expected<bool, ErrorApp> comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion) {
+std::expected<bool, ErrorApp> comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion,
+                                                         Desbloqueo desbloqueo) {
     if (sesion.desbloqueada.load()) return false;
     // A session the person ended is not resumed, so there is nothing to guard.
     if (hay_salida_pendiente(app)) return false;
-    const auto interruptor = leer_interruptor_de_bloqueo(app.credenciales());
+    const auto interruptor = leer_interruptor_de_bloqueo(app.credenciales(), desbloqueo);
     if (interruptor == std::optional<bool>(false)) return false;
     // Without a stored session there is nothing to guard, and a store that cannot be read now
     // holds none that could be resumed: its own failure is the answer, never the lock, and no
     // renewal follows that could read the token on a second, luckier try.
-    auto refresco = leer_credencial(app.credenciales(), entrada_refresco);
+    auto refresco = leer_credencial(app.credenciales(), entrada_refresco, desbloqueo);
     if (!refresco) return std::unexpected(refresco.error());
     // A switch that cannot be read guards a stored session as one switched on does, and
     // whether a verifier can be reached does not matter either: a lock switched on after a
@@ -307,14 +312,16 @@ std::expected<bool, ErrorApp> comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion
     return *refresco && !(*refresco)->empty();
 }
 
-std::expected<void, ErrorApp> cruzar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion) {
-    auto cerrado = comprobar_bloqueo_al_abrir(app, sesion);
+std::expected<void, ErrorApp> cruzar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion,
+                                                      Desbloqueo desbloqueo) {
+    auto cerrado = comprobar_bloqueo_al_abrir(app, sesion, desbloqueo);
     if (!cerrado) return std::unexpected(cerrado.error());
     if (*cerrado) return std::unexpected(ErrorApp::bloqueada());
     return {};
 }
 
-std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Sesion& sesion) {
+std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Sesion& sesion,
+                                                             Desbloqueo desbloqueo) {
     const auto ahora = ahora_monotono(app);
     auto en_memoria =
         sesion.acceso.con([&](const std::optional<Acceso>& acceso) -> std::optional<std::string> {
@@ -322,9 +329,9 @@ std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Se
             return std::nullopt;
         });
     if (en_memoria) return std::move(*en_memoria);
-    if (auto puerta = cruzar_bloqueo_al_abrir(app, sesion); !puerta)
+    if (auto puerta = cruzar_bloqueo_al_abrir(app, sesion, desbloqueo); !puerta)
         return std::unexpected(puerta.error());
-    auto renovada = renovar_sesion(app, sesion);
+    auto renovada = renovar_sesion(app, sesion, desbloqueo);
     if (!renovada) return std::unexpected(renovada.error());
     // No renewal, no token: the one in memory has run out.
     if (!*renovada) return std::unexpected(ErrorApp::unauthorized());
@@ -350,11 +357,12 @@ void descartar_token_de_acceso(Sesion& sesion, std::string_view rechazado) {
 
 namespace {
 
-std::expected<Json, ErrorApp> responder_sesion_actual(Aplicacion& app, Sesion& sesion) {
+std::expected<Json, ErrorApp> responder_sesion_actual(Aplicacion& app, Sesion& sesion,
+                                                      Desbloqueo desbloqueo) {
     if (auto en_memoria = persona_en_memoria(sesion)) return serializar_persona(*en_memoria);
-    if (auto puerta = cruzar_bloqueo_al_abrir(app, sesion); !puerta)
+    if (auto puerta = cruzar_bloqueo_al_abrir(app, sesion, desbloqueo); !puerta)
         return std::unexpected(puerta.error());
-    auto renovada = renovar_sesion(app, sesion);
+    auto renovada = renovar_sesion(app, sesion, desbloqueo);
     if (!renovada) return std::unexpected(renovada.error());
     return serializar_persona_opcional(*renovada);
 }
@@ -403,7 +411,8 @@ void adelantar_sesion_actual(Aplicacion& app) {
             r.epoca = sesion->epoca.load();
             r.desbloqueada = sesion->desbloqueada.load();
             try {
-                r.respuesta = responder_sesion_actual(app, *sesion);
+                // The start may prompt.
+                r.respuesta = responder_sesion_actual(app, *sesion, Desbloqueo::preguntando);
             } catch (...) { // NOLINT(bugprone-empty-catch): the first call then works it out
             }
             promesa->set_value(std::move(r));
@@ -411,9 +420,10 @@ void adelantar_sesion_actual(Aplicacion& app) {
     if (!lanzada) (void)tomar_adelantada(*sesion);
 }
 
-std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion) {
+std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion,
+                                            Desbloqueo desbloqueo) {
     if (auto adelantada = respuesta_adelantada(sesion)) return std::move(*adelantada);
-    return responder_sesion_actual(app, sesion);
+    return responder_sesion_actual(app, sesion, desbloqueo);
 }
 
 namespace {

@@ -65,21 +65,30 @@ std::expected<Persona, ErrorApp> guardar_tokens(Aplicacion& app, Sesion& sesion,
 // stored and the session that change left is answered (none after a sign-out). After a renewal
 // whose tokens this computer's clock refused ("reloj"), the same session answers "reloj" without
 // asking the panel until the clock has been set (or the computer has slept) since.
-std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, Sesion& sesion);
+//
+// Reads and writes the store with `desbloqueo`: `sin_preguntar` for a renewal nobody asked for
+// at this moment (a re-entry, an automatic retry), which meets a locked store as `almacen_cerrado`
+// at once; a refused token is deleted without a prompt either way.
+std::expected<std::optional<Persona>, ErrorApp> renovar_sesion(Aplicacion& app, Sesion& sesion,
+                                                               Desbloqueo desbloqueo);
 
 // True when the person must pass the verification before the stored refresh token may be
 // used: not yet unlocked in this run, the switch on (or unreadable) and a refresh token
 // stored, whether or not a verification can be shown now. The store's error when the refresh
 // token cannot be read: no session can be resumed then, so there is nothing to lock. Prompts
-// nobody.
-std::expected<bool, ErrorApp> comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion);
+// nobody for a verification; the store's prompt only with `preguntando`.
+std::expected<bool, ErrorApp> comprobar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion,
+                                                         Desbloqueo desbloqueo);
 
 // The gate as the commands meet it: "bloqueada" while shut, the store's error as above.
-std::expected<void, ErrorApp> cruzar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion);
+std::expected<void, ErrorApp> cruzar_bloqueo_al_abrir(Aplicacion& app, Sesion& sesion,
+                                                      Desbloqueo desbloqueo);
 
 // An access token valid for more than 30 seconds from memory, or the one a renewal gives; never
-// the expired one in memory when no renewal could be had ("unauthorized").
-std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Sesion& sesion);
+// the expired one in memory when no renewal could be had ("unauthorized"). `desbloqueo` as for
+// `renovar_sesion`: `preguntando` only when the person asked for what needs the token.
+std::expected<std::string, ErrorApp> token_de_acceso_vigente(Aplicacion& app, Sesion& sesion,
+                                                             Desbloqueo desbloqueo);
 
 // The person asked for something that needs the panel: the next renewal asks it even if this
 // computer's clock looks as wrong as when the last one was refused for it.
@@ -96,8 +105,11 @@ void descartar_token_de_acceso(Sesion& sesion, std::string_view rechazado);
 void adelantar_sesion_actual(Aplicacion& app);
 // Command bodies. `sesion_actual` takes the early answer the first time, unless a sign-in, a
 // sign-out or an unlock came since its work began; an early failure that was already over when
-// asked is not repeated to the page but tried again.
-std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion);
+// asked is not repeated to the page but tried again. It reads the store with `desbloqueo`:
+// `preguntando` at the start and on the person's click, `sin_preguntar` when the page asks
+// again by itself (after an outage, or when a session ended), which then meets a locked store
+// as `almacen_cerrado` at once.
+std::expected<Json, ErrorApp> sesion_actual(Aplicacion& app, Sesion& sesion, Desbloqueo desbloqueo);
 std::expected<void, ErrorApp> cerrar_sesion(Aplicacion& app, Sesion& sesion);
 
 // The sign-out of the re-entry and account-deletion paths: like `cerrar_sesion` without

@@ -132,11 +132,13 @@ std::vector<Fila> filas_del_espacio() {
         Gestionado<CacheDelPortapapeles>{"portapapeles"}));
     filas.push_back(fila(
         "productos_de_la_persona", M::asincrono, E::error_app,
-        [](Llamada& ll, const std::shared_ptr<Sesion>& sesion,
+        [](Llamada& ll, std::optional<bool> automatica, const std::shared_ptr<Sesion>& sesion,
            const std::shared_ptr<Productos>& productos) {
-            return productos_de_la_persona(*ll.aplicacion, *sesion, *productos);
+            return productos_de_la_persona(*ll.aplicacion, *sesion, *productos,
+                                           automatica.value_or(false));
         },
-        Gestionado<Sesion>{"sesion"}, Gestionado<Productos>{"productos"}));
+        BanderaOpcional{"automatica"}, Gestionado<Sesion>{"sesion"},
+        Gestionado<Productos>{"productos"}));
     filas.push_back(fila(
         "recargar_producto", M::sincrono, E::error_app,
         [](Llamada& ll, const std::shared_ptr<Productos>& productos) {

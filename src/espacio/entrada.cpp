@@ -29,7 +29,10 @@ std::expected<EntradaDeProducto, ErrorApp> entrada_de_producto(Aplicacion& app, 
     // The person may have just put the clock (or the panel's) right: their click does not wait
     // for the minute after which work that runs by itself asks again.
     if (quien == Iniciativa::persona) olvidar_rechazo_del_reloj(sesion);
-    auto token = token_de_acceso_vigente(app, sesion);
+    // Only the person's own entry may bring the secret store's prompt on a renewal.
+    const Desbloqueo desbloqueo =
+        quien == Iniciativa::persona ? Desbloqueo::preguntando : Desbloqueo::sin_preguntar;
+    auto token = token_de_acceso_vigente(app, sesion, desbloqueo);
     if (!token) return std::unexpected(token.error());
 
     const std::string panel = url_del_panel(app.sistema());
@@ -71,7 +74,7 @@ std::expected<EntradaDeProducto, ErrorApp> entrada_de_producto(Aplicacion& app, 
             return retenida;
         }
         descartar_token_de_acceso(sesion, *token);
-        auto renovado = token_de_acceso_vigente(app, sesion);
+        auto renovado = token_de_acceso_vigente(app, sesion, desbloqueo);
         renovada = true;
         if (!renovado) {
             en_balde();

@@ -15,6 +15,7 @@
 #include "espacio/productos_estado.hpp"
 #include "nucleo/error.hpp"
 #include "plataforma/aplicacion.hpp"
+#include "plataforma/credenciales.hpp"
 
 namespace quenlora {
 
@@ -45,7 +46,8 @@ struct EntradaDeProducto {
 // entry that runs by itself renews only as the product's bound admits (`admitir_renovacion`);
 // held back, its ticket is missing as from a panel that did not answer (status 401), and the
 // token stays in memory, so that no other caller renews in its place. The person's entry asks
-// the panel at once even while this computer's clock looks as wrong as at the last renewal.
+// the panel at once even while this computer's clock looks as wrong as at the last renewal;
+// only the person's entry may bring the secret store's prompt on the way.
 std::expected<EntradaDeProducto, ErrorApp>
 entrada_de_producto(Aplicacion& app, Sesion& sesion, const Producto& producto,
                     std::chrono::milliseconds limite = limite_del_ticket,

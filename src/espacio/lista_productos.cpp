@@ -38,8 +38,9 @@ std::expected<std::vector<Producto>, ErrorApp> leer_respuesta_productos(std::str
 }
 
 std::expected<Json, ErrorApp> productos_de_la_persona(Aplicacion& app, Sesion& sesion,
-                                                      Productos& productos) {
-    auto token = token_de_acceso_vigente(app, sesion);
+                                                      Productos& productos, bool automatica) {
+    auto token = token_de_acceso_vigente(
+        app, sesion, automatica ? Desbloqueo::sin_preguntar : Desbloqueo::preguntando);
     if (!token) return std::unexpected(token.error());
     auto cliente = app.cliente_http();
     if (!cliente) return std::unexpected(ErrorApp::interno(cliente.error()));

@@ -24,9 +24,10 @@ std::expected<std::vector<Producto>, ErrorApp> leer_respuesta_productos(std::str
 
 // Command body: fetches the list with the access token, then stores the allowed hosts (each
 // kept product's host and the panel's) and the list, wakes the mail task and answers the
-// list. A failure stores nothing.
+// list. A failure stores nothing. `automatica`: the interface asks by itself (a retry after a
+// failure), so a renewal on the way never brings the secret store's prompt.
 std::expected<Json, ErrorApp> productos_de_la_persona(Aplicacion& app, Sesion& sesion,
-                                                      Productos& productos);
+                                                      Productos& productos, bool automatica);
 
 // The account-deletion page of the panel as a product; never part of the list.
 Producto producto_eliminar_cuenta(Aplicacion& app);

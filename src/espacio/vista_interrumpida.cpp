@@ -34,7 +34,11 @@ void interrumpir(Aplicacion& app, const std::string& clave, std::string_view mot
     const bool recarga =
         por_proceso && productos->anotar_caida(clave, app.tiempo_de_ejecucion().reloj().ahora());
     Json carga{{"clave", clave}, {"motivo", motivo}, {"recarga", recarga}};
-    if (por_que) carga["tipo"] = nombre_tipo(por_que->tipo);
+    if (por_que) {
+        carga["tipo"] = nombre_tipo(por_que->tipo);
+        // A locked keyring waits for the person's click, which alone may ask to unlock it.
+        if (por_que->causa != Causa::ninguna) carga["causa"] = nombre_causa(por_que->causa);
+    }
     (void)app.emitir_a(configuracion::etiqueta_principal, evento_producto_interrumpido, carga);
     if (recarga) (void)vista->recargar();
 }

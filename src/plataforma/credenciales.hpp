@@ -27,13 +27,22 @@ enum class Desbloqueo : bool { sin_preguntar, preguntando };
 class Credenciales {
   public:
     virtual ~Credenciales() = default;
+    // Each entry is read from, and written to, the place new entries go (the store's default
+    // collection), so that what is read is what was last written. An entry that is there but
+    // locked is unlocked through the store's prompt only with `preguntando`; without it, or
+    // when it stays locked, the call fails beginning with `almacen_cerrado`.
+    //
     // None when the entry does not exist; the error is the store's description, beginning with
     // one of the two causes above.
     virtual std::expected<std::optional<std::string>, std::string>
-    leer(std::string_view servicio, std::string_view entrada) = 0;
-    // Creates the entry or replaces its value; a failed write leaves the old value.
-    virtual std::expected<void, std::string>
-    guardar(std::string_view servicio, std::string_view entrada, std::string_view valor) = 0;
+    leer(std::string_view servicio, std::string_view entrada, Desbloqueo desbloqueo) = 0;
+    // Creates the entry or replaces its value; a failed write leaves the old value. A write
+    // that succeeds leaves no other copy of the entry that can be reached without unlocking
+    // anything, so that no older value can be read in its place.
+    virtual std::expected<void, std::string> guardar(std::string_view servicio,
+                                                     std::string_view entrada,
+                                                     std::string_view valor,
+                                                     Desbloqueo desbloqueo) = 0;
     // Succeeds only when no copy of the entry is left, also when it did not exist; a copy that
     // stays locked is a failure beginning with `almacen_cerrado`.
     virtual std::expected<void, std::string>

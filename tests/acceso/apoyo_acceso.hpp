@@ -191,7 +191,8 @@ class ConPanel : public ::testing::Test {
         auto entradas = app->credenciales_en_memoria().entradas();
         app = arrancar();
         for (const auto& [clave, valor] : entradas)
-            (void)app->credenciales_en_memoria().guardar(clave.first, clave.second, valor);
+            (void)app->credenciales_en_memoria().guardar(clave.first, clave.second, valor,
+                                                         Desbloqueo::preguntando);
     }
 
     ClienteHttp cliente_del_panel(bool seguir_redirecciones = true) {
@@ -212,10 +213,12 @@ class ConPanel : public ::testing::Test {
 
     Sesion& sesion() { return *app->estado<Sesion>(); }
     void guardar_refresco(const std::string& valor) {
-        (void)app->credenciales_en_memoria().guardar(servicio_del_llavero, entrada_refresco, valor);
+        (void)app->credenciales_en_memoria().guardar(servicio_del_llavero, entrada_refresco, valor,
+                                                     Desbloqueo::preguntando);
     }
     void fijar_interruptor(const std::string& valor) {
-        (void)app->credenciales_en_memoria().guardar(servicio_del_llavero, entrada_bloqueo, valor);
+        (void)app->credenciales_en_memoria().guardar(servicio_del_llavero, entrada_bloqueo, valor,
+                                                     Desbloqueo::preguntando);
     }
     std::vector<PeticionRecibida> peticiones_de_token() {
         std::vector<PeticionRecibida> r;

@@ -119,7 +119,8 @@ TEST_F(Bloqueo, ConElBloqueoPuestoLaSesionGuardadaEsperaAlDesbloqueo) {
                     prueba::con_json(prueba::tokens_de_panel(prueba::afirmaciones_de_ana(),
                                                              "acceso-1", "refresco-2")));
     EXPECT_EQ(invocar("sesion_actual"), Resultado(std::unexpected(bloqueada)));
-    EXPECT_EQ(token_de_acceso_vigente(*app, sesion()), std::unexpected(ErrorApp::bloqueada()));
+    EXPECT_EQ(token_de_acceso_vigente(*app, sesion(), Desbloqueo::preguntando),
+              std::unexpected(ErrorApp::bloqueada()));
 
     app->verificacion_en_memoria().fijar(true, R::Rechazada);
     EXPECT_EQ(invocar("desbloquear", {{"mensaje", "m"}}), Resultado(std::unexpected(bloqueada)));
@@ -171,7 +172,8 @@ TEST_F(Bloqueo, UnFalloPasajeroNoAbreLaPuerta) {
             prueba::con_json(prueba::tokens_de_panel(prueba::afirmaciones_de_ana(), "acceso-1")));
         c.fallo(*app);
         EXPECT_EQ(invocar("sesion_actual"), Resultado(std::unexpected(bloqueada)));
-        EXPECT_EQ(token_de_acceso_vigente(*app, sesion()), std::unexpected(ErrorApp::bloqueada()));
+        EXPECT_EQ(token_de_acceso_vigente(*app, sesion(), Desbloqueo::preguntando),
+                  std::unexpected(ErrorApp::bloqueada()));
         EXPECT_TRUE(peticiones_de_token().empty());
     }
 }

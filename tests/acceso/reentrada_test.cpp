@@ -37,7 +37,7 @@ class Reentradas : public prueba::ConPanel {
             [this](const std::string&,
                    const std::string& destino) -> std::expected<std::string, ErrorApp> {
             destinos.push_back(destino);
-            auto token = token_de_acceso_vigente(*app, sesion());
+            auto token = token_de_acceso_vigente(*app, sesion(), Desbloqueo::preguntando);
             if (!token) return std::unexpected(token.error());
             if (fallo_de_entrada) return std::unexpected(*fallo_de_entrada);
             return "https://panel.quenlora.example/app/entrar?ticket=t&volver=" +

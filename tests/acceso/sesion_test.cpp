@@ -31,7 +31,7 @@ class Sesiones : public prueba::ConPanel {
                 std::move(access_token), std::nullopt, expires_in};
     }
     std::expected<std::string, ErrorApp> vigente() {
-        return token_de_acceso_vigente(*app, sesion());
+        return token_de_acceso_vigente(*app, sesion(), Desbloqueo::preguntando);
     }
     // The panel's clock reads 2026-12-15 12:00 UTC; its tokens, issued then, are good for an
     // hour. Answers that time.
@@ -42,6 +42,14 @@ class Sesiones : public prueba::ConPanel {
         panel.responder("POST", "/api/oidc/token",
                         con_json(tokens_de_panel(afirmaciones, "acceso-2", "refresco-2")));
         return std::chrono::system_clock::time_point(1797336000s);
+    }
+    // The page asks for the session, and the panel's refusal of the stored refresh token is
+    // held back until `panel.liberar()`.
+    std::future<Resultado> renovacion_con_rechazo_retenido() {
+        auto rechazo = prueba::con_estado(401);
+        rechazo.retener = prueba::Retencion::respuesta;
+        panel.encolar("POST", "/api/oidc/token", rechazo);
+        return lanzar("sesion_actual");
     }
     void esperar_adelantada_lista() {
         prueba::esperar_a([&] {
@@ -514,11 +522,7 @@ TEST_F(Sesiones, DosRenovacionesALaVezHacenUnaSolaPeticion) {
 
 TEST_F(Sesiones, UnRefrescoRechazadoNoBorraElQueUnInicioGuardoMientras) {
     guardar_refresco("refresco-viejo");
-    auto rechazo = prueba::con_estado(401);
-    rechazo.retener = prueba::Retencion::respuesta;
-    panel.encolar("POST", "/api/oidc/token", rechazo);
-
-    auto renovacion = lanzar("sesion_actual");
+    auto renovacion = renovacion_con_rechazo_retenido();
     ASSERT_TRUE(panel.esperar_retenidas(1));
     guardar_refresco("refresco-nuevo"); // a sign-in finished meanwhile
     panel.liberar();
@@ -621,20 +625,22 @@ TEST_F(Sesiones, LaRespuestaEmpezadaAlArrancarEsLaPrimeraYNoRepiteLaRenovacion) 
 }
 
 // A secret store whose first read of the refresh token from now on runs a change of session
-// right after it answers: the early answer's work then goes on from what it read.
+// (or of the store) right after it answers: the work then goes on from what it read.
 class LlaveroConGancho final : public Credenciales {
   public:
     void tras_leer_el_refresco(std::function<void()> gancho) { gancho_ = std::move(gancho); }
+    memoria::CredencialesEnMemoria& guardadas() { return guardadas_; }
 
-    std::expected<std::optional<std::string>, std::string> leer(std::string_view servicio,
-                                                                std::string_view entrada) override {
-        auto r = guardadas_.leer(servicio, entrada);
+    std::expected<std::optional<std::string>, std::string>
+    leer(std::string_view servicio, std::string_view entrada, Desbloqueo desbloqueo) override {
+        auto r = guardadas_.leer(servicio, entrada, desbloqueo);
         if (entrada == entrada_refresco && gancho_) std::exchange(gancho_, {})();
         return r;
     }
     std::expected<void, std::string> guardar(std::string_view servicio, std::string_view entrada,
-                                             std::string_view valor) override {
-        return guardadas_.guardar(servicio, entrada, valor);
+                                             std::string_view valor,
+                                             Desbloqueo desbloqueo) override {
+        return guardadas_.guardar(servicio, entrada, valor, desbloqueo);
     }
     std::expected<void, std::string> borrar(std::string_view servicio, std::string_view entrada,
                                             Desbloqueo desbloqueo) override {
@@ -648,6 +654,123 @@ class LlaveroConGancho final : public Credenciales {
     memoria::CredencialesEnMemoria guardadas_;
     std::function<void()> gancho_;
 };
+
+// The panel's refusal of the refresh token is nothing the person did: its deletion never
+// brings the keyring's prompt, even in a renewal the person asked for, when the keyring locks
+// while the token travels or between the deletion's read and the deletion itself.
+TEST_F(Sesiones, ElBorradoDeUnRefrescoRechazadoNuncaMuestraElAvisoDelLlavero) {
+    const struct {
+        std::string_view caso;
+        bool tras_leerlo;
+    } casos[] = {{"locked while the token travels", false},
+                 {"locked once the deletion read the token", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        app = arrancar();
+        auto llavero = std::make_shared<LlaveroConGancho>();
+        app->credenciales_en_memoria().reenviar_a(llavero);
+        guardar_refresco("refresco-1");
+        auto renovacion = renovacion_con_rechazo_retenido();
+        ASSERT_TRUE(panel.esperar_retenidas(1));
+        // The person would unlock it at a prompt: only the count of prompts tells.
+        auto cerrar = [&] { llavero->guardadas().bloquear(true); };
+        if (c.tras_leerlo)
+            llavero->tras_leer_el_refresco(cerrar);
+        else
+            cerrar();
+        panel.liberar();
+
+        EXPECT_EQ(prueba::obtener(renovacion), Resultado(Json(nullptr)));
+        EXPECT_EQ(llavero->guardadas().avisos(), 0);
+        EXPECT_TRUE(llavero->guardadas().bloqueado());
+        EXPECT_EQ(llavero->guardadas().entradas(),
+                  (std::map<std::pair<std::string, std::string>, std::string>{
+                      {{std::string(servicio_del_llavero), std::string(entrada_refresco)},
+                       "refresco-1"}}));
+    }
+}
+
+// The sign-outs of the re-entry and account-deletion paths come from no click on the keyring's
+// behalf: a locked keyring keeps the token and shows no prompt, then or at the retries.
+TEST_F(Sesiones, OlvidarLaSesionNuncaMuestraElAvisoDelLlavero) {
+    for (const bool con_sesion : {true, false}) {
+        SCOPED_TRACE(con_sesion ? "with the session state" : "without it");
+        app = con_sesion ? arrancar()
+                         : std::make_unique<memoria::AplicacionEnMemoria>(carpeta.carpetas(),
+                                                                          EstadosGestionados{});
+        if (con_sesion) {
+            ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens("acceso-1", 600)));
+        }
+        guardar_refresco("refresco-1");
+        auto& llavero = app->credenciales_en_memoria();
+        llavero.bloquear(true);
+
+        olvidar_sesion(*app);
+        ASSERT_EQ(llavero.avisos(), 0);
+        if (con_sesion) {
+            EXPECT_FALSE(sesion().acceso.copia());
+            const auto& temporizadores = app->tiempo_de_ejecucion().temporizadores();
+            for (std::size_t i = 0; i < esperas_de_borrado.size(); ++i) {
+                prueba::esperar_a([&] { return temporizadores.pendientes() >= 1; });
+                app->reloj_monotono().avanzar(esperas_de_borrado[i]);
+                prueba::esperar_a([&] { return llavero.desbloqueos().size() >= i + 3; });
+            }
+        }
+        EXPECT_EQ(llavero.avisos(), 0);
+        EXPECT_TRUE(llavero.bloqueado());
+        EXPECT_EQ(prueba::refresco_guardado(*app), "refresco-1");
+    }
+}
+
+// The page asks for the session by itself (after an outage, or told that a session ended): a
+// locked keyring is told at once, without its prompt, whether the lock's gate or a renewal
+// reads it. The person's click may bring the prompt.
+TEST_F(Sesiones, LaSesionQueLaPaginaPreguntaPorSiSolaNuncaMuestraElAvisoDelLlavero) {
+    const Json automatica = {{"automatica", true}};
+    const auto por_el_llavero =
+        prueba::rechazo(ErrorApp::interno(std::string("llavero: ") + std::string(almacen_cerrado) +
+                                              ": la entrada está en un llavero bloqueado",
+                                          Causa::almacen_cerrado));
+
+    // At start, before any session in this run: the lock's gate reads the stored session, and
+    // its switch when there is one (the click then meets the lock).
+    responder_tokens("acceso-2", "refresco-2");
+    for (const bool interruptor : {false, true}) {
+        SCOPED_TRACE(interruptor ? "with the lock switched on" : "without the lock");
+        app = arrancar();
+        auto& llavero = app->credenciales_en_memoria();
+        guardar_refresco("refresco-1");
+        if (interruptor) fijar_interruptor("1");
+        llavero.bloquear(true);
+        EXPECT_EQ(invocar("sesion_actual", automatica), por_el_llavero);
+        EXPECT_EQ(llavero.avisos(), 0);
+        EXPECT_EQ(invocar("sesion_actual"), interruptor ? prueba::rechazo(ErrorApp::bloqueada())
+                                                        : Resultado(prueba::persona_ana));
+        EXPECT_EQ(llavero.avisos(), 1);
+    }
+
+    // A session ended in this run when the panel refused its token, and the keyring locked
+    // before that token could be deleted: the renewal reads the stored session.
+    app = arrancar();
+    auto llavero = std::make_shared<LlaveroConGancho>();
+    app->credenciales_en_memoria().reenviar_a(llavero);
+    Tokens con_refresco = tokens("acceso-1", 600);
+    con_refresco.refresh_token = "refresco-1";
+    ASSERT_TRUE(guardar_tokens(*app, sesion(), con_refresco));
+    app->reloj_monotono().avanzar(1h);
+    panel.encolar("POST", "/api/oidc/token", prueba::con_estado(401));
+    llavero->tras_leer_el_refresco([&] { llavero->guardadas().bloquear(true); });
+    EXPECT_EQ(vigente(), std::unexpected(ErrorApp::unauthorized()));
+    ASSERT_FALSE(sesion().acceso.copia());
+
+    EXPECT_EQ(invocar("sesion_actual", automatica), por_el_llavero);
+    EXPECT_EQ(llavero->guardadas().avisos(), 0);
+    // The click unlocks it; the panel refuses the token again, which now goes.
+    panel.encolar("POST", "/api/oidc/token", prueba::con_estado(401));
+    EXPECT_EQ(invocar("sesion_actual"), Resultado(Json(nullptr)));
+    EXPECT_EQ(llavero->guardadas().avisos(), 1);
+    EXPECT_TRUE(llavero->guardadas().entradas().empty());
+}
 
 // A sign-in, a sign-out or an unlock that lands after the early answer's work read the stored
 // session, but before it answers, outdates that answer too.

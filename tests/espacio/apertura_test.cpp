@@ -362,7 +362,7 @@ struct ConTicketRechazado : ConProductos {
     // next `rechazos` tickets; `retenidos`: their answers wait for the test's release.
     explicit ConTicketRechazado(int rechazos = 1, bool retenidos = false) {
         (void)app.credenciales_en_memoria().guardar(servicio_del_llavero, entrada_refresco,
-                                                    "refresco-1");
+                                                    "refresco-1", Desbloqueo::preguntando);
         auto rechazado = prueba::con_cuerpo(401, "");
         if (retenidos) rechazado.retener = prueba::Retencion::respuesta;
         for (int vez = 0; vez < rechazos; ++vez)
@@ -413,7 +413,8 @@ TEST(AbrirProducto, Un401DelTicketConElRefrescoRechazadoTerminaLaSesionComoCaduc
     EXPECT_EQ(c.autorizaciones_de_ticket(), std::vector<std::string>{"Bearer acceso-1"});
     EXPECT_EQ(c.renovaciones(), 1u);
     EXPECT_FALSE(c.app.estado<Sesion>()->acceso.copia());
-    EXPECT_EQ(c.app.credenciales_en_memoria().leer(servicio_del_llavero, entrada_refresco),
+    EXPECT_EQ(c.app.credenciales_en_memoria().leer(servicio_del_llavero, entrada_refresco,
+                                                   Desbloqueo::preguntando),
               (std::expected<std::optional<std::string>, std::string>(std::nullopt)));
     EXPECT_EQ(c.app.estado<AvisoDeSesion>()->aviso.copia(), (Aviso{"caducada", ""}));
     EXPECT_TRUE(c.caducada());

@@ -125,7 +125,7 @@ TEST_F(Reentrada, UnPanelCaidoNoCierraLaSesionNiCuentaComoRebote) {
     panel.responder("POST", "/api/oidc/ticket", prueba::con_cuerpo(200, R"({"ticket":"t-4"})"));
     app.estados().gestionar(reentradas);
     (void)app.credenciales_en_memoria().guardar(servicio_del_llavero, entrada_refresco,
-                                                "refresco-1");
+                                                "refresco-1", Desbloqueo::preguntando);
     for (const auto& caida : caidas) {
         SCOPED_TRACE(caida.nombre);
         const std::string panel_sano = panel.origen();
@@ -149,7 +149,8 @@ TEST_F(Reentrada, UnPanelCaidoNoCierraLaSesionNiCuentaComoRebote) {
         }
         EXPECT_FALSE(app.estado<AvisoDeSesion>()->aviso.copia());
         EXPECT_TRUE(app.estado<Sesion>()->acceso.copia());
-        EXPECT_EQ(app.credenciales_en_memoria().leer(servicio_del_llavero, entrada_refresco),
+        EXPECT_EQ(app.credenciales_en_memoria().leer(servicio_del_llavero, entrada_refresco,
+                                                     Desbloqueo::preguntando),
                   (std::expected<std::optional<std::string>, std::string>("refresco-1")));
         EXPECT_TRUE(productos.esta_fallido("crm"));
 
@@ -199,7 +200,7 @@ TEST_F(Reentrada, LaCubiertaOyeSiElPanelRechazoElTicketOSiElRelojEstaMal) {
                                {"name", "Ana"}};
     panel.encolar("POST", "/api/oidc/token", tokens(afirmaciones, std::nullopt, 45));
     (void)app.credenciales_en_memoria().guardar(servicio_del_llavero, entrada_refresco,
-                                                "refresco-1");
+                                                "refresco-1", Desbloqueo::preguntando);
     app.estado<Sesion>()->acceso.con(
         [](std::optional<Acceso>& a) { a->caduca = RelojMonotono::Instante::min(); });
     EXPECT_EQ(
@@ -226,7 +227,7 @@ TEST_F(Reentrada, SoloLosRebotesQueElPanelContestoLlevanAlAvisoDeReentrada) {
 TEST_F(Reentrada, LosRebotesQueRenovaronCuentanYNoCompranUnaRenovacionCadaUno) {
     app.estados().gestionar(reentradas);
     (void)app.credenciales_en_memoria().guardar(servicio_del_llavero, entrada_refresco,
-                                                "refresco-1");
+                                                "refresco-1", Desbloqueo::preguntando);
     const Json afirmaciones = {{"aud", "quenlora-app"},
                                {"exp", 4102444800},
                                {"email", "ana@example.com"},

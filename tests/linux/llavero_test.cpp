@@ -20,6 +20,9 @@
 #include "acceso/sesion.hpp"
 #include "apoyo/esperas.hpp"
 #include "apoyo/procesos.hpp"
+#include "espacio/comandos_espacio.hpp"
+#include "espacio/productos_estado.hpp"
+#include "espacio/reentrada_de_productos.hpp"
 #include "plataforma/linux/credenciales_libsecret.hpp"
 #include "servicio_en_el_bus.hpp"
 
@@ -49,13 +52,13 @@ bool algun_archivo_contiene(const std::string& texto) {
 
 // The entry's value; a store failure fails the test.
 std::optional<std::string> leido(Credenciales& llavero, std::string_view entrada) {
-    auto r = leer_credencial(llavero, entrada);
+    auto r = leer_credencial(llavero, entrada, Desbloqueo::preguntando);
     EXPECT_TRUE(r) << r.error().texto;
     return r ? *r : std::nullopt;
 }
 
 void guardado(Credenciales& llavero, std::string_view entrada, std::string_view valor) {
-    auto r = guardar_credencial(llavero, entrada, valor);
+    auto r = guardar_credencial(llavero, entrada, valor, Desbloqueo::preguntando);
     EXPECT_TRUE(r) << r.error().texto;
 }
 
@@ -69,7 +72,8 @@ TEST(LlaveroReal, GuardaLeeYBorraLasEntradasDeLaApp) {
     EXPECT_EQ(leido(llavero, entrada_refresco), secreto);
     EXPECT_EQ(leido(llavero, entrada_bloqueo), "1");
     // Another service's entry of the same name is another item.
-    EXPECT_EQ(llavero.leer("otra.app", entrada_refresco).value(), std::nullopt);
+    EXPECT_EQ(llavero.leer("otra.app", entrada_refresco, Desbloqueo::preguntando).value(),
+              std::nullopt);
 
     // The keyring keeps its items encrypted on disk.
     EXPECT_FALSE(algun_archivo_contiene(secreto));
@@ -82,16 +86,19 @@ TEST(LlaveroReal, GuardaLeeYBorraLasEntradasDeLaApp) {
 
 TEST(LlaveroReal, UnValorConUnByteNuloSeRechazaSinCambiarElGuardado) {
     CredencialesLibsecret llavero;
-    ASSERT_TRUE(llavero.guardar("com.quenlora.website", "prueba-nulo", "antes"));
-    EXPECT_FALSE(llavero.guardar("com.quenlora.website", "prueba-nulo", std::string("a\0b", 3)));
-    EXPECT_EQ(llavero.leer("com.quenlora.website", "prueba-nulo").value(), "antes");
+    ASSERT_TRUE(
+        llavero.guardar("com.quenlora.website", "prueba-nulo", "antes", Desbloqueo::preguntando));
+    EXPECT_FALSE(llavero.guardar("com.quenlora.website", "prueba-nulo", std::string("a\0b", 3),
+                                 Desbloqueo::preguntando));
+    EXPECT_EQ(llavero.leer("com.quenlora.website", "prueba-nulo", Desbloqueo::preguntando).value(),
+              "antes");
     EXPECT_TRUE(llavero.borrar("com.quenlora.website", "prueba-nulo", Desbloqueo::preguntando));
 }
 
 TEST(LlaveroSinServicio, CadaOperacionFallaComoErrorDelLlavero) {
     CredencialesLibsecret llavero;
-    auto leido = leer_credencial(llavero, entrada_refresco);
-    auto guardado = guardar_credencial(llavero, entrada_refresco, secreto);
+    auto leido = leer_credencial(llavero, entrada_refresco, Desbloqueo::preguntando);
+    auto guardado = guardar_credencial(llavero, entrada_refresco, secreto, Desbloqueo::preguntando);
     auto borrado = borrar_credencial(llavero, entrada_refresco, Desbloqueo::preguntando);
     // The description says the cause first, then libsecret's own words.
     const std::string causa = "llavero: " + std::string(sin_almacen) + ": ";
@@ -160,7 +167,7 @@ TEST(LlaveroSinServicio, UnaSalidaSinLlaveroSeDiceYElSiguienteArranqueNoReanudaN
 
 TEST(LlaveroReal, UnaSalidaPendienteBorraElTokenEnCuantoElLlaveroResponde) {
     ProgramaSobreElLlavero p;
-    ASSERT_TRUE(guardar_credencial(*p.llavero, entrada_refresco, secreto));
+    ASSERT_TRUE(guardar_credencial(*p.llavero, entrada_refresco, secreto, Desbloqueo::preguntando));
     p.arrancar();
     // As a sign-out left it while the store did not answer.
     ASSERT_TRUE(marcar_salida_pendiente(*p.app));
@@ -173,13 +180,14 @@ TEST(LlaveroReal, UnaSalidaPendienteBorraElTokenEnCuantoElLlaveroResponde) {
 // The real store, telling the test how each deletion through it ended once it has returned.
 class LlaveroQueCuentaBorrados final : public Credenciales {
   public:
-    std::expected<std::optional<std::string>, std::string> leer(std::string_view servicio,
-                                                                std::string_view entrada) override {
-        return real_.leer(servicio, entrada);
+    std::expected<std::optional<std::string>, std::string>
+    leer(std::string_view servicio, std::string_view entrada, Desbloqueo desbloqueo) override {
+        return real_.leer(servicio, entrada, desbloqueo);
     }
     std::expected<void, std::string> guardar(std::string_view servicio, std::string_view entrada,
-                                             std::string_view valor) override {
-        return real_.guardar(servicio, entrada, valor);
+                                             std::string_view valor,
+                                             Desbloqueo desbloqueo) override {
+        return real_.guardar(servicio, entrada, valor, desbloqueo);
     }
     std::expected<void, std::string> comprobar_escritura(Desbloqueo desbloqueo) override {
         return real_.comprobar_escritura(desbloqueo);
@@ -271,6 +279,8 @@ class ServicioDeSecretos {
         ASSERT_TRUE(pid) << "no hay servicio de secretos que parar";
         ASSERT_EQ(::kill(*pid, SIGKILL), 0);
         prueba::esperar_a([&] { return !dueno(); });
+        // The session that carried the keyrings' password went with it.
+        sesion_.clear();
     }
 
     // A new daemon, as con_llavero.sh starts it (the same password opens the same "login"
@@ -450,21 +460,22 @@ TEST(LlaveroQueVuelve, ElBorradoReintentadoLlegaAlServicioDeSecretosQueArrancaDe
 
 TEST(LlaveroBloqueado, CadaOperacionDiceQueHayQueDesbloquearloYNoSeTomaPorVacio) {
     CredencialesLibsecret llavero;
-    ASSERT_TRUE(guardar_credencial(llavero, entrada_refresco, secreto));
+    ASSERT_TRUE(guardar_credencial(llavero, entrada_refresco, secreto, Desbloqueo::preguntando));
     ServicioDeSecretos servicio;
     servicio.bloquear();
 
     // An entry that does not exist needs no unlocking: there is nothing to tell.
-    EXPECT_EQ(llavero.leer("otra.app", entrada_refresco).value(), std::nullopt);
+    EXPECT_EQ(llavero.leer("otra.app", entrada_refresco, Desbloqueo::preguntando).value(),
+              std::nullopt);
     EXPECT_TRUE(llavero.borrar("otra.app", entrada_refresco, Desbloqueo::preguntando));
 
     // The prompt dismissed: the stored entry is not taken for a missing one, the deletion is
     // not taken for done, and the new entry is not written.
     const std::string causa = "llavero: " + std::string(almacen_cerrado) + ": ";
-    auto lectura = leer_credencial(llavero, entrada_refresco);
+    auto lectura = leer_credencial(llavero, entrada_refresco, Desbloqueo::preguntando);
     const std::pair<std::string_view, std::expected<void, ErrorApp>> casos[] = {
         {"leer", lectura ? std::expected<void, ErrorApp>() : std::unexpected(lectura.error())},
-        {"guardar", guardar_credencial(llavero, entrada_bloqueo, "1")},
+        {"guardar", guardar_credencial(llavero, entrada_bloqueo, "1", Desbloqueo::preguntando)},
         {"borrar", borrar_credencial(llavero, entrada_refresco, Desbloqueo::preguntando)},
     };
     for (const auto& [caso, r] : casos) {
@@ -522,12 +533,13 @@ TEST(LlaveroEnDosColecciones, UnaSalidaSoloSeDaPorHechaCuandoNoQuedaNingunaCopia
     // A copy of the refresh token in another keyring, written while that one was the default.
     servicio.fijar_predeterminada(otra.c_str());
     CredencialesLibsecret llavero;
-    ASSERT_TRUE(guardar_credencial(llavero, entrada_refresco, "copia"));
+    ASSERT_TRUE(guardar_credencial(llavero, entrada_refresco, "copia", Desbloqueo::preguntando));
     servicio.fijar_predeterminada(ServicioDeSecretos::login);
+    // Locked before the sign-in, which deletes only the copies it reaches without a prompt.
+    servicio.bloquear(otra.c_str());
 
     ProgramaSobreElLlavero p;
     auto contado = con_sesion_contando_borrados(p);
-    servicio.bloquear(otra.c_str());
     AvisosDelLlavero avisos;
 
     // The copy in the open keyring goes; the locked one stays, so the sign-out is not done,
@@ -559,6 +571,162 @@ TEST(LlaveroEnDosColecciones, UnaSalidaSoloSeDaPorHechaCuandoNoQuedaNingunaCopia
     prueba::esperar_a([&] { return !hay_salida_pendiente(*p.app); });
     EXPECT_EQ(leido(*p.llavero, entrada_refresco), std::nullopt);
     EXPECT_EQ(avisos.cuantos(), 2);
+}
+
+// Writes the refresh token's entry into the keyring at `coleccion` as the program writes it,
+// through a process of its own (this one's connection to the store stays as it was).
+void guardar_copia(const std::string& coleccion, const std::string& valor) {
+    const auto copia = prueba::ejecutar(
+        {"/bin/sh", "-c",
+         "printf %s " + valor + " | secret-tool store --label=copia --collection=" + coleccion +
+             " xdg:schema com.quenlora.website.Credencial service com.quenlora.website account " +
+             std::string(entrada_refresco)},
+        prueba::entorno_de_prueba({}, [](std::string_view) { return true; }));
+    ASSERT_EQ(copia.codigo, 0) << copia.errores;
+}
+
+// At login the keyring daemon loads every keyring but the one it unlocks from its file, locked,
+// and then knows only a digest of each item's attributes. A copy of the session in such a
+// keyring is still there: read where the session is written it is locked, not missing, and a
+// sign-out is not done while it stays.
+TEST(LlaveroEnDosColecciones, UnaCopiaEnUnLlaveroCargadoBloqueadoDeSuArchivoSigueContando) {
+    ServicioDeSecretos servicio;
+    const std::string otra = servicio.crear_coleccion("otra");
+    ASSERT_FALSE(otra.empty());
+    servicio.fijar_predeterminada(otra.c_str());
+    guardar_copia(otra, "copia");
+    // The next login: "login" is unlocked by its password, "otra" (still the default) is not.
+    servicio.matar();
+    servicio.arrancar();
+
+    CredencialesLibsecret llavero;
+    // What this process kept of the daemon that died fails once and is dropped.
+    (void)llavero.leer(servicio_del_llavero, "ninguna", Desbloqueo::sin_preguntar);
+    const auto lectura =
+        llavero.leer(servicio_del_llavero, entrada_refresco, Desbloqueo::sin_preguntar);
+    ASSERT_FALSE(lectura) << lectura->value_or("(ninguna)");
+    EXPECT_EQ(lectura.error(),
+              std::string(almacen_cerrado) + ": la entrada está en un llavero bloqueado");
+
+    // The person makes "login" the default again and signs in there, then signs out.
+    servicio.fijar_predeterminada(ServicioDeSecretos::login);
+    ProgramaSobreElLlavero p;
+    auto contado = con_sesion_contando_borrados(p);
+    const Resultado salida = p.invocar("cerrar_sesion");
+    ASSERT_FALSE(salida);
+    EXPECT_EQ(salida.error()["cause"], "almacen_cerrado");
+    EXPECT_TRUE(hay_salida_pendiente(*p.app));
+    EXPECT_EQ(contado->esperar_borrados(1), std::vector<bool>{false});
+
+    // Once "otra" is unlocked the next retry deletes the copy, and the sign-out is done.
+    servicio.desbloquear(otra);
+    const auto& temporizadores = p.app->tiempo_de_ejecucion().temporizadores();
+    prueba::esperar_a([&] { return temporizadores.pendientes() >= 1; });
+    p.app->reloj_monotono().avanzar(esperas_de_borrado[0]);
+    prueba::esperar_a([&] { return !hay_salida_pendiente(*p.app); });
+    servicio.fijar_predeterminada(otra.c_str());
+    EXPECT_EQ(leido(llavero, entrada_refresco), std::nullopt);
+    servicio.fijar_predeterminada(ServicioDeSecretos::login);
+}
+
+TEST(LlaveroEnDosColecciones, SeLeeDelLlaveroDondeSeEscribeYEscribirQuitaLasCopiasAbiertasDeOtros) {
+    ServicioDeSecretos servicio;
+    const std::string vieja = servicio.crear_coleccion("vieja");
+    ASSERT_FALSE(vieja.empty());
+    CredencialesLibsecret llavero;
+    guardado(llavero, entrada_refresco, "nuevo");
+    // An older copy left open in another keyring, as the program itself wrote it there when that
+    // one was the default.
+    guardar_copia(vieja, "viejo");
+
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(leido(llavero, entrada_refresco), "nuevo") << i;
+
+    // A write leaves no copy of another keyring that could be read without a prompt.
+    guardado(llavero, entrada_refresco, "otro");
+    EXPECT_EQ(leido(llavero, entrada_refresco), "otro");
+    servicio.fijar_predeterminada(vieja.c_str());
+    EXPECT_EQ(leido(llavero, entrada_refresco), std::nullopt);
+    servicio.fijar_predeterminada(ServicioDeSecretos::login);
+}
+
+// The program with its workspace on the real store, the panel double as its web panel, and Ana
+// signed in with a refresh token stored.
+struct EspacioSobreElLlavero {
+    prueba::CarpetaTemporal carpeta;
+    prueba::AutoridadDePrueba autoridad;
+    prueba::ServidorDePrueba panel{autoridad};
+    TablaDeComandos tabla{filas_del_espacio()};
+    std::unique_ptr<memoria::AplicacionEnMemoria> app;
+
+    EspacioSobreElLlavero() {
+        auto estados = prueba::estados_de_acceso();
+        estados.gestionar(std::make_shared<Productos>());
+        app =
+            std::make_unique<memoria::AplicacionEnMemoria>(carpeta.carpetas(), std::move(estados));
+        app->anadir_ventana("main");
+        app->fijar_despachador([this](Llamada& ll) { return tabla.despachar(ll); });
+        OpcionesClienteHttp op;
+        op.raices_pem = autoridad.certificado_pem();
+        op.entorno = [](std::string_view) { return std::optional<std::string>(); };
+        app->fijar_cliente_http(ClienteHttp::crear(op).value());
+        app->sistema_en_memoria().fijar_variable("QUENLORA_PANEL_URL", panel.origen());
+        app->credenciales_en_memoria().reenviar_a(std::make_shared<CredencialesLibsecret>());
+        app->estado<Productos>()->lista.con([](std::vector<Producto>& lista) {
+            lista = {{"crm", "CRM", "https://crm.quenlora.example/", {}, {}}};
+        });
+    }
+    Sesion& sesion() { return *app->estado<Sesion>(); }
+    // A sign-in, then the access token runs out: the next thing that needs it renews.
+    void entrar_con_token_caducado(const std::string& refresco) {
+        const Tokens tokens{prueba::token_de_identidad_sin_firmar(prueba::afirmaciones_de_ana()),
+                            "acceso-1", refresco, 600};
+        ASSERT_TRUE(guardar_tokens(*app, sesion(), tokens));
+        descartar_token_de_acceso(sesion(), "acceso-1");
+    }
+    Resultado lista(Json argumentos) {
+        return prueba::invocar(*app, "productos_de_la_persona", std::move(argumentos));
+    }
+};
+
+TEST(LlaveroSoloAlPulsar, LoQueVaPorSiSoloNuncaMuestraElAvisoDelLlaveroYElClicSi) {
+    ServicioDeSecretos servicio;
+    CredencialesLibsecret llavero;
+    EspacioSobreElLlavero p;
+    p.entrar_con_token_caducado("refresco-1");
+    AvisosDelLlavero avisos;
+
+    // The panel refuses the token in a renewal the list's retry made: the refused token and
+    // then the whole session are deleted with no prompt.
+    p.panel.responder("POST", "/api/oidc/token", prueba::con_estado(400));
+    EXPECT_EQ(p.lista({{"automatica", true}}), prueba::rechazo(ErrorApp::unauthorized()));
+    EXPECT_EQ(leido(llavero, entrada_refresco), std::nullopt);
+    olvidar_sesion(*p.app);
+
+    // Signed in again, then the keyring locks and the access token runs out.
+    p.entrar_con_token_caducado("refresco-2");
+    servicio.bloquear();
+    const std::string causa = "error interno: llavero: " + std::string(almacen_cerrado) + ": ";
+    auto por_el_llavero = [&](const Resultado& r) {
+        return !r && r.error()["cause"] == "almacen_cerrado" &&
+               r.error()["message"].get<std::string>().starts_with(causa);
+    };
+    // A page's bounce renews in the background: the locked keyring is told at once.
+    auto reentrada =
+        fuente_de_productos(*p.app).url_de_entrada("crm", "https://crm.quenlora.example/");
+    ASSERT_FALSE(reentrada);
+    EXPECT_EQ(reentrada.error().causa, Causa::almacen_cerrado);
+    // Five retries of the product list by itself.
+    for (int i = 0; i < 5; ++i) {
+        const Resultado r = p.lista({{"automatica", true}});
+        EXPECT_TRUE(por_el_llavero(r)) << i << ": " << (r ? r->dump() : r.error().dump());
+    }
+
+    // The person's click may bring the prompt (dismissed here): it is the first one seen.
+    EXPECT_TRUE(por_el_llavero(p.lista(Json::object())));
+    prueba::esperar_a([&] { return avisos.cuantos() >= 1; });
+    EXPECT_EQ(avisos.cuantos(), 1);
+    EXPECT_EQ(p.panel.peticiones().size(), 1u);
 }
 
 } // namespace

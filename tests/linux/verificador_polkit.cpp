@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
             } else if (orden == "guardar") {
                 std::string entrada, valor;
                 partes >> entrada >> valor;
-                (void)programa->app.credenciales().guardar(servicio_del_llavero, entrada, valor);
+                (void)programa->app.credenciales().guardar(servicio_del_llavero, entrada, valor,
+                                                           Desbloqueo::preguntando);
                 std::cout << "ok" << std::endl;
             } else if (orden == "modo_tpv") {
                 const auto ajustes = leer_ajustes_caja(programa->app.carpetas());

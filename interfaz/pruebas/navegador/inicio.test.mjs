@@ -131,6 +131,38 @@ describe('panel de inicio', () => {
     await pagina.close();
   });
 
+  it('con el llavero bloqueado lo dice con un botón, no lo reintenta solo, y el clic vuelve a pedirla', async () => {
+    const tabla = dentro('claro');
+    tabla.productos_de_la_persona = {
+      $rechazo: {
+        kind: 'interno',
+        message:
+          'error interno: llavero: el almacén de secretos está bloqueado o rechazó la operación ' +
+          '(hay que desbloquear el llavero): la entrada está en un llavero bloqueado',
+        cause: 'almacen_cerrado',
+      },
+    };
+    const { pagina, avisos } = await entorno.abrir('/', tabla);
+    const main = pagina.locator('main');
+    await main.getByText(ES.login.errores.llaveroCerrado).waitFor();
+    await pagina.evaluate(() => document.fonts.ready);
+    await pagina.waitForTimeout(2500);
+    await pagina.screenshot({ path: `${CAPTURAS}inicio-llavero-bloqueado.png` });
+    // Past the list's first retry wait: nothing asked again by itself.
+    assert.equal((await llamadasDe(pagina, 'productos_de_la_persona')).length, 1);
+
+    await pagina.evaluate((p) => Object.assign(window.__respuestas, p), {
+      productos_de_la_persona: PRODUCTOS,
+    });
+    await main.getByRole('button', { name: ES.home.reintentar }).click();
+    await main.getByText('Facturación').first().waitFor();
+    const pedidas = await llamadasDe(pagina, 'productos_de_la_persona');
+    assert.equal(pedidas.length, 2);
+    assert.deepEqual(pedidas[1], {});
+    assert.deepEqual(avisos, []);
+    await pagina.close();
+  });
+
   it('la tarjeta de lo no incluido se abre y lleva a la web; "Caja" abre la caja de Facturación', async () => {
     const { pagina } = await entorno.abrir('/', dentro('claro'));
     const tareas = pagina.locator('main button[aria-expanded]', { hasText: 'Tareas' });

@@ -72,6 +72,8 @@ describe('almacén de productos', () => {
     await vaciarCola();
     expect(productos.getState().error).toBe('unauthorized');
     expect(recuperar).toHaveBeenCalledTimes(1);
+    // Nobody clicked for it: the native side never brings the keyring's prompt.
+    expect(recuperar).toHaveBeenCalledWith(true);
   });
 
   it('tras una caída del panel la lista vuelve a pedirse sola, cada vez más espaciada, hasta que llega', async () => {
@@ -110,6 +112,36 @@ describe('almacén de productos', () => {
       void productos.getState().vaciar();
       await vi.advanceTimersByTimeAsync(120_000);
       expect(pedidas()).toBe(fallos.length + 3);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('sus reintentos solos se marcan como automáticos y con el llavero bloqueado esperan al clic', async () => {
+    vi.useFakeTimers();
+    try {
+      const { sesion } = sesionDePrueba();
+      sesion.setState({ estado: 'dentro' });
+      const productos = crearAlmacenDeProductos(sesion);
+      const pedidas = () => falso.de('productos_de_la_persona').map((l) => l.argumentos);
+      const cerrado = { kind: 'interno', message: 'llavero', cause: 'almacen_cerrado' };
+      void productos.getState().cargar();
+      falso.pendiente('productos_de_la_persona').rechazar({ kind: 'interno', message: '' });
+      await vi.advanceTimersByTimeAsync(ESPERAS_DE_REINTENTO_MS[0]);
+      // The retry by itself: the native side never prompts for it, and says the keyring is locked.
+      expect(pedidas()).toEqual([{}, { automatica: true }]);
+      falso.pendiente('productos_de_la_persona').rechazar(cerrado);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(productos.getState().error).toBe('llaveroCerrado');
+      await vi.advanceTimersByTimeAsync(120_000);
+      expect(pedidas()).toHaveLength(2);
+
+      // The person's click asks as the person, so the native side may prompt.
+      void productos.getState().cargar();
+      expect(pedidas()).toEqual([{}, { automatica: true }, {}]);
+      falso.pendiente('productos_de_la_persona').resolver([CRM]);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(productos.getState()).toMatchObject({ lista: [CRM], error: null });
     } finally {
       vi.useRealTimers();
     }

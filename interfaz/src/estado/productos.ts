@@ -1,5 +1,5 @@
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
-import { tipoDeError } from '../errores';
+import { tipoDeErrorDeSesion } from '../errores';
 import { invocar } from '../puente';
 import type { Producto } from '../registros';
 import { crearReintentoEscalonado } from './reintento';
@@ -10,9 +10,13 @@ export type { Producto } from '../registros';
 export interface AlmacenDeProductos {
   lista: Producto[];
   cargando: boolean;
-  /** Error kind of the last failed load, or null. */
+  /** Error kind of the last failed load ("llaveroCerrado" for a locked keyring), or null. */
   error: string | null;
-  cargar(): Promise<void>;
+  /**
+   * `automatica`: asked by the interface by itself, not by the person, so the native side never
+   * brings the keyring's prompt to unlock it.
+   */
+  cargar(automatica?: boolean): Promise<void>;
   vaciar(): Promise<void>;
 }
 
@@ -20,9 +24,10 @@ type Sesion = UseBoundStore<StoreApi<AlmacenDeSesion>>;
 
 /**
  * Failures that asking again later may mend: the panel or the network did not answer, or this
- * computer's clock is wrong until the person puts it right.
+ * computer's clock is wrong until the person puts it right. A locked keyring is not among them:
+ * it waits for the person's click, which alone may ask to unlock it.
  */
-const SE_REINTENTA = new Set(['red', 'panel', 'timeout', 'interno', 'reloj']);
+const SE_REINTENTA = new Set(['red', 'panel', 'timeout', 'interno', 'llavero', 'reloj']);
 
 export function crearAlmacenDeProductos(sesion: Sesion) {
   // After an outage the list asks again by itself, as the session does at start, not only when
@@ -33,22 +38,23 @@ export function crearAlmacenDeProductos(sesion: Sesion) {
     cargando: false,
     error: null,
 
-    async cargar() {
+    async cargar(automatica = false) {
       // A burst of triggers (sign-in, back online, a renewed session) makes one request.
       if (get().cargando) return;
       reintento.anular();
       set({ cargando: true, error: null });
       try {
-        const lista = await invocar('productos_de_la_persona', {});
+        const lista = await invocar('productos_de_la_persona', automatica ? { automatica } : {});
         reintento.reiniciar();
         set({ lista: Array.isArray(lista) ? lista : [], cargando: false });
       } catch (rechazo) {
-        const tipo = tipoDeError(rechazo);
+        const tipo = tipoDeErrorDeSesion(rechazo);
         set({ cargando: false, error: tipo });
-        if (tipo === 'unauthorized') void sesion.getState().recuperar();
+        if (tipo === 'unauthorized') void sesion.getState().recuperar(true);
         else if (SE_REINTENTA.has(tipo))
           reintento.programar(() => {
-            if (get().error !== null && sesion.getState().estado === 'dentro') void get().cargar();
+            if (get().error !== null && sesion.getState().estado === 'dentro')
+              void get().cargar(true);
           });
       }
     },

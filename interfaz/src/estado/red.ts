@@ -20,7 +20,7 @@ export function seguirConexion(
   const sinConexion = () => red.setState({ enLinea: false });
   const conConexion = () => {
     red.setState({ enLinea: true });
-    if (productos.getState().error !== null) void productos.getState().cargar();
+    if (productos.getState().error !== null) void productos.getState().cargar(true);
   };
   ventana.addEventListener('offline', sinConexion);
   ventana.addEventListener('online', conConexion);

@@ -477,6 +477,26 @@ describe('una sesión que no se pudo recuperar', () => {
     expect(falso.de('sesion_actual')).toHaveLength(2);
   });
 
+  it('sus reintentos solos se piden como automáticos y, con el llavero bloqueado, esperan al clic', async () => {
+    enOrden([{ rechazo: error('panel') }, { rechazo: LLAVERO_CERRADO }, ANA]);
+    const pedidas = () => falso.de('sesion_actual').map((l) => l.argumentos);
+    const sesion = crearAlmacenDeSesion();
+    await sesion.getState().recuperar();
+    await vi.advanceTimersByTimeAsync(ESPERAS_DE_REINTENTO_MS[0]);
+    await vaciarCola();
+    // The retry by itself: the native side never prompts for it, and says the keyring is locked.
+    expect(pedidas()).toEqual([{}, { automatica: true }]);
+    expect(sesion.getState()).toMatchObject({ estado: 'fuera', error: 'llaveroCerrado' });
+    await vi.advanceTimersByTimeAsync(120_000);
+    expect(pedidas()).toHaveLength(2);
+
+    // The person's click asks as the person, so the native side may prompt.
+    await sesion.getState().reintentarElLlavero();
+    await vaciarCola();
+    expect(pedidas()).toEqual([{}, { automatica: true }, {}]);
+    expect(sesion.getState()).toMatchObject({ estado: 'dentro', persona: ANA, error: null });
+  });
+
   it('entrar con otra cuenta mientras tanto detiene los reintentos', async () => {
     enOrden([{ rechazo: error('red') }]);
     contestar({ login_quenlora: LUIS });

@@ -47,7 +47,11 @@ export interface AlmacenDeSesion {
   error: string | null;
   /** The product named by a session notice ("" when the native side does not know it). */
   detalle: string | null;
-  recuperar(): Promise<void>;
+  /**
+   * `automatica`: asked by the interface by itself (a retry, or told that a session ended), not
+   * by the person, so the native side never brings the keyring's prompt to unlock it.
+   */
+  recuperar(automatica?: boolean): Promise<void>;
   /** Asks again now for a session that could not be resumed. */
   reintentar(): Promise<void>;
   /**
@@ -92,7 +96,7 @@ export function crearAlmacenDeSesion() {
     const sinPanel = (tipo: string) => {
       set({ estado: 'sinPanel', error: tipo });
       reintento.programar(() => {
-        if (get().estado === 'sinPanel') void get().recuperar();
+        if (get().estado === 'sinPanel') void get().recuperar(true);
       });
     };
     // A session that ends mid-run is asked about twice at once (its event, and the product list
@@ -103,11 +107,12 @@ export function crearAlmacenDeSesion() {
     // The step that met the secret store's failure shown now.
     let pasoDelLlavero = () => get().reintentar();
 
-    const preguntar = async () => {
+    const preguntar = async (automatica: boolean) => {
       anularReintento();
       let persona: Persona | null;
       try {
-        persona = await (tomarSesionAdelantada() ?? invocar('sesion_actual', {}));
+        persona = await (tomarSesionAdelantada() ??
+          invocar('sesion_actual', automatica ? { automatica } : {}));
       } catch (rechazo) {
         const tipo = tipoDeErrorDeSesion(rechazo);
         if (tipo === 'bloqueada') {
@@ -144,10 +149,10 @@ export function crearAlmacenDeSesion() {
       error: null,
       detalle: null,
 
-      async recuperar() {
+      async recuperar(automatica = false) {
         preguntas += 1;
         try {
-          await preguntar();
+          await preguntar(automatica);
         } finally {
           preguntas -= 1;
           if (preguntas === 0) avisoDeLasPreguntas = null;

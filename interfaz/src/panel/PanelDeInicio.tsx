@@ -56,9 +56,11 @@ function SinProductos() {
       ? t('red.sinConexionAyuda')
       : error === 'reloj'
         ? t('login.errores.reloj')
-        : error !== null
-          ? t('home.erroresProductos')
-          : t('home.sinProductos');
+        : error === 'llaveroCerrado'
+          ? t('login.errores.llaveroCerrado')
+          : error !== null
+            ? t('home.erroresProductos')
+            : t('home.sinProductos');
   return (
     <div className="flex min-h-36 flex-col items-center justify-center gap-3 rounded-xl border border-dashed border-fg/15 p-6 text-center">
       {cargando ? (
@@ -70,6 +72,7 @@ function SinProductos() {
         <>
           <PackageOpen className="size-7 text-faint" aria-hidden="true" />
           <p className="max-w-sm text-sm text-muted">{texto}</p>
+          {/* For a locked keyring this click alone may bring its prompt to unlock it. */}
           {error !== null && (
             <button
               type="button"

@@ -4,6 +4,7 @@ import {
   ClockAlert,
   CloudOff,
   Hourglass,
+  KeyRound,
   RotateCw,
   ShieldAlert,
   TriangleAlert,
@@ -78,6 +79,9 @@ export function CubiertaDeProducto({
         )}
         {estado === 'rechazado' && <Ban className="size-8 text-warn" aria-hidden="true" />}
         {estado === 'reloj' && <ClockAlert className="size-8 text-warn" aria-hidden="true" />}
+        {estado === 'llaveroCerrado' && (
+          <KeyRound className="size-8 text-warn" aria-hidden="true" />
+        )}
         <p className="max-w-md text-center font-medium text-balance">
           {estado === 'cargando' && t('producto.abriendo', { nombre: producto.nombre })}
           {estado === 'lento' && t('producto.lento', { nombre: producto.nombre })}
@@ -87,7 +91,7 @@ export function CubiertaDeProducto({
           {estado === 'certificado' && t('producto.certificado', { nombre: producto.nombre })}
           {estado === 'conexion' && t('producto.sinConexion', { nombre: producto.nombre })}
           {estado === 'sinPanel' && t('producto.sinPanel', { nombre: producto.nombre })}
-          {(estado === 'noAbierto' || estado === 'reloj') &&
+          {(estado === 'noAbierto' || estado === 'reloj' || estado === 'llaveroCerrado') &&
             t('producto.noAbierto', { nombre: producto.nombre })}
           {estado === 'rechazado' && t('producto.rechazado', { nombre: producto.nombre })}
         </p>
@@ -118,6 +122,10 @@ export function CubiertaDeProducto({
         )}
         {estado === 'reloj' && (
           <Reintentar ayuda={t('login.errores.reloj')} alReintentar={alReintentar} />
+        )}
+        {/* This click alone may bring the keyring's prompt to unlock it. */}
+        {estado === 'llaveroCerrado' && (
+          <Reintentar ayuda={t('login.errores.llaveroCerrado')} alReintentar={alReintentar} />
         )}
       </div>
     </div>

@@ -512,12 +512,52 @@ describe('cubierta de carga', () => {
     expect(falso.de('abrir_producto')).toHaveLength(3);
   });
 
+  it('con el llavero bloqueado lo dice y no se reintenta sola: solo el clic vuelve a abrirlo', async () => {
+    await abrirEn('/p/crm');
+    const llavero = 'Quenlora no puede usar el llavero del sistema';
+    const boton = () =>
+      [...pintado!.contenedor.querySelectorAll('button')].find((b) =>
+        b.textContent?.includes('Reintentar'),
+      );
+    // An opening, and then a page's re-entry, each met the locked keyring.
+    const fallos: (() => void)[] = [
+      () =>
+        falso.pendiente('abrir_producto').rechazar({
+          kind: 'interno',
+          message: 'llavero',
+          cause: 'almacen_cerrado',
+        }),
+      () =>
+        falso.emitir('producto-interrumpido', {
+          clave: 'crm',
+          motivo: 'entrada',
+          recarga: false,
+          tipo: 'interno',
+          causa: 'almacen_cerrado',
+        }),
+    ];
+    for (const [i, fallo] of fallos.entries()) {
+      await hacer(fallo);
+      expect(cubierta()?.getAttribute('data-estado')).toBe('llaveroCerrado');
+      expect(cubierta()?.textContent).toContain('No se pudo abrir CRM.');
+      expect(cubierta()?.textContent).toContain(llavero);
+      await hacer(() => vi.advanceTimersByTime(120_000));
+      expect(falso.de('abrir_producto')).toHaveLength(i + 1);
+      // The click, which alone may bring the keyring's prompt.
+      await hacer(() => boton()!.click());
+      expect(falso.de('abrir_producto')).toHaveLength(i + 2);
+      expect(ordenes().at(-1)?.automatica).toBeUndefined();
+    }
+  });
+
   it('una apertura rechazada por el panel pregunta por la sesión', async () => {
     await abrirEn('/p/crm');
     await hacer(() =>
       falso.pendiente('abrir_producto').rechazar({ kind: 'unauthorized', message: 'x' }),
     );
     expect(falso.de('sesion_actual')).toHaveLength(1);
+    // Asked by the page itself: the native side never brings the keyring's prompt for it.
+    expect(falso.de('sesion_actual')[0].argumentos).toEqual({ automatica: true });
     expect(cubierta()?.getAttribute('data-estado')).toBe('noAbierto');
     expect(cubierta()?.textContent).toContain('No se pudo abrir CRM.');
   });

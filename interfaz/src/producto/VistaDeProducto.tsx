@@ -43,12 +43,12 @@ function AnfitrionDeProducto({ producto, ruta }: { producto: Producto; ruta: str
     fijarInterrupcion(nueva);
     // A wrong clock holds for every product: the product list asks again too, so that the
     // home panel says so while it lasts and stops once it is right.
-    if (porElReloj(nueva)) void useProductos.getState().cargar();
+    if (porElReloj(nueva)) void useProductos.getState().cargar(true);
   };
   const fallida = (tipo: string) => {
     interrumpida({ motivo: 'apertura', recarga: false, tipo });
     // The panel refused the session: the session store finds out and signs out.
-    if (tipo === 'unauthorized') void useSesion.getState().recuperar();
+    if (tipo === 'unauthorized') void useSesion.getState().recuperar(true);
   };
   const abrirDeNuevo = useVistaNativa(producto.clave, elemento, ruta, mostrado, fallida);
   // `automatica`: asked by the cover itself (its retry, the network back), not by a click.

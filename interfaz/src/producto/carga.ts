@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
+import { tipoDeErrorDeSesion } from '../errores';
 import { crearReintentoEscalonado } from '../estado/reintento';
 
 export type EstadoDeCarga = 'cargando' | 'lento' | 'sinConexion';
@@ -15,7 +16,10 @@ export interface Interrupcion {
   motivo: (typeof MOTIVOS)[number] | 'apertura';
   /** The view is being reloaded by itself. */
   recarga: boolean;
-  /** For a failed opening or re-entry, the error kind it answered. */
+  /**
+   * For a failed opening or re-entry, the error kind it answered ("llaveroCerrado" for a locked
+   * keyring).
+   */
   tipo?: string;
 }
 
@@ -24,6 +28,9 @@ const SIN_RESPUESTA = new Set(['red', 'panel', 'timeout']);
 
 /** This computer's clock is too far from the panel's: asked again, it opens once it is right. */
 const RELOJ = 'reloj';
+
+/** The keyring is locked: only the person's click may ask to unlock it, never a retry. */
+const LLAVERO_CERRADO = 'llaveroCerrado';
 
 /** What the cover says: loading as usual, or why the product's page is not there. */
 export type EstadoDeCubierta =
@@ -35,17 +42,18 @@ export type EstadoDeCubierta =
   | 'sinPanel'
   | 'noAbierto'
   | 'rechazado'
-  | 'reloj';
+  | 'reloj'
+  | 'llaveroCerrado';
 
 /** The interruption of `clave` that an event's payload reports, or null for any other payload. */
 export function leerInterrupcion(carga: unknown, clave: string): Interrupcion | null {
   if (carga === null || typeof carga !== 'object') return null;
-  const { clave: deQuien, motivo, recarga, tipo } = carga as Record<string, unknown>;
+  const { clave: deQuien, motivo, recarga, tipo, causa } = carga as Record<string, unknown>;
   if (deQuien !== clave || typeof recarga !== 'boolean') return null;
   const conocido = MOTIVOS.find((m) => m === motivo);
   if (conocido === undefined) return null;
   return typeof tipo === 'string'
-    ? { motivo: conocido, recarga, tipo }
+    ? { motivo: conocido, recarga, tipo: tipoDeErrorDeSesion({ kind: tipo, cause: causa }) }
     : { motivo: conocido, recarga };
 }
 
@@ -65,6 +73,7 @@ export function seAbreDeNuevo(interrupcion: Interrupcion | null): boolean {
  * keeps ending its process, and an opening or a ticket the panel refused wait for the person.
  */
 export function seReintentaSola(interrupcion: Interrupcion | null): boolean {
+  if (porElLlavero(interrupcion)) return false;
   switch (interrupcion?.motivo) {
     case 'entrada':
     case 'conexion':
@@ -84,12 +93,21 @@ export function porElReloj(interrupcion: Interrupcion | null): boolean {
   );
 }
 
+/** Whether the opening or re-entry failed because the keyring is locked. */
+function porElLlavero(interrupcion: Interrupcion | null): boolean {
+  return (
+    (interrupcion?.motivo === 'apertura' || interrupcion?.motivo === 'entrada') &&
+    interrupcion.tipo === LLAVERO_CERRADO
+  );
+}
+
 export function estadoDeCubierta(
   interrupcion: Interrupcion | null,
   enLinea: boolean,
   segundos: number,
 ): EstadoDeCubierta {
   if (porElReloj(interrupcion)) return 'reloj';
+  if (porElLlavero(interrupcion)) return 'llaveroCerrado';
   switch (interrupcion?.motivo) {
     case 'certificado':
       return 'certificado';

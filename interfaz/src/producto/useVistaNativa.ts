@@ -1,5 +1,5 @@
 import { useEffect, useRef, type RefObject } from 'react';
-import { tipoDeError } from '../errores';
+import { tipoDeErrorDeSesion } from '../errores';
 import { hayCapaAbierta, useInterfaz } from '../estado/interfaz';
 import { invocar } from '../puente';
 import { secuenciaDeProductos } from './secuencia';
@@ -54,7 +54,7 @@ export function useVistaNativa(
         if (yaCargado === true && seguimiento.current !== null) mostrado.current();
       },
       (rechazo: unknown) => {
-        if (seguimiento.current !== null) fallido.current(tipoDeError(rechazo));
+        if (seguimiento.current !== null) fallido.current(tipoDeErrorDeSesion(rechazo));
       },
     );
   };

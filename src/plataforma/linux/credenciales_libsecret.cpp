@@ -5,16 +5,27 @@
 namespace quenlora::escritorio {
 namespace {
 
-// The items of this program: matched by their schema name and the two attributes.
+SecretSchema esquema_con(SecretSchemaFlags banderas) {
+    SecretSchema e{};
+    e.name = "com.quenlora.website.Credencial";
+    e.flags = banderas;
+    e.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    e.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return e;
+}
+
+// The items of this program, written with their schema's name and the two attributes.
 const SecretSchema* esquema() {
-    static const SecretSchema s = [] {
-        SecretSchema e{};
-        e.name = "com.quenlora.website.Credencial";
-        e.flags = SECRET_SCHEMA_NONE;
-        e.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
-        e.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
-        return e;
-    }();
+    static const SecretSchema s = esquema_con(SECRET_SCHEMA_NONE);
+    return &s;
+}
+
+// The same items as searched for: by the two attributes alone. A keyring that the daemon
+// loaded from its file and has not unlocked since (every keyring but the one unlocked at login)
+// shows only a digest of the attributes each item was written with, and its items never match
+// the schema's name, so a search that asked for it would take a locked copy for none.
+const SecretSchema* esquema_de_busqueda() {
+    static const SecretSchema s = esquema_con(SECRET_SCHEMA_DONT_MATCH_NAME);
     return &s;
 }
 
@@ -74,14 +85,14 @@ struct Copias {
 
 std::expected<Copias, GError*> copias(const std::string& servicio, const std::string& entrada,
                                       Desbloqueo desbloqueo) {
-    GHashTable* atributos = secret_attributes_build(esquema(), "service", servicio.c_str(),
-                                                    "account", entrada.c_str(), nullptr);
+    GHashTable* atributos = secret_attributes_build(
+        esquema_de_busqueda(), "service", servicio.c_str(), "account", entrada.c_str(), nullptr);
     const auto banderas = static_cast<SecretSearchFlags>(
         SECRET_SEARCH_ALL |
         (desbloqueo == Desbloqueo::preguntando ? SECRET_SEARCH_UNLOCK : SECRET_SEARCH_NONE));
     GError* error = nullptr;
-    GList* items =
-        secret_service_search_sync(nullptr, esquema(), atributos, banderas, nullptr, &error);
+    GList* items = secret_service_search_sync(nullptr, esquema_de_busqueda(), atributos, banderas,
+                                              nullptr, &error);
     g_hash_table_unref(atributos);
     if (error != nullptr) return std::unexpected(error);
     Copias c;
@@ -102,68 +113,197 @@ std::string_view sigue_bloqueada(Desbloqueo desbloqueo) {
                : "la entrada está en un llavero bloqueado";
 }
 
+// The words after `almacen_cerrado` for the keyring written to, when it stayed locked.
+std::string_view llavero_cerrado(Desbloqueo desbloqueo) {
+    return desbloqueo == Desbloqueo::preguntando
+               ? "el llavero donde se guarda la sesión sigue bloqueado (se cerró el aviso para "
+                 "desbloquearlo, o no se pudo mostrar)"
+               : "el llavero donde se guarda la sesión está bloqueado";
+}
+
 // Deletes every unlocked copy of the entry; libsecret leaves the locked ones without a word.
 std::expected<void, std::string> borrar_las_abiertas(const std::string& s, const std::string& e) {
     GError* error = nullptr;
-    (void)secret_password_clear_sync(esquema(), nullptr, &error, "service", s.c_str(), "account",
-                                     e.c_str(), nullptr);
+    (void)secret_password_clear_sync(esquema_de_busqueda(), nullptr, &error, "service", s.c_str(),
+                                     "account", e.c_str(), nullptr);
     if (error != nullptr) return std::unexpected(describir(error, ""));
     return {};
 }
 
-// Whether the D-Bus object `ruta` of the service, a collection, is locked now, asked of the
-// service itself: libsecret's own objects learn of a change only on a main loop that may not
-// run.
-std::expected<bool, GError*> coleccion_bloqueada(SecretService* servicio, const char* ruta) {
+// Whether the D-Bus object `ruta` of the service, a collection or an item (`interfaz`), is
+// locked now, asked of the service itself: libsecret's own objects learn of a change only on a
+// main loop that may not run.
+std::expected<bool, GError*> bloqueado(SecretService* servicio, const char* ruta,
+                                       const char* interfaz) {
     GError* error = nullptr;
     GVariant* r = g_dbus_connection_call_sync(
         g_dbus_proxy_get_connection(G_DBUS_PROXY(servicio)),
         g_dbus_proxy_get_name(G_DBUS_PROXY(servicio)), ruta, "org.freedesktop.DBus.Properties",
-        "Get", g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"),
-        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+        "Get", g_variant_new("(ss)", interfaz, "Locked"), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
     if (r == nullptr) return std::unexpected(error);
     GVariant* valor = nullptr;
     g_variant_get(r, "(v)", &valor);
-    const bool bloqueada = g_variant_is_of_type(valor, G_VARIANT_TYPE_BOOLEAN) &&
-                           g_variant_get_boolean(valor) != FALSE;
+    const bool cerrado = g_variant_is_of_type(valor, G_VARIANT_TYPE_BOOLEAN) &&
+                         g_variant_get_boolean(valor) != FALSE;
     g_variant_unref(valor);
     g_variant_unref(r);
-    return bloqueada;
+    return cerrado;
+}
+
+constexpr const char* interfaz_coleccion = "org.freedesktop.Secret.Collection";
+constexpr const char* interfaz_item = "org.freedesktop.Secret.Item";
+
+const char* ruta_de(gpointer objeto) {
+    return g_dbus_proxy_get_object_path(G_DBUS_PROXY(objeto));
+}
+
+// Whether the object is locked now, after asking the service to unlock it through its prompt
+// when `desbloqueo` allows it.
+std::expected<bool, GError*> bloqueado_tras_preguntar(SecretService* servicio, gpointer objeto,
+                                                      const char* interfaz, Desbloqueo desbloqueo) {
+    auto cerrado = bloqueado(servicio, ruta_de(objeto), interfaz);
+    if (!cerrado || !*cerrado || desbloqueo == Desbloqueo::sin_preguntar) return cerrado;
+    GList lista{objeto, nullptr, nullptr};
+    GError* error = nullptr;
+    (void)secret_service_unlock_sync(servicio, &lista, nullptr, nullptr, &error);
+    if (error != nullptr) return std::unexpected(error);
+    return bloqueado(servicio, ruta_de(objeto), interfaz);
+}
+
+// The service and the collection behind the default alias, where entries are written and read
+// (none when the store has no such collection yet: it makes one with the first entry written).
+struct Predeterminada {
+    SecretService* servicio = nullptr;
+    SecretCollection* coleccion = nullptr;
+    Predeterminada() = default;
+    Predeterminada(const Predeterminada&) = delete;
+    Predeterminada& operator=(const Predeterminada&) = delete;
+    ~Predeterminada() {
+        if (coleccion != nullptr) g_object_unref(coleccion);
+        if (servicio != nullptr) g_object_unref(servicio);
+    }
+};
+
+std::expected<void, GError*> abrir_predeterminada(Predeterminada& p) {
+    GError* error = nullptr;
+    p.servicio = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    if (p.servicio == nullptr) return std::unexpected(error);
+    p.coleccion = secret_collection_for_alias_sync(p.servicio, SECRET_COLLECTION_DEFAULT,
+                                                   SECRET_COLLECTION_NONE, nullptr, &error);
+    if (error != nullptr) return std::unexpected(error);
+    return {};
+}
+
+GHashTable* atributos_de(const std::string& servicio, const std::string& entrada) {
+    return secret_attributes_build(esquema_de_busqueda(), "service", servicio.c_str(), "account",
+                                   entrada.c_str(), nullptr);
+}
+
+// The newest item of the entry in the default collection, or none; the caller unrefs it.
+std::expected<SecretItem*, GError*> item_predeterminado(Predeterminada& p, const std::string& s,
+                                                        const std::string& e) {
+    if (p.coleccion == nullptr) return nullptr;
+    GHashTable* atributos = atributos_de(s, e);
+    GError* error = nullptr;
+    GList* items = secret_collection_search_sync(p.coleccion, esquema_de_busqueda(), atributos,
+                                                 SECRET_SEARCH_ALL, nullptr, &error);
+    g_hash_table_unref(atributos);
+    if (error != nullptr) return std::unexpected(error);
+    SecretItem* elegido = nullptr;
+    for (GList* i = items; i != nullptr; i = i->next) {
+        auto* item = SECRET_ITEM(i->data);
+        if (elegido == nullptr ||
+            secret_item_get_modified(item) > secret_item_get_modified(elegido))
+            elegido = item;
+    }
+    if (elegido != nullptr) g_object_ref(elegido);
+    g_list_free_full(items, g_object_unref);
+    return elegido;
+}
+
+// Deletes the copies of the entry that lie outside the default collection and are open now;
+// locked ones are left, since nothing reads them and reaching them would need a prompt. A copy
+// that cannot be deleted is left too: the write it follows has been done all the same.
+// With no default collection before the write there was none to read from either.
+void borrar_copias_ajenas(Predeterminada& p, const std::string& s, const std::string& e) {
+    if (p.coleccion == nullptr) return;
+    const std::string dentro = std::string(ruta_de(p.coleccion)) + "/";
+    GHashTable* atributos = atributos_de(s, e);
+    GList* items = secret_service_search_sync(p.servicio, esquema_de_busqueda(), atributos,
+                                              SECRET_SEARCH_ALL, nullptr, nullptr);
+    g_hash_table_unref(atributos);
+    for (GList* i = items; i != nullptr; i = i->next) {
+        const char* ruta = ruta_de(i->data);
+        if (std::string_view(ruta).starts_with(dentro)) continue;
+        auto cerrado = bloqueado(p.servicio, ruta, interfaz_item);
+        if (!cerrado) {
+            g_error_free(cerrado.error());
+            continue;
+        }
+        if (!*cerrado) (void)secret_item_delete_sync(SECRET_ITEM(i->data), nullptr, nullptr);
+    }
+    g_list_free_full(items, g_object_unref);
 }
 
 } // namespace
 
 std::expected<std::optional<std::string>, std::string>
-CredencialesLibsecret::leer(std::string_view servicio, std::string_view entrada) {
+CredencialesLibsecret::leer(std::string_view servicio, std::string_view entrada,
+                            Desbloqueo desbloqueo) {
     const std::string s(servicio), e(entrada);
+    Predeterminada p;
+    if (auto r = abrir_predeterminada(p); !r) return std::unexpected(describir(r.error(), ""));
+    // Only where `guardar` writes: a copy left elsewhere (another keyring that was the default
+    // once) may hold an older value.
+    auto item = item_predeterminado(p, s, e);
+    if (!item) return std::unexpected(describir(item.error(), ""));
+    if (*item == nullptr) return std::optional<std::string>();
+    SecretItem* elegido = *item;
+    std::expected<std::optional<std::string>, std::string> r;
+    auto cerrado = bloqueado_tras_preguntar(p.servicio, elegido, interfaz_item, desbloqueo);
     GError* error = nullptr;
-    gchar* valor = secret_password_lookup_sync(esquema(), nullptr, &error, "service", s.c_str(),
-                                               "account", e.c_str(), nullptr);
-    if (error != nullptr) {
-        if (valor != nullptr) secret_password_free(valor);
-        return std::unexpected(describir(error, ""));
+    if (!cerrado) {
+        r = std::unexpected(describir(cerrado.error(), ""));
+    } else if (*cerrado) {
+        r = std::unexpected(describir(nullptr, sigue_bloqueada(desbloqueo)));
+    } else if (secret_item_load_secret_sync(elegido, nullptr, &error) == FALSE ||
+               error != nullptr) {
+        r = std::unexpected(describir(error, "el servicio de secretos no dio el valor"));
+    } else if (SecretValue* valor = secret_item_get_secret(elegido); valor == nullptr) {
+        r = std::unexpected(describir(nullptr, "el servicio de secretos no dio el valor"));
+    } else {
+        gsize largo = 0;
+        const gchar* bytes = secret_value_get(valor, &largo);
+        r = std::optional<std::string>(std::string(bytes, largo));
+        // The value's memory is cleared when it goes.
+        secret_value_unref(valor);
     }
-    if (valor == nullptr) {
-        // The lookup has already shown the prompt once: the item is only looked at now.
-        auto quedan = copias(s, e, Desbloqueo::sin_preguntar);
-        if (!quedan) return std::unexpected(describir(quedan.error(), ""));
-        if (quedan->bloqueadas > 0)
-            return std::unexpected(describir(nullptr, sigue_bloqueada(Desbloqueo::preguntando)));
-        return std::optional<std::string>();
-    }
-    std::string texto(valor);
-    // Clears the secret's memory before freeing it.
-    secret_password_free(valor);
-    return std::optional<std::string>(std::move(texto));
+    g_object_unref(elegido);
+    return r;
 }
 
 std::expected<void, std::string> CredencialesLibsecret::guardar(std::string_view servicio,
                                                                 std::string_view entrada,
-                                                                std::string_view valor) {
+                                                                std::string_view valor,
+                                                                Desbloqueo desbloqueo) {
     // The store keeps NUL-terminated text; a value holding a NUL byte would be cut short.
     if (valor.find('\0') != std::string_view::npos)
         return std::unexpected(std::string("el valor contiene un byte nulo"));
     const std::string s(servicio), e(entrada), v(valor);
+    Predeterminada p;
+    if (auto r = abrir_predeterminada(p); !r) return std::unexpected(describir(r.error(), ""));
+    if (p.coleccion == nullptr) {
+        // Making the default keyring asks the person for its password.
+        if (desbloqueo == Desbloqueo::sin_preguntar)
+            return std::unexpected(
+                describir(nullptr, "no hay llavero predeterminado donde guardar la sesión"));
+    } else {
+        auto cerrado =
+            bloqueado_tras_preguntar(p.servicio, p.coleccion, interfaz_coleccion, desbloqueo);
+        if (!cerrado) return std::unexpected(describir(cerrado.error(), ""));
+        if (*cerrado) return std::unexpected(describir(nullptr, llavero_cerrado(desbloqueo)));
+    }
     const std::string etiqueta = s + " " + e;
     GError* error = nullptr;
     const gboolean hecho = secret_password_store_sync(
@@ -171,6 +311,7 @@ std::expected<void, std::string> CredencialesLibsecret::guardar(std::string_view
         "service", s.c_str(), "account", e.c_str(), nullptr);
     if (!hecho || error != nullptr)
         return std::unexpected(describir(error, "el servicio de secretos no guardó el valor"));
+    borrar_copias_ajenas(p, s, e);
     return {};
 }
 
@@ -197,39 +338,15 @@ std::expected<void, std::string> CredencialesLibsecret::borrar(std::string_view 
 }
 
 std::expected<void, std::string> CredencialesLibsecret::comprobar_escritura(Desbloqueo desbloqueo) {
-    GError* error = nullptr;
-    SecretService* servicio = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-    if (servicio == nullptr) return std::unexpected(describir(error, ""));
-    // Where `guardar` writes: the collection behind the default alias, if there is one yet (a
-    // store without one makes it when the first entry is written).
-    SecretCollection* coleccion = secret_collection_for_alias_sync(
-        servicio, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
-    std::expected<void, std::string> r;
-    if (error != nullptr) {
-        r = std::unexpected(describir(error, ""));
-    } else if (coleccion != nullptr) {
-        const char* ruta = g_dbus_proxy_get_object_path(G_DBUS_PROXY(coleccion));
-        auto bloqueada = coleccion_bloqueada(servicio, ruta);
-        if (bloqueada && *bloqueada && desbloqueo == Desbloqueo::preguntando) {
-            GList lista{coleccion, nullptr, nullptr};
-            (void)secret_service_unlock_sync(servicio, &lista, nullptr, nullptr, &error);
-            if (error != nullptr)
-                bloqueada = std::unexpected(error);
-            else
-                bloqueada = coleccion_bloqueada(servicio, ruta);
-        }
-        if (!bloqueada)
-            r = std::unexpected(describir(bloqueada.error(), ""));
-        else if (*bloqueada)
-            r = std::unexpected(describir(
-                nullptr, desbloqueo == Desbloqueo::preguntando
-                             ? "el llavero donde se guarda la sesión sigue bloqueado (se cerró el "
-                               "aviso para desbloquearlo, o no se pudo mostrar)"
-                             : "el llavero donde se guarda la sesión está bloqueado"));
-    }
-    if (coleccion != nullptr) g_object_unref(coleccion);
-    g_object_unref(servicio);
-    return r;
+    Predeterminada p;
+    if (auto r = abrir_predeterminada(p); !r) return std::unexpected(describir(r.error(), ""));
+    // A store without a default keyring yet makes one when the first entry is written.
+    if (p.coleccion == nullptr) return {};
+    auto cerrado =
+        bloqueado_tras_preguntar(p.servicio, p.coleccion, interfaz_coleccion, desbloqueo);
+    if (!cerrado) return std::unexpected(describir(cerrado.error(), ""));
+    if (*cerrado) return std::unexpected(describir(nullptr, llavero_cerrado(desbloqueo)));
+    return {};
 }
 
 } // namespace quenlora::escritorio

@@ -91,26 +91,52 @@ std::vector<std::string> PortapapelesEnMemoria::duenos() const {
     return duenos_;
 }
 
+void CredencialesEnMemoria::anotar(std::string operacion, Desbloqueo desbloqueo) {
+    std::lock_guard l(m_);
+    desbloqueos_.emplace_back(std::move(operacion), desbloqueo);
+}
+
+std::expected<void, std::string> CredencialesEnMemoria::abrir(Desbloqueo desbloqueo,
+                                                              bool hace_falta) {
+    if (!bloqueado_ || !hace_falta) return {};
+    if (desbloqueo == Desbloqueo::sin_preguntar)
+        return std::unexpected(std::string(almacen_cerrado) +
+                               ": la entrada está en un llavero bloqueado");
+    ++avisos_;
+    if (!se_desbloquea_)
+        return std::unexpected(std::string(almacen_cerrado) +
+                               ": se cerró el aviso para desbloquear el llavero");
+    bloqueado_ = false;
+    return {};
+}
+
 std::expected<std::optional<std::string>, std::string>
-CredencialesEnMemoria::leer(std::string_view servicio, std::string_view entrada) {
+CredencialesEnMemoria::leer(std::string_view servicio, std::string_view entrada,
+                            Desbloqueo desbloqueo) {
+    anotar("leer", desbloqueo);
     {
         std::lock_guard l(m_);
         ++lecturas_;
     }
-    if (auto real = reenvio()) return real->leer(servicio, entrada);
+    if (auto real = reenvio()) return real->leer(servicio, entrada, desbloqueo);
     if (auto f = fallos_.comprobar("leer"); !f) return std::unexpected(f.error());
     std::lock_guard l(m_);
     auto it = entradas_.find({std::string(servicio), std::string(entrada)});
+    // An entry that does not exist needs no unlocking.
+    if (auto r = abrir(desbloqueo, it != entradas_.end()); !r) return std::unexpected(r.error());
     if (it == entradas_.end()) return std::optional<std::string>{};
     return std::optional<std::string>(it->second);
 }
 
 std::expected<void, std::string> CredencialesEnMemoria::guardar(std::string_view servicio,
                                                                 std::string_view entrada,
-                                                                std::string_view valor) {
-    if (auto real = reenvio()) return real->guardar(servicio, entrada, valor);
+                                                                std::string_view valor,
+                                                                Desbloqueo desbloqueo) {
+    anotar("guardar", desbloqueo);
+    if (auto real = reenvio()) return real->guardar(servicio, entrada, valor, desbloqueo);
     if (auto f = fallos_.comprobar("guardar"); !f) return f;
     std::lock_guard l(m_);
+    if (auto r = abrir(desbloqueo, true); !r) return r;
     entradas_[{std::string(servicio), std::string(entrada)}] = std::string(valor);
     return {};
 }
@@ -118,24 +144,38 @@ std::expected<void, std::string> CredencialesEnMemoria::guardar(std::string_view
 std::expected<void, std::string> CredencialesEnMemoria::borrar(std::string_view servicio,
                                                                std::string_view entrada,
                                                                Desbloqueo desbloqueo) {
-    {
-        std::lock_guard l(m_);
-        desbloqueos_.emplace_back("borrar", desbloqueo);
-    }
+    anotar("borrar", desbloqueo);
     if (auto real = reenvio()) return real->borrar(servicio, entrada, desbloqueo);
     if (auto f = fallos_.comprobar("borrar"); !f) return f;
     std::lock_guard l(m_);
-    entradas_.erase({std::string(servicio), std::string(entrada)});
+    auto it = entradas_.find({std::string(servicio), std::string(entrada)});
+    if (auto r = abrir(desbloqueo, it != entradas_.end()); !r) return r;
+    if (it != entradas_.end()) entradas_.erase(it);
     return {};
 }
 
 std::expected<void, std::string> CredencialesEnMemoria::comprobar_escritura(Desbloqueo desbloqueo) {
-    {
-        std::lock_guard l(m_);
-        desbloqueos_.emplace_back("comprobar_escritura", desbloqueo);
-    }
+    anotar("comprobar_escritura", desbloqueo);
     if (auto real = reenvio()) return real->comprobar_escritura(desbloqueo);
-    return fallos_.comprobar("comprobar_escritura");
+    if (auto f = fallos_.comprobar("comprobar_escritura"); !f) return f;
+    std::lock_guard l(m_);
+    return abrir(desbloqueo, true);
+}
+
+void CredencialesEnMemoria::bloquear(bool se_desbloquea) {
+    std::lock_guard l(m_);
+    bloqueado_ = true;
+    se_desbloquea_ = se_desbloquea;
+}
+
+bool CredencialesEnMemoria::bloqueado() const {
+    std::lock_guard l(m_);
+    return bloqueado_;
+}
+
+int CredencialesEnMemoria::avisos() const {
+    std::lock_guard l(m_);
+    return avisos_;
 }
 
 std::vector<std::pair<std::string, Desbloqueo>> CredencialesEnMemoria::desbloqueos() const {

@@ -75,19 +75,28 @@ class PortapapelesEnMemoria final : public Portapapeles {
 };
 
 // Entries keyed by (service, entry). Fails "leer", "guardar", "borrar" or "comprobar_escritura"
-// when told to.
+// when told to. Locked (`bloquear`), it behaves as a locked keyring does: an entry that exists,
+// and any write, needs unlocking; without `preguntando` the call fails at once with
+// `almacen_cerrado`, with it the store's prompt is shown (counted) and unlocks the store only
+// when the test said the person would unlock it.
 class CredencialesEnMemoria final : public Credenciales {
   public:
-    std::expected<std::optional<std::string>, std::string> leer(std::string_view servicio,
-                                                                std::string_view entrada) override;
+    std::expected<std::optional<std::string>, std::string>
+    leer(std::string_view servicio, std::string_view entrada, Desbloqueo desbloqueo) override;
     std::expected<void, std::string> guardar(std::string_view servicio, std::string_view entrada,
-                                             std::string_view valor) override;
+                                             std::string_view valor,
+                                             Desbloqueo desbloqueo) override;
     std::expected<void, std::string> borrar(std::string_view servicio, std::string_view entrada,
                                             Desbloqueo desbloqueo) override;
     std::expected<void, std::string> comprobar_escritura(Desbloqueo desbloqueo) override;
     Fallos& fallos() { return fallos_; }
-    // Each call that may unlock the store ("borrar", "comprobar_escritura"), with whether it
-    // allowed the store's prompt, in call order.
+    // Locks the store; `se_desbloquea`: whether the person unlocks it at the next prompt
+    // (else they dismiss it).
+    void bloquear(bool se_desbloquea = false);
+    bool bloqueado() const;
+    // How many prompts to unlock the store were shown.
+    int avisos() const;
+    // Each call, with whether it allowed the store's prompt, in call order.
     std::vector<std::pair<std::string, Desbloqueo>> desbloqueos() const;
     std::map<std::pair<std::string, std::string>, std::string> entradas() const;
     // How many entries were read, failed reads included.
@@ -97,12 +106,19 @@ class CredencialesEnMemoria final : public Credenciales {
 
   private:
     std::shared_ptr<Credenciales> reenvio() const;
+    void anotar(std::string operacion, Desbloqueo desbloqueo);
+    // When `hace_falta` and the store is locked, unlocks it through the prompt if allowed, or
+    // fails as the locked store does. Under `m_`.
+    std::expected<void, std::string> abrir(Desbloqueo desbloqueo, bool hace_falta);
 
     Fallos fallos_;
     mutable std::mutex m_;
     std::shared_ptr<Credenciales> real_;
     std::map<std::pair<std::string, std::string>, std::string> entradas_;
     int lecturas_ = 0;
+    bool bloqueado_ = false;
+    bool se_desbloquea_ = false;
+    int avisos_ = 0;
     std::vector<std::pair<std::string, Desbloqueo>> desbloqueos_;
 };
 
