@@ -383,8 +383,8 @@ function sesionTerminada() { location.href = ')" +
             a = Acceso{Persona{"ana@example.com", "Ana"}, "acceso-1",
                        RelojMonotono::Instante::max()};
         });
-        ASSERT_TRUE(
-            app.credenciales().guardar(servicio_del_llavero, entrada_refresco, "refresco-1"));
+        ASSERT_TRUE(app.credenciales().guardar(servicio_del_llavero, entrada_refresco, "refresco-1",
+                                               Desbloqueo::sin_preguntar));
         auto productos = app.estado<Productos>();
         productos->lista.con([&](std::vector<Producto>& lista) {
             lista = {Producto{"crm", "CRM", crm.origen() + "/clientes", {}, {}}};
@@ -444,7 +444,7 @@ function sesionTerminada() { location.href = ')" +
         esperar_que([&] {
             con_sesion = app.estado<Sesion>()->acceso.copia().has_value();
             guardada = app.credenciales()
-                           .leer(servicio_del_llavero, entrada_refresco)
+                           .leer(servicio_del_llavero, entrada_refresco, Desbloqueo::sin_preguntar)
                            .value_or(std::string("no se pudo leer"));
             return !con_sesion && !guardada;
         });
