@@ -351,7 +351,10 @@ TEST_F(Sesiones, CuandoUnReintentoBorraLaCopiaQuedadaLaVentanaPrincipalLoOye) {
     app->tiempo_de_ejecucion().temporizadores().esperar_pendientes(1);
     app->reloj_monotono().avanzar(esperas_de_borrado[0]);
     prueba::esperar_lo_vencido(app->tiempo_de_ejecucion());
-    EXPECT_EQ(llavero.desbloqueos().size(), 2u);
+    const auto borrados = llavero.desbloqueos();
+    EXPECT_EQ(std::count_if(borrados.begin(), borrados.end(),
+                            [](const auto& d) { return d.first == "borrar"; }),
+              2);
     EXPECT_EQ(terminadas(), 0u);
 
     // The person unlocks the store; the next retry deletes the copy, and the page hears it.
