@@ -300,6 +300,33 @@ class LlaveroDeLaPrueba {
     }
     bool listo() const { return listo_; }
 
+    // How many items of the entry the service holds, locked or not, asked of it over the bus
+    // with no libsecret object (-1 when it did not answer). A libsecret collection made while
+    // the program deletes the entry can hear of the deletion after it has read the collection's
+    // items without it, and then keeps what it built to drop the item from that list.
+    int copias(std::string_view servicio, std::string_view entrada) const {
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (bus == nullptr) return -1;
+        GVariantBuilder atributos;
+        g_variant_builder_init(&atributos, G_VARIANT_TYPE("a{ss}"));
+        g_variant_builder_add(&atributos, "{ss}", "service", std::string(servicio).c_str());
+        g_variant_builder_add(&atributos, "{ss}", "account", std::string(entrada).c_str());
+        GVariant* r = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+            "org.freedesktop.Secret.Service", "SearchItems", g_variant_new("(a{ss})", &atributos),
+            G_VARIANT_TYPE("(aoao)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        g_object_unref(bus);
+        if (r == nullptr) return -1;
+        int n = 0;
+        for (gsize i = 0; i < 2; ++i) {
+            GVariant* rutas = g_variant_get_child_value(r, i);
+            n += static_cast<int>(g_variant_n_children(rutas));
+            g_variant_unref(rutas);
+        }
+        g_variant_unref(r);
+        return n;
+    }
+
   private:
     std::unique_ptr<Proceso> demonio_;
     bool listo_ = false;
@@ -440,14 +467,16 @@ function sesionTerminada() { location.href = ')" +
                 if (vez == 2) colores = captura_de_pantalla(app, "reentrada-por-script.png");
             }
         }();
-        // The notice is left first; then the session goes, and the stored one with it.
+        // The notice is left first; then the session goes, and the stored one with it. The
+        // keyring is watched over the bus while the program deletes, and read through the
+        // program's store once it holds no copy.
         esperar_que([&] {
             con_sesion = app.estado<Sesion>()->acceso.copia().has_value();
-            guardada = app.credenciales()
-                           .leer(servicio_del_llavero, entrada_refresco, Desbloqueo::sin_preguntar)
-                           .value_or(std::string("no se pudo leer"));
-            return !con_sesion && !guardada;
+            return !con_sesion && llavero.copias(servicio_del_llavero, entrada_refresco) == 0;
         });
+        guardada = app.credenciales()
+                       .leer(servicio_del_llavero, entrada_refresco, Desbloqueo::sin_preguntar)
+                       .value_or(std::string("no se pudo leer"));
         aviso = app.estado<AvisoDeSesion>()->aviso.copia();
         app.salir(0);
     });
